@@ -1,0 +1,97 @@
+// The toolkit's event rules that every window relies on.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "FakeFileSystem.h"
+#include "toolkit/FileListBox.h"
+#include "toolkit/Form.h"
+#include "toolkit/Timer.h"
+
+namespace {
+
+struct CountingForm : toolkit::Form {
+    int moves = 0;
+    bool refuse = false;
+    int unloads = 0;
+    void Form_MouseMove() override { ++moves; }
+    bool Form_QueryUnload(toolkit::CloseReason) override { return refuse; }
+    void Form_Unload() override { ++unloads; }
+};
+
+TEST(Toolkit, JoinPathTestsOnlyTheLastCharacter) {
+    EXPECT_EQ(toolkit::JoinPath("C:\\", "a.jpg"), "C:\\a.jpg");
+    EXPECT_EQ(toolkit::JoinPath("C:\\Pics", "a.jpg"), "C:\\Pics\\a.jpg");
+    EXPECT_EQ(toolkit::JoinPath("", "a.jpg"), "\\a.jpg");
+    EXPECT_EQ(toolkit::JoinPath("C:\\Pics\\", ""), "C:\\Pics\\");
+}
+
+TEST(Toolkit, PatternListMatchesExtensionsIgnoringCase) {
+    const std::string p = "*.jpg;*.Gif;*.Jpeg";
+    for (const char* yes : {"a.jpg", "B.JPG", "c.gif", "d.JPEG", "e.f.jpeg", ".jpg"})
+        EXPECT_TRUE(toolkit::MatchesPatternList(yes, p)) << yes;
+    for (const char* no : {"a.bmp", "a.jpg.bak", "ajpg", "a.jpe", "a.png", ""})
+        EXPECT_FALSE(toolkit::MatchesPatternList(no, p)) << no;
+}
+
+TEST(Toolkit, FileListSortsIgnoringCaseAndClearsSelectionOnEverySetPath) {
+    FakeFileSystem fs;
+    fs.files["C:\\P"] = {"b.JPG", "A.jpg", "c.bmp", "a2.gif"};
+    CountingForm form;
+    toolkit::FileListBox list(form, "File1", fs, "*.jpg;*.gif;*.jpeg", "C:\\P");
+    ASSERT_EQ(list.ListCount(), 3);
+    EXPECT_EQ(list.List(0), "A.jpg");
+    EXPECT_EQ(list.List(1), "a2.gif");
+    EXPECT_EQ(list.List(2), "b.JPG");
+    int clicks = 0;
+    list.OnClick = [&] { ++clicks; };
+    list.SetListIndex(1);
+    list.SetListIndex(1);  // the same entry again still clicks
+    EXPECT_EQ(clicks, 2);
+    list.SetPath("C:\\P");
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_FALSE(list.SetListIndex(3));
+    list.SetListIndex(-1);
+    EXPECT_EQ(clicks, 2);
+    list.SetPath("C:\\Missing");
+    EXPECT_EQ(list.ListCount(), 0);
+}
+
+TEST(Toolkit, OnlyRealPointerMovesCount) {
+    CountingForm form;
+    form.SetPointerPosition(10, 10);
+    form.RaiseMouseMove(10, 10);
+    form.RaiseMouseMove(11, 10);
+    form.RaiseMouseMove(11, 10);
+    form.RaiseMouseMove(10, 10);
+    EXPECT_EQ(form.moves, 2);
+}
+
+TEST(Toolkit, RefusedCloseKeepsTheWindowAndAcceptedCloseUnloadsOnce) {
+    CountingForm form;
+    form.refuse = true;
+    EXPECT_FALSE(form.RequestClose(toolkit::CloseReason::Program));
+    EXPECT_EQ(form.unloads, 0);
+    form.refuse = false;
+    EXPECT_TRUE(form.RequestClose(toolkit::CloseReason::Program));
+    EXPECT_TRUE(form.RequestClose(toolkit::CloseReason::Program));
+    EXPECT_EQ(form.unloads, 1);
+}
+
+TEST(Toolkit, TimerAcceptsOnlyItsRangeAndZeroNeverTicks) {
+    CountingForm form;
+    toolkit::Timer t(form, "Timer1");
+    int ticks = 0;
+    t.OnTick = [&] { ++ticks; };
+    t.SetEnabled(true);
+    t.Tick();
+    EXPECT_EQ(ticks, 0);
+    EXPECT_TRUE(t.SetInterval(2147483647));
+    EXPECT_FALSE(t.SetInterval(2147483648LL));
+    EXPECT_FALSE(t.SetInterval(-1));
+    EXPECT_EQ(t.Interval(), 2147483647);
+    t.Tick();
+    EXPECT_EQ(ticks, 1);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// What the toolkit needs from the machine's file system. Paths are Windows paths in
+// UTF-8, as the programs see them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace toolkit {
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // The names (no directory) of the plain files in dir; empty when dir cannot be read.
+    virtual std::vector<std::string> ListFiles(const std::string& dir) = 0;
+    // The names of the subdirectories of dir, without "." and "..".
+    virtual std::vector<std::string> ListDirectories(const std::string& dir) = 0;
+    virtual bool DirectoryExists(const std::string& dir) = 0;
+    // Drive roots such as "C:\".
+    virtual std::vector<std::string> Drives() = 0;
+};
+
+// Joins a directory and a name: directly when the directory ends in "\" (a drive
+// root), otherwise with one "\" between them. Only the last character is tested.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// True when name matches one of the ";"-separated wildcard patterns ("*.jpg;*.gif"),
+// letter case ignored ("*" any run, "?" one character).
+bool MatchesPatternList(const std::string& name, const std::string& patterns);
+
+// Orders names by ASCII letters with case ignored, then by their bytes.
+bool NameLess(const std::string& a, const std::string& b);
+
+}  // namespace toolkit

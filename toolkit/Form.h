@@ -1,0 +1,90 @@
+// A window as the programs see it: load, close request, unload and input events.
+// The win32 binding (or a test fake) implements FormPeer and drives the events.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace toolkit {
+
+class Control;
+
+// Why a window is asked to close.
+enum class CloseReason { Program, CloseCommand, TaskList, LogOff, Shutdown };
+
+enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+
+// How the real window looks; the binding reads it when it creates the window.
+struct FormStyle {
+    std::string Caption;
+    std::uint32_t BackColor = 0x000000;  // 0xRRGGBB
+    enum class Border { None, FixedSingle } BorderStyle = Border::None;
+    bool TitleBar = false;       // caption, control box, minimize and maximize buttons
+    bool Maximized = true;
+    bool ShowInTaskbar = false;
+    bool Moveable = false;
+};
+
+// What a form needs from its real window.
+class FormPeer {
+public:
+    virtual ~FormPeer() = default;
+    virtual float TwipsPerPixel() const = 0;  // 1440 / DPI
+    virtual float Width() const = 0;          // outer size in twips
+    virtual float Height() const = 0;
+    virtual void Redraw() = 0;                // a drawn control changed
+    virtual void Destroy() = 0;               // the close went ahead: the window goes
+    virtual std::intptr_t Handle() const = 0; // native window handle, as a number
+};
+
+class Form {
+public:
+    Form() = default;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    virtual ~Form() = default;
+
+    // Event handlers; a window overrides the ones it handles.
+    virtual void Form_Load() {}
+    virtual bool Form_QueryUnload(CloseReason) { return false; }  // true refuses the close
+    virtual void Form_Unload() {}
+    virtual void Form_KeyPress(int /*character*/) {}
+    virtual void Form_MouseUp(int /*button*/) {}
+    virtual void Form_MouseMove() {}
+
+    // Runs the close request; when not refused, unloads the window and destroys it.
+    // Returns true when the window closed.
+    bool RequestClose(CloseReason reason);
+
+    // Called by the binding. A mouse-move message only counts as a move when the
+    // pointer's screen position differs from the last one the window knew.
+    void SetPointerPosition(int screenX, int screenY);
+    void RaiseMouseMove(int screenX, int screenY);
+
+    FormStyle Style;
+
+    float Width() const;
+    float Height() const;
+    float TwipsPerPixel() const;
+    std::intptr_t Handle() const;
+    bool Unloaded() const { return unloaded_; }
+
+    void AttachPeer(FormPeer* peer) { peer_ = peer; }
+    FormPeer* Peer() const { return peer_; }
+    const std::vector<Control*>& Controls() const { return controls_; }
+
+private:
+    friend class Control;
+    void Register(Control* c) { controls_.push_back(c); }
+    void Unregister(Control* c);
+    void Redraw();
+
+    FormPeer* peer_ = nullptr;
+    std::vector<Control*> controls_;
+    bool unloaded_ = false;
+    bool havePointer_ = false;
+    int pointerX_ = 0, pointerY_ = 0;
+};
+
+}  // namespace toolkit

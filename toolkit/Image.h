@@ -1,0 +1,43 @@
+// A picture widget. Loading reads only the picture's size; the binding decodes the
+// picture at the size it is drawn, so no more pixels are held than are shown.
+#pragma once
+
+#include <string>
+
+#include "Control.h"
+
+namespace toolkit {
+
+// Reads a picture's size in pixels from its header. Returns false when the file is
+// no picture that can be loaded (missing, unreadable, unknown type, too large).
+class PictureSource {
+public:
+    virtual ~PictureSource() = default;
+    virtual bool ReadSize(const std::string& path, int& width, int& height) = 0;
+};
+
+class Image : public Control {
+public:
+    Image(Form& owner, std::string name, PictureSource& pictures);
+
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool on);
+
+    // Loads the picture at path. With stretching off the widget takes the picture's
+    // own size in twips. On failure the widget holds no picture and false comes back.
+    bool LoadPicture(const std::string& path);
+    void ClearPicture();
+
+    bool HasPicture() const { return !path_.empty(); }
+    const std::string& PicturePath() const { return path_; }
+    int PictureWidth() const { return pixelWidth_; }   // own size, pixels
+    int PictureHeight() const { return pixelHeight_; }
+
+private:
+    PictureSource& pictures_;
+    bool stretch_ = false;
+    std::string path_;
+    int pixelWidth_ = 0, pixelHeight_ = 0;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,26 @@
+// The song player the windows drive: play state, file name, play, and an event
+// raised whenever the play state changes (in particular when a song has finished).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace toolkit {
+
+class Player {
+public:
+    enum State { Stopped = 0, Paused = 1, Playing = 2, Closed = 6 };
+
+    virtual ~Player() = default;
+    // 0 stopped, 6 closed; a player with no file reads 6 or 0; a finished song reads 0.
+    virtual int PlayState() = 0;
+    // Opens the file, closing the one before. False when it cannot be opened.
+    virtual bool SetFileName(const std::string& path) = 0;
+    // Starts playback of the opened file. False when it cannot start.
+    virtual bool Play() = 0;
+
+    // Raised on the window thread with the old and the new state.
+    std::function<void(int oldState, int newState)> PlayStateChange;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,24 @@
+#include "Timer.h"
+
+namespace toolkit {
+
+Timer::Timer(Form& owner, std::string name, std::int64_t interval, bool enabled)
+    : Control(owner, std::move(name)), interval_(interval), enabled_(enabled) {}
+
+bool Timer::SetInterval(std::int64_t ms) {
+    if (ms < 0 || ms > MaxInterval) return false;
+    interval_ = ms;
+    Changed();
+    return true;
+}
+
+void Timer::SetEnabled(bool on) {
+    enabled_ = on;
+    Changed();
+}
+
+void Timer::Tick() {
+    if (Running() && OnTick) OnTick();
+}
+
+}  // namespace toolkit
