@@ -1,0 +1,48 @@
+// The settings file "Lumora.ini": a fixed sequence of lines, one value each. The record
+// Settings holds its contents; ReadSettings and WriteSettings are its one reader and writer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace settings {
+
+enum class Flag { Off, On, Invalid };
+
+struct Settings {
+    std::string ModeCode;  // "1000", "0100", "0010", "0001", or empty
+    std::string Directory;
+    std::vector<std::string> PictureList;
+    std::vector<std::string> SongList;
+    std::string DurationText;
+    Flag JpgFlag = Flag::Invalid;
+    Flag GifFlag = Flag::Invalid;
+    Flag BmpFlag = Flag::Invalid;
+};
+
+enum class SettingsStatus { Complete, NoFile, Truncated };
+
+// The field whose line was missing when the status is Truncated.
+enum class SettingsField { None, ModeCode, Directory, PictureList, SongList, DurationText, JpgFlag, GifFlag, BmpFlag };
+
+struct ReadResult {
+    Settings Record;
+    SettingsStatus Status = SettingsStatus::NoFile;
+    SettingsField StoppedAt = SettingsField::None;
+};
+
+// Where the file's text lives. Text is UTF-8; the Windows implementation converts from
+// and to the ANSI code page and replaces the file in one step.
+class SettingsStorage {
+public:
+    virtual ~SettingsStorage() = default;
+    // False when the file cannot be opened for reading.
+    virtual bool ReadText(const std::string& path, std::string& text) = 0;
+    // Replaces the file with text; on failure the previous file stays as it was.
+    virtual bool WriteText(const std::string& path, const std::string& text) = 0;
+};
+
+ReadResult ReadSettings(SettingsStorage& storage, const std::string& path);
+bool WriteSettings(SettingsStorage& storage, const std::string& path, const Settings& record);
+
+}  // namespace settings

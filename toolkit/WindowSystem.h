@@ -1,0 +1,19 @@
+// Creates and shows the real windows of forms. The win32 binding implements it; the
+// native tests use a fake.
+#pragma once
+
+namespace toolkit {
+
+class Form;
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    // Creates the form's window, hidden, binds its controls (timers among them) and
+    // runs the form's load handler.
+    virtual void Load(Form& form) = 0;
+    // Shows a loaded form, not modal.
+    virtual void Show(Form& form) = 0;
+};
+
+}  // namespace toolkit
