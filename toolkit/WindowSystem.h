@@ -14,6 +14,8 @@ public:
     virtual void Load(Form& form) = 0;
     // Shows a loaded form, not modal.
     virtual void Show(Form& form) = 0;
+    // Ends the program at once: no further event of any window is handled.
+    virtual void EndProgram() = 0;
 };
 
 }  // namespace toolkit
