@@ -1,0 +1,92 @@
+// The display window of Lumora: a black full-screen (or preview-pane) window that steps
+// through the pictures of the chosen source, fits and centres each one, plays the song
+// list, and ends the show on input in run mode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/FileListBox.h"
+#include "toolkit/Form.h"
+#include "toolkit/Image.h"
+#include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
+#include "toolkit/Player.h"
+#include "toolkit/Timer.h"
+
+namespace startup {
+class Saver;
+}
+
+namespace display {
+
+class MainForm : public toolkit::Form {
+public:
+    // The pictures the directory modes show: JPEG and GIF only.
+    static constexpr const char* PicturePattern = "*.jpg;*.Gif;*.Jpeg";
+    // How often the preview checks that its host pane still exists.
+    static constexpr std::int64_t HostCheckInterval = 500;
+
+    // File1 starts at the process's current directory, as the saver's host reports it.
+    explicit MainForm(startup::Saver& saver);
+    ~MainForm() override;
+
+    // State, set by the load sequence and the tick.
+    std::int16_t ShowMode = 0;  // 0 single directory, 1 multi-directory, 2 custom list, 3 drive
+    std::string PictureDir;
+    std::string Duration;       // the interval's number as text
+    bool NextDirPending = false;
+    std::int16_t MoveCount = 0; // mouse moves received, stops at 32767
+
+    // Controls; only Label1 and Image1 are ever visible.
+    toolkit::FileListBox File1;
+    toolkit::ListBox PlayList;
+    toolkit::ListBox MP3Playlist;
+    toolkit::Timer Timer1;
+    toolkit::Timer HostCheck;  // preview only: ends the program when the pane is gone
+    toolkit::Label Label1;
+    toolkit::Image Image1;
+    toolkit::Player& MediaPlayer1;
+
+    // Window events.
+    void Form_Load() override;
+    bool Form_QueryUnload(toolkit::CloseReason reason) override;
+    void Form_Unload() override;
+    void Form_KeyPress(int character) override;
+    void Form_MouseUp(int button) override;
+    void Form_MouseMove() override;
+    void Timer1_Timer();
+    void File1_Click();
+    void HostCheck_Timer();
+
+    // Procedures.
+    void NextFile();
+    // Points File1 at PictureDir and selects its first entry. False when the directory
+    // cannot be opened; File1 is then left as it was.
+    bool OpenPictureDirectory();
+    void ShowPicture(const std::string& path);
+    void FitToScreen();
+    void CenterPic();
+    // The player's play-state-change event: starts the next song when the player is idle.
+    // A song that cannot be opened or played is skipped; when a whole pass over the list
+    // fails, the music stops for the rest of the run.
+    void NextSong(int oldState, int newState);
+    // Asks the window to close with the program as the reason; ends the program when the
+    // close goes ahead.
+    void EndShow();
+
+    bool MusicStopped() const { return musicStopped_; }
+
+private:
+    // Moves MP3Playlist on and starts that song; with skipFailures, tries the songs after
+    // it until one starts or all have failed. False when no song could be started.
+    bool StartNextSong(bool skipFailures);
+    void LoadFallback();
+    static int NextIndex(const toolkit::ListBox& list);
+
+    startup::Saver& saver_;
+    bool musicStopped_ = false;
+    bool inNextSong_ = false;
+};
+
+}  // namespace display
