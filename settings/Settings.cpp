@@ -1,0 +1,189 @@
+// The one reader and the one writer of "Lumora.ini": a fixed sequence of lines, one
+// value each, whose shape depends on the mode line. The reader never rejects a value;
+// it reports only a file that ends before a needed line.
+#include "settings/Settings.h"
+
+#include <cstddef>
+#include <limits>
+#include <string_view>
+
+namespace settings {
+
+namespace {
+
+// Hands out the lines of a file's text. CR LF, a lone CR and a lone LF each end a line;
+// the last line may have no line end at all.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : text_(text) {}
+
+    // The next line with its blanks trimmed; false when no characters are left.
+    bool Next(std::string& value) {
+        if (pos_ >= text_.size()) return false;
+        std::size_t end = text_.find_first_of("\r\n", pos_);
+        if (end == std::string_view::npos) end = text_.size();
+        value.assign(Trim(text_.substr(pos_, end - pos_)));
+        pos_ = end;
+        if (pos_ < text_.size()) {
+            const bool crlf = text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n';
+            pos_ += crlf ? 2 : 1;
+        }
+        return true;
+    }
+
+private:
+    static std::string_view Trim(std::string_view s) {
+        const std::size_t first = s.find_first_not_of(" \t");
+        if (first == std::string_view::npos) return {};
+        const std::size_t last = s.find_last_not_of(" \t");
+        return s.substr(first, last - first + 1);
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsModeCode(const std::string& v) {
+    return v == "1000" || v == "0100" || v == "0010" || v == "0001";
+}
+
+// The whole number at the start of a count line: an optional sign and digits, anything
+// after them ignored, no digits meaning 0. Zero or less means no entries. A huge count
+// saturates instead of overflowing; it is never used to reserve memory, so reading just
+// runs out of lines.
+std::size_t ParseCount(std::string_view v) {
+    constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+    std::size_t n = 0;
+    for (; i < v.size() && IsDigit(v[i]); ++i) {
+        const std::size_t digit = static_cast<std::size_t>(v[i] - '0');
+        n = n > (kMax - digit) / 10 ? kMax : n * 10 + digit;
+    }
+    return negative ? 0 : n;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view lowerB) {
+    if (a.size() != lowerB.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lowerB[i]) return false;
+    }
+    return true;
+}
+
+// "True" / "False" in any letter case, or a value that is wholly a decimal number
+// (optional sign, digits, optional fraction): zero is off, anything else on.
+Flag ParseFlag(std::string_view v) {
+    if (EqualsIgnoreCase(v, "true")) return Flag::On;
+    if (EqualsIgnoreCase(v, "false")) return Flag::Off;
+    std::size_t i = 0;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+    bool nonZero = false;
+    const std::size_t intStart = i;
+    for (; i < v.size() && IsDigit(v[i]); ++i) nonZero |= v[i] != '0';
+    if (i == intStart) return Flag::Invalid;
+    if (i < v.size() && v[i] == '.') {
+        const std::size_t fracStart = ++i;
+        for (; i < v.size() && IsDigit(v[i]); ++i) nonZero |= v[i] != '0';
+        if (i == fracStart) return Flag::Invalid;
+    }
+    if (i != v.size()) return Flag::Invalid;
+    return nonZero ? Flag::On : Flag::Off;
+}
+
+// Reads a count line and the entries it announces into list. False when the file
+// ends first; the entries read before that stay in the list.
+bool ReadCountedList(LineReader& lines, std::vector<std::string>& list) {
+    std::string value;
+    if (!lines.Next(value)) return false;
+    const std::size_t count = ParseCount(value);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!lines.Next(value)) return false;
+        list.push_back(std::move(value));
+    }
+    return true;
+}
+
+}  // namespace
+
+ReadResult ReadSettings(SettingsStorage& storage, const std::string& path) {
+    ReadResult result;
+    std::string text;
+    if (!storage.ReadText(path, text)) return result;  // NoFile, empty record
+
+    Settings& s = result.Record;
+    LineReader lines(text);
+    std::string value;
+    auto stopAt = [&result](SettingsField field) {
+        result.Status = SettingsStatus::Truncated;
+        result.StoppedAt = field;
+        return result;
+    };
+
+    if (!lines.Next(value)) return stopAt(SettingsField::ModeCode);
+    if (IsModeCode(value)) s.ModeCode = value;
+
+    if (s.ModeCode == "1000") {
+        if (!lines.Next(s.Directory)) return stopAt(SettingsField::Directory);
+    } else if (s.ModeCode == "0100" || s.ModeCode == "0010") {
+        if (!ReadCountedList(lines, s.PictureList)) return stopAt(SettingsField::PictureList);
+    }
+    if (!ReadCountedList(lines, s.SongList)) return stopAt(SettingsField::SongList);
+    if (!lines.Next(s.DurationText)) return stopAt(SettingsField::DurationText);
+
+    const SettingsField flagFields[] = {SettingsField::JpgFlag, SettingsField::GifFlag,
+                                        SettingsField::BmpFlag};
+    Flag* flags[] = {&s.JpgFlag, &s.GifFlag, &s.BmpFlag};
+    for (int i = 0; i < 3; ++i) {
+        if (!lines.Next(value)) return stopAt(flagFields[i]);
+        *flags[i] = ParseFlag(value);
+    }
+
+    result.Status = SettingsStatus::Complete;
+    return result;
+}
+
+bool WriteSettings(SettingsStorage& storage, const std::string& path, const Settings& record) {
+    std::string text;
+    bool fits = true;
+    auto line = [&](std::string_view value) {
+        // A line end inside a value would shift every later line of the file.
+        if (value.find_first_of("\r\n") != std::string_view::npos) fits = false;
+        text.append(value);
+        text.append("\r\n");
+    };
+    auto list = [&](const std::vector<std::string>& entries) {
+        line(std::to_string(entries.size()));
+        for (const std::string& e : entries) line(e);
+    };
+    // The writer is meant to get on or off only; anything but on is written as off.
+    auto flag = [&](Flag f) { line(f == Flag::On ? "True" : "False"); };
+
+    std::size_t size = 64 + record.ModeCode.size() + record.Directory.size() +
+                       record.DurationText.size();
+    for (const std::string& e : record.PictureList) size += e.size() + 2;
+    for (const std::string& e : record.SongList) size += e.size() + 2;
+    text.reserve(size);
+
+    line(record.ModeCode);
+    if (record.ModeCode == "1000") {
+        line(record.Directory);
+    } else if (record.ModeCode == "0100" || record.ModeCode == "0010") {
+        list(record.PictureList);
+    }
+    list(record.SongList);
+    line(record.DurationText);
+    flag(record.JpgFlag);
+    flag(record.GifFlag);
+    flag(record.BmpFlag);
+
+    if (!fits) return false;
+    return storage.WriteText(path, text);
+}
+
+}  // namespace settings

@@ -1,0 +1,359 @@
+// The settings file's reader and writer against an in-memory storage: the line
+// sequence per mode, line ends and blanks, counts, flag spellings, short files and
+// the round trip.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeSettingsStorage.h"
+#include "settings/Settings.h"
+
+using settings::Flag;
+using settings::ReadResult;
+using settings::Settings;
+using settings::SettingsField;
+using settings::SettingsStatus;
+
+namespace {
+
+const std::string kPath = "C:\\Saver\\Lumora.ini";
+
+// A string literal with its embedded NUL bytes kept.
+template <std::size_t N>
+std::string Bytes(const char (&s)[N]) {
+    return std::string(s, N - 1);
+}
+
+std::string Name(Flag f) {
+    switch (f) {
+        case Flag::Off: return "Off";
+        case Flag::On: return "On";
+        case Flag::Invalid: return "Invalid";
+    }
+    return "?";
+}
+
+std::string Name(SettingsStatus s) {
+    switch (s) {
+        case SettingsStatus::Complete: return "Complete";
+        case SettingsStatus::NoFile: return "NoFile";
+        case SettingsStatus::Truncated: return "Truncated";
+    }
+    return "?";
+}
+
+std::string Name(SettingsField f) {
+    const char* names[] = {"None",         "ModeCode",    "Directory", "PictureList", "SongList",
+                           "DurationText", "JpgFlag",     "GifFlag",   "BmpFlag"};
+    return names[static_cast<int>(f)];
+}
+
+// The whole record as text, so that a mismatch shows every field.
+std::string Describe(const Settings& s) {
+    std::string out = "ModeCode=[" + s.ModeCode + "] Directory=[" + s.Directory + "] Pictures=";
+    for (const auto& p : s.PictureList) out += "[" + p + "]";
+    out += " Songs=";
+    for (const auto& p : s.SongList) out += "[" + p + "]";
+    out += " Duration=[" + s.DurationText + "] Jpg=" + Name(s.JpgFlag) +
+           " Gif=" + Name(s.GifFlag) + " Bmp=" + Name(s.BmpFlag);
+    return out;
+}
+
+Settings Record(std::string mode, std::string dir, std::vector<std::string> pictures,
+                std::vector<std::string> songs, std::string duration, Flag jpg = Flag::Invalid,
+                Flag gif = Flag::Invalid, Flag bmp = Flag::Invalid) {
+    Settings s;
+    s.ModeCode = std::move(mode);
+    s.Directory = std::move(dir);
+    s.PictureList = std::move(pictures);
+    s.SongList = std::move(songs);
+    s.DurationText = std::move(duration);
+    s.JpgFlag = jpg;
+    s.GifFlag = gif;
+    s.BmpFlag = bmp;
+    return s;
+}
+
+ReadResult ReadText(const std::string& text) {
+    FakeSettingsStorage storage;
+    storage.files[kPath] = text;
+    return settings::ReadSettings(storage, kPath);
+}
+
+std::string WriteText(const Settings& record) {
+    FakeSettingsStorage storage;
+    EXPECT_TRUE(settings::WriteSettings(storage, kPath, record));
+    return storage.files[kPath];
+}
+
+constexpr Flag On = Flag::On;
+constexpr Flag Off = Flag::Off;
+constexpr Flag Inv = Flag::Invalid;
+
+// ---------------------------------------------------------------------------------
+// Writing: the exact lines per mode.
+
+struct WriteCase {
+    const char* name;
+    Settings record;
+    std::string text;
+};
+
+TEST(WriteSettings, WritesTheLinesOfEachMode) {
+    const WriteCase cases[] = {
+        {"single directory, no songs: seven lines",
+         Record("1000", "C:\\Pics", {}, {}, "5000", On, Off, On),
+         "1000\r\nC:\\Pics\r\n0\r\n5000\r\nTrue\r\nFalse\r\nTrue\r\n"},
+        {"multi-directory, two directories and one song: ten lines",
+         Record("0100", "", {"C:\\A", "D:\\B"}, {"C:\\m\\s.mp3"}, "3000", On, On, Off),
+         "0100\r\n2\r\nC:\\A\r\nD:\\B\r\n1\r\nC:\\m\\s.mp3\r\n3000\r\nTrue\r\nTrue\r\nFalse\r\n"},
+        {"complete drive, no songs: six lines", Record("0001", "", {}, {}, "1000", Off, Off, Off),
+         "0001\r\n0\r\n1000\r\nFalse\r\nFalse\r\nFalse\r\n"},
+        {"custom list without entries still writes its count",
+         Record("0010", "", {}, {"a.mp3", "b.mp3"}, "10", On, On, On),
+         "0010\r\n0\r\n2\r\na.mp3\r\nb.mp3\r\n10\r\nTrue\r\nTrue\r\nTrue\r\n"},
+        {"fields the mode does not use are not written",
+         Record("0001", "C:\\unused", {"C:\\unused.jpg"}, {}, "1", On, On, On),
+         "0001\r\n0\r\n1\r\nTrue\r\nTrue\r\nTrue\r\n"},
+        {"a mode that is none of the codes writes no mode data",
+         Record("", "C:\\unused", {"x"}, {}, "1", On, On, On),
+         "\r\n0\r\n1\r\nTrue\r\nTrue\r\nTrue\r\n"},
+        {"empty duration, commas and quotes as they stand",
+         Record("0010", "", {"C:\\a,b\\\"q\".jpg"}, {"x, y.mp3"}, "", On, Off, On),
+         "0010\r\n1\r\nC:\\a,b\\\"q\".jpg\r\n1\r\nx, y.mp3\r\n\r\nTrue\r\nFalse\r\nTrue\r\n"},
+        {"an invalid flag is written as False", Record("0001", "", {}, {}, "7", Inv, On, Inv),
+         "0001\r\n0\r\n7\r\nFalse\r\nTrue\r\nFalse\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WriteText(c.record), c.text) << c.name;
+}
+
+TEST(WriteSettings, ReportsTheStoragesFailure) {
+    FakeSettingsStorage storage;
+    storage.failWrites = true;
+    EXPECT_FALSE(settings::WriteSettings(storage, kPath, Record("0001", "", {}, {}, "1", On, On, On)));
+}
+
+TEST(WriteSettings, RefusesAValueWithALineEndAndWritesNothing) {
+    // Written as it stands, such a value would shift every later line of the file.
+    const Settings records[] = {
+        Record("0001", "", {}, {"a\r\nb.mp3"}, "1", On, On, On),
+        Record("1000", "C:\\a\rb", {}, {}, "1", On, On, On),
+        Record("0001", "", {}, {}, "10\n00", On, On, On),
+    };
+    for (const auto& r : records) {
+        FakeSettingsStorage storage;
+        storage.files[kPath] = "old";
+        EXPECT_FALSE(settings::WriteSettings(storage, kPath, r)) << Describe(r);
+        EXPECT_EQ(storage.writes, 0);
+        EXPECT_EQ(storage.files[kPath], "old");
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Reading.
+
+TEST(ReadSettings, MissingFileGivesNoFileAndAnEmptyRecord) {
+    FakeSettingsStorage storage;
+    const ReadResult r = settings::ReadSettings(storage, kPath);
+    EXPECT_EQ(Name(r.Status), "NoFile");
+    EXPECT_EQ(Describe(r.Record), Describe(Record("", "", {}, {}, "")));
+}
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    SettingsStatus status;
+    SettingsField stoppedAt;
+    Settings record;
+};
+
+void ExpectReads(const ReadCase& c) {
+    const ReadResult r = ReadText(c.text);
+    EXPECT_EQ(Name(r.Status), Name(c.status)) << c.name;
+    EXPECT_EQ(Name(r.StoppedAt), Name(c.stoppedAt)) << c.name;
+    EXPECT_EQ(Describe(r.Record), Describe(c.record)) << c.name;
+}
+
+constexpr SettingsStatus Complete = SettingsStatus::Complete;
+constexpr SettingsStatus Truncated = SettingsStatus::Truncated;
+constexpr SettingsField None = SettingsField::None;
+
+TEST(ReadSettings, StopsAtTheFieldOfTheFirstMissingLine) {
+    const ReadCase cases[] = {
+        {"empty file", "", Truncated, SettingsField::ModeCode, Record("", "", {}, {}, "")},
+        {"mode line only", "1000\r\n", Truncated, SettingsField::Directory,
+         Record("1000", "", {}, {}, "")},
+        {"ends after the directory", "1000\r\nC:\\Pics\r\n", Truncated, SettingsField::SongList,
+         Record("1000", "C:\\Pics", {}, {}, "")},
+        {"picture count missing", "0100\r\n", Truncated, SettingsField::PictureList,
+         Record("0100", "", {}, {}, "")},
+        {"count 2, one entry", "0010\r\n2\r\nC:\\a.jpg\r\n", Truncated, SettingsField::PictureList,
+         Record("0010", "", {"C:\\a.jpg"}, {}, "")},
+        {"song count missing", "0001\r\n", Truncated, SettingsField::SongList,
+         Record("0001", "", {}, {}, "")},
+        {"song 2 of 2 missing", "0001\r\n2\r\ns1.mp3\r\n", Truncated, SettingsField::SongList,
+         Record("0001", "", {}, {"s1.mp3"}, "")},
+        {"duration missing", "0001\r\n0\r\n", Truncated, SettingsField::DurationText,
+         Record("0001", "", {}, {}, "")},
+        {"JPG line missing", "0001\r\n0\r\n500\r\n", Truncated, SettingsField::JpgFlag,
+         Record("0001", "", {}, {}, "500")},
+        {"GIF line missing", "0001\r\n0\r\n500\r\nTrue\r\n", Truncated, SettingsField::GifFlag,
+         Record("0001", "", {}, {}, "500", On)},
+        {"BMP line missing", "0001\r\n0\r\n500\r\nTrue\r\nfalse\r\n", Truncated,
+         SettingsField::BmpFlag, Record("0001", "", {}, {}, "500", On, Off)},
+    };
+    for (const auto& c : cases) ExpectReads(c);
+}
+
+TEST(ReadSettings, ReadsWhatEachModeLineAnnounces) {
+    const ReadCase cases[] = {
+        {"multi-directory with one song",
+         "0100\r\n2\r\nC:\\A\r\nD:\\B\r\n1\r\nC:\\s.mp3\r\n3000\r\nTrue\r\nTrue\r\nFalse\r\n",
+         Complete, None, Record("0100", "", {"C:\\A", "D:\\B"}, {"C:\\s.mp3"}, "3000", On, On, Off)},
+        {"blanks around the mode code", " \t1000  \r\nC:\\P\r\n0\r\n1\r\n1\r\n1\r\n1\r\n", Complete,
+         None, Record("1000", "C:\\P", {}, {}, "1", On, On, On)},
+        {"an unknown mode reads no mode data: the next line is the song count",
+         "1100\r\n1\r\ns.mp3\r\n9\r\nTrue\r\nTrue\r\nTrue\r\n", Complete, None,
+         Record("", "", {}, {"s.mp3"}, "9", On, On, On)},
+        {"complete drive: the song count follows the mode line",
+         "0001\r\n0\r\n100\r\nTrue\r\nFalse\r\nTrue\r\n", Complete, None,
+         Record("0001", "", {}, {}, "100", On, Off, On)},
+        {"lines after the BMP line are ignored",
+         "0001\r\n0\r\n100\r\nTrue\r\nFalse\r\nTrue\r\n0100\r\ngarbage\r\n", Complete, None,
+         Record("0001", "", {}, {}, "100", On, Off, On)},
+        {"values are trimmed of spaces and tabs only; empty lines are empty values",
+         "1000\r\n\r\n2\r\n \tC:\\a b.mp3\t \r\n\r\n  \r\nTrue\r\nTrue\r\nTrue\r\n", Complete, None,
+         Record("1000", "", {}, {"C:\\a b.mp3", ""}, "", On, On, On)},
+        {"commas, quotes and other text come back as they stand",
+         "0010\r\n1\r\nC:\\a,\"b\".jpg\r\n0\r\n5 seconds, \"or so\"\r\nyes\r\n\r\nTrue\r\n", Complete,
+         None, Record("0010", "", {"C:\\a,\"b\".jpg"}, {}, "5 seconds, \"or so\"", Inv, Inv, On)},
+        {"NUL bytes and UTF-8 are ordinary characters",
+         Bytes("0001\r\n1\r\nC:\\\xC3\xA9\0x.mp3\r\n1\r\n1\r\n1\r\n1\r\n"), Complete, None,
+         Record("0001", "", {}, {Bytes("C:\\\xC3\xA9\0x.mp3")}, "1", On, On, On)},
+    };
+    for (const auto& c : cases) ExpectReads(c);
+}
+
+TEST(ReadSettings, AcceptsEveryLineEnd) {
+    const Settings expected = Record("1000", "C:\\P", {}, {"s.mp3"}, "250", On, Off, On);
+    const ReadCase cases[] = {
+        {"CR LF", "1000\r\nC:\\P\r\n1\r\ns.mp3\r\n250\r\nTrue\r\nFalse\r\nTrue\r\n", Complete, None,
+         expected},
+        {"lone LF", "1000\nC:\\P\n1\ns.mp3\n250\nTrue\nFalse\nTrue\n", Complete, None, expected},
+        {"lone CR", "1000\rC:\\P\r1\rs.mp3\r250\rTrue\rFalse\rTrue\r", Complete, None, expected},
+        {"mixed", "1000\nC:\\P\r1\r\ns.mp3\n250\rTrue\r\nFalse\nTrue", Complete, None, expected},
+        {"no line end after the last line", "1000\r\nC:\\P\r\n1\r\ns.mp3\r\n250\r\nTrue\r\nFalse\r\nTrue",
+         Complete, None, expected},
+        {"LF CR is two line ends: an empty directory, then the rest",
+         "1000\n\r1\ns.mp3\n250\nTrue\nFalse\nTrue\n", Complete, None,
+         Record("1000", "", {}, {"s.mp3"}, "250", On, Off, On)},
+        {"CR CR LF is two line ends", "1000\r\r\n1\ns.mp3\n250\nTrue\nFalse\nTrue\n", Complete, None,
+         Record("1000", "", {}, {"s.mp3"}, "250", On, Off, On)},
+    };
+    for (const auto& c : cases) ExpectReads(c);
+}
+
+TEST(ReadSettings, TakesTheNumberAtTheStartOfACountLine) {
+    // The count line is followed by three lines a, b, c and then the end of the file.
+    struct CountCase {
+        const char* count;
+        std::vector<std::string> songs;
+        SettingsStatus status;
+        SettingsField stoppedAt;
+        std::string duration;
+        Flag jpg;
+    };
+    const CountCase cases[] = {
+        {"2", {"a", "b"}, Truncated, SettingsField::JpgFlag, "c", Inv},
+        {"+2", {"a", "b"}, Truncated, SettingsField::JpgFlag, "c", Inv},
+        {"002", {"a", "b"}, Truncated, SettingsField::JpgFlag, "c", Inv},
+        {"2.9", {"a", "b"}, Truncated, SettingsField::JpgFlag, "c", Inv},
+        {"2 songs", {"a", "b"}, Truncated, SettingsField::JpgFlag, "c", Inv},
+        {"1", {"a"}, Truncated, SettingsField::GifFlag, "b", Inv},
+        {"0", {}, Truncated, SettingsField::BmpFlag, "a", Inv},
+        {"-2", {}, Truncated, SettingsField::BmpFlag, "a", Inv},
+        {"-0", {}, Truncated, SettingsField::BmpFlag, "a", Inv},
+        {"", {}, Truncated, SettingsField::BmpFlag, "a", Inv},
+        {"two", {}, Truncated, SettingsField::BmpFlag, "a", Inv},
+        {"+", {}, Truncated, SettingsField::BmpFlag, "a", Inv},
+        {".5", {}, Truncated, SettingsField::BmpFlag, "a", Inv},
+        // Far more than the file holds: reading runs out of lines, nothing is reserved.
+        {"2000000000", {"a", "b", "c"}, Truncated, SettingsField::SongList, "", Inv},
+        {"99999999999999999999999999", {"a", "b", "c"}, Truncated, SettingsField::SongList, "", Inv},
+    };
+    for (const auto& c : cases) {
+        const ReadResult r = ReadText(std::string("0001\r\n") + c.count + "\r\na\r\nb\r\nc\r\n");
+        SCOPED_TRACE(std::string("count line [") + c.count + "]");
+        EXPECT_EQ(Name(r.Status), Name(c.status));
+        EXPECT_EQ(Name(r.StoppedAt), Name(c.stoppedAt));
+        EXPECT_EQ(r.Record.SongList, c.songs);
+        EXPECT_EQ(r.Record.DurationText, c.duration);
+        EXPECT_EQ(Name(r.Record.JpgFlag), Name(c.jpg));
+    }
+}
+
+TEST(ReadSettings, AHugePictureCountSwallowsTheRestOfTheFile) {
+    ExpectReads({"huge picture count",
+                 "0100\r\n2000000000\r\nC:\\A\r\n0\r\n100\r\nTrue\r\nTrue\r\nTrue\r\n", Truncated,
+                 SettingsField::PictureList,
+                 Record("0100", "", {"C:\\A", "0", "100", "True", "True", "True"}, {}, "")});
+}
+
+TEST(ReadSettings, ReadsPictureTypeSpellings) {
+    struct FlagCase {
+        const char* line;
+        Flag flag;
+    };
+    const FlagCase cases[] = {
+        {"True", On},   {"TRUE", On},    {"tRuE", On},     {" \ttrue ", On}, {"False", Off},
+        {"FALSE", Off}, {"false", Off},  {"1", On},        {"-1", On},       {"+7", On},
+        {"2.5", On},    {"0.5", On},     {"0", Off},       {"-0", Off},      {"000", Off},
+        {"0.00", Off},  {"", Inv},       {"yes", Inv},     {"T", Inv},       {"Truee", Inv},
+        {"1e3", Inv},   {"1.", Inv},     {".5", Inv},      {"0x1", Inv},     {"1 0", Inv},
+        {"1,5", Inv},   {"-", Inv},      {"True 1", Inv},
+    };
+    for (const auto& c : cases) {
+        const ReadResult r =
+            ReadText(std::string("0001\r\n0\r\n1\r\n") + c.line + "\r\nTrue\r\nFalse\r\n");
+        EXPECT_EQ(Name(r.Status), "Complete") << c.line;
+        EXPECT_EQ(Name(r.Record.JpgFlag), Name(c.flag)) << "[" << c.line << "]";
+        EXPECT_EQ(Name(r.Record.GifFlag), "On");
+        EXPECT_EQ(Name(r.Record.BmpFlag), "Off");
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Round trip.
+
+TEST(SettingsFile, ARecordReadsBackEqualAfterWriting) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 20000; ++i) many.push_back("D:\\Photos\\2019\\IMG_" + std::to_string(i) + ".jpg");
+    struct RoundTrip {
+        Settings written;
+        Settings readBack;  // the fields the mode does not use come back empty
+    };
+    const RoundTrip cases[] = {
+        {Record("1000", "C:\\My Pictures", {"unused"}, {"C:\\a.mp3"}, "2000", On, Off, On),
+         Record("1000", "C:\\My Pictures", {}, {"C:\\a.mp3"}, "2000", On, Off, On)},
+        {Record("0100", "unused", {"C:\\A", "C:\\"}, {}, "", Off, On, Off),
+         Record("0100", "", {"C:\\A", "C:\\"}, {}, "", Off, On, Off)},
+        {Record("0010", "", {"C:\\a,b.jpg", "C:\\\"q\".gif", "C:\\\xE6\x97\xA5\xC3\xA9.jpg"},
+                {"x, \"y\".mp3", "z.mp3"}, "1,5", Off, Off, Off),
+         Record("0010", "", {"C:\\a,b.jpg", "C:\\\"q\".gif", "C:\\\xE6\x97\xA5\xC3\xA9.jpg"},
+                {"x, \"y\".mp3", "z.mp3"}, "1,5", Off, Off, Off)},
+        {Record("0001", "unused", {"unused"}, {"s 1.mp3"}, "abc", On, On, On),
+         Record("0001", "", {}, {"s 1.mp3"}, "abc", On, On, On)},
+        {Record("0010", "", many, many, "100", On, On, On),
+         Record("0010", "", many, many, "100", On, On, On)},
+    };
+    for (const auto& c : cases) {
+        FakeSettingsStorage storage;
+        ASSERT_TRUE(settings::WriteSettings(storage, kPath, c.written));
+        const ReadResult r = settings::ReadSettings(storage, kPath);
+        EXPECT_EQ(Name(r.Status), "Complete");
+        EXPECT_EQ(Describe(r.Record), Describe(c.readBack));
+    }
+}
+
+}  // namespace
