@@ -1,0 +1,77 @@
+// Directory listing with FindFirstFileExW. Only long names are listed and matched
+// (pattern filtering is the toolkit's), so a short 8.3 alias can never match a pattern
+// the long name does not.
+#include "win32/filesystem.h"
+
+#include <windows.h>
+
+#include "win32/scoped.h"
+#include "win32/utf8.h"
+
+namespace win32 {
+
+namespace {
+
+enum class Kind { Files, Directories };
+
+bool IsDotEntry(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+std::vector<std::string> List(const std::string& dir, Kind kind) {
+    std::vector<std::string> names;
+    if (dir.empty()) return names;
+    const std::wstring pattern = Widen(toolkit::JoinPath(dir, "*"));
+    WIN32_FIND_DATAW data;
+    // Basic info skips the short names; the large fetch cuts round trips on big folders.
+    ScopedFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!find) return names;
+    do {
+        const bool isDir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (kind == Kind::Files) {
+            if (isDir || (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)) continue;
+        } else if (!isDir || IsDotEntry(data.cFileName)) {
+            continue;
+        }
+        names.push_back(Narrow(data.cFileName, static_cast<int>(wcslen(data.cFileName))));
+    } while (FindNextFileW(find.Get(), &data));
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> WinFileSystem::ListFiles(const std::string& dir) {
+    return List(dir, Kind::Files);
+}
+
+std::vector<std::string> WinFileSystem::ListDirectories(const std::string& dir) {
+    return List(dir, Kind::Directories);
+}
+
+bool WinFileSystem::DirectoryExists(const std::string& dir) {
+    if (dir.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(Widen(dir).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::vector<std::string> WinFileSystem::Drives() {
+    std::vector<std::string> drives;
+    std::wstring buffer(128, L'\0');
+    DWORD n = GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n > buffer.size()) {  // too small: n is the size needed
+        buffer.assign(n, L'\0');
+        n = GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+    }
+    if (n == 0 || n > buffer.size()) return drives;
+    // "C:\<nul>D:\<nul><nul>"
+    for (size_t start = 0; start < n;) {
+        const size_t end = buffer.find(L'\0', start);
+        if (end == std::wstring::npos || end == start) break;
+        drives.push_back(Narrow(buffer.data() + start, static_cast<int>(end - start)));
+        start = end + 1;
+    }
+    return drives;
+}
+
+}  // namespace win32
