@@ -1,7 +1,12 @@
-// The display window (stub until the implementation lands).
+// The display window: its load sequence with the one silent fallback, the tick by mode,
+// picture display through the fit and centre rules, the song list and the input rules.
 #include "display/MainForm.h"
 
+#include "display/Duration.h"
+#include "display/Fitting.h"
+#include "settings/Settings.h"
 #include "startup/Saver.h"
+#include "toolkit/FileSystem.h"
 
 namespace display {
 
@@ -10,32 +15,190 @@ MainForm::MainForm(startup::Saver& saver)
       PlayList(*this, "PlayList"),
       MP3Playlist(*this, "MP3Playlist"),
       Timer1(*this, "Timer1"),
-      HostCheck(*this, "HostCheck"),
+      HostCheck(*this, "HostCheck", HostCheckInterval, false),
       Label1(*this, "Label1"),
       Image1(*this, "Image1", saver.Machine().Pictures),
       MediaPlayer1(saver.Machine().Music),
-      saver_(saver) {}
+      saver_(saver) {
+    Style.BackColor = 0x000000;
+    Style.BorderStyle = toolkit::FormStyle::Border::None;
+    Style.TitleBar = false;
+    Style.Maximized = true;
+    Style.ShowInTaskbar = false;
 
-MainForm::~MainForm() = default;
+    File1.SetVisible(false);
+    PlayList.SetVisible(false);
+    MP3Playlist.SetVisible(false);
 
-void MainForm::Form_Load() {}
-bool MainForm::Form_QueryUnload(toolkit::CloseReason) { return false; }
-void MainForm::Form_Unload() {}
-void MainForm::Form_KeyPress(int) {}
-void MainForm::Form_MouseUp(int) {}
-void MainForm::Form_MouseMove() {}
-void MainForm::Timer1_Timer() {}
-void MainForm::File1_Click() {}
-void MainForm::HostCheck_Timer() {}
-void MainForm::NextFile() {}
-bool MainForm::OpenPictureDirectory() { return false; }
-void MainForm::ShowPicture(const std::string&) {}
-void MainForm::FitToScreen() {}
-void MainForm::CenterPic() {}
-void MainForm::NextSong(int, int) {}
-void MainForm::EndShow() {}
-bool MainForm::StartNextSong(bool) { return false; }
-void MainForm::LoadFallback() {}
-int MainForm::NextIndex(const toolkit::ListBox&) { return 0; }
+    // Shown by the run mode, kept hidden in the preview pane.
+    Label1.SetVisible(false);
+    Label1.SetFont(toolkit::Font{"MS Sans Serif", 9.75f, true});
+    Label1.SetForeColor(0xFFFFFF);
+    Label1.SetTransparent(true);
+    Label1.SetBounds(120, 120, 7455, 255);
+
+    File1.OnClick = [this] { File1_Click(); };
+    Timer1.OnTick = [this] { Timer1_Timer(); };
+    HostCheck.OnTick = [this] { HostCheck_Timer(); };
+    MediaPlayer1.PlayStateChange = [this](int oldState, int newState) { NextSong(oldState, newState); };
+}
+
+MainForm::~MainForm() { MediaPlayer1.PlayStateChange = nullptr; }
+
+void MainForm::Form_Load() {
+    if (saver_.CmdSwitch() != "/P") saver_.EnterSaverMode(*this);
+
+    const settings::ReadResult read = settings::ReadSettings(
+        saver_.Machine().Storage, toolkit::JoinPath(saver_.Platform().ProgramDirectory(), "Lumora.ini"));
+    const settings::Settings& s = read.Record;
+    const bool listWhole = read.StoppedAt != settings::SettingsField::PictureList;
+
+    if (s.ModeCode == "1000") {
+        ShowMode = 0;
+        PictureDir = s.Directory;
+    } else if (s.ModeCode == "0100") {
+        ShowMode = 1;
+        NextDirPending = listWhole;
+    } else if (s.ModeCode == "0010") {
+        if (listWhole) ShowMode = 2;
+    } else if (s.ModeCode == "0001") {
+        ShowMode = 3;
+    }
+    if (s.ModeCode == "0100" || s.ModeCode == "0010")
+        for (const std::string& entry : s.PictureList) PlayList.AddItem(entry);
+    for (const std::string& song : s.SongList) MP3Playlist.AddItem(song);
+    Duration = DurationNumber(s.DurationText);
+
+    if (read.Status != settings::SettingsStatus::Complete) return LoadFallback();
+    if (ShowMode == 0 && !OpenPictureDirectory()) return LoadFallback();
+    if (!StartNextSong(false)) {
+        // The fallback runs without music: a late event of the failed start must not
+        // start the next song either.
+        musicStopped_ = true;
+        return LoadFallback();
+    }
+    const std::optional<std::int32_t> interval = RoundedInterval(Duration);
+    if (!interval || !Timer1.SetInterval(*interval)) return LoadFallback();
+    Timer1.SetEnabled(true);
+}
+
+void MainForm::LoadFallback() {
+    Timer1.SetInterval(1000);
+    Timer1.SetEnabled(true);
+}
+
+bool MainForm::Form_QueryUnload(toolkit::CloseReason reason) { return saver_.RefuseClose(*this, reason); }
+
+void MainForm::Form_Unload() {
+    if (saver_.CmdSwitch() == "/S") saver_.LeaveSaverMode(*this);
+}
+
+void MainForm::Form_KeyPress(int) {
+    if (saver_.CmdSwitch() == "/S") EndShow();
+}
+
+void MainForm::Form_MouseUp(int) {
+    if (saver_.CmdSwitch() == "/S") EndShow();
+}
+
+void MainForm::Form_MouseMove() {
+    if (MoveCount < 32767) ++MoveCount;
+    if (MoveCount > 5 && saver_.CmdSwitch() == "/S") EndShow();
+}
+
+void MainForm::EndShow() {
+    if (RequestClose(toolkit::CloseReason::Program)) saver_.Machine().Windows.EndProgram();
+}
+
+int MainForm::NextIndex(const toolkit::ListBox& list) {
+    return list.ListIndex() == list.ListCount() - 1 ? 0 : list.ListIndex() + 1;
+}
+
+void MainForm::Timer1_Timer() {
+    switch (ShowMode) {
+    case 0:
+        NextFile();
+        break;
+    case 1:
+        if (NextDirPending) {
+            if (PlayList.ListCount() == 0) return;  // no directory to move to
+            PlayList.SetListIndex(NextIndex(PlayList));
+            File1.SetPath(PlayList.Text());
+            NextDirPending = false;
+        }
+        NextFile();
+        break;
+    case 2:
+        if (PlayList.ListCount() == 0) return;
+        PlayList.SetListIndex(NextIndex(PlayList));
+        ShowPicture(PlayList.Text());
+        break;
+    default:
+        break;
+    }
+}
+
+void MainForm::NextFile() {
+    // An empty list has no entry 0: the selection fails and nothing is shown, but the
+    // wrap is noted, so mode 1 moves on to the next directory.
+    if (File1.ListIndex() == File1.ListCount() - 1) {
+        NextDirPending = true;
+        File1.SetListIndex(0);
+    } else {
+        File1.SetListIndex(File1.ListIndex() + 1);
+    }
+}
+
+bool MainForm::OpenPictureDirectory() {
+    if (!saver_.Machine().Files.DirectoryExists(PictureDir)) return false;
+    File1.SetPath(PictureDir);
+    File1.SetListIndex(0);  // an empty directory shows nothing; the show goes on
+    return true;
+}
+
+void MainForm::File1_Click() { ShowPicture(toolkit::JoinPath(File1.Path(), File1.Text())); }
+
+void MainForm::ShowPicture(const std::string& path) {
+    Image1.SetStretch(false);
+    Image1.SetVisible(false);
+    Label1.SetCaption("NAME:  " + path);
+    if (!Image1.LoadPicture(path)) return;  // stays hidden; the caption names the file
+    FitToScreen();
+}
+
+void MainForm::FitToScreen() {
+    FitPicture(Width(), Height(), Image1);
+    CenterPic();
+    Image1.SetVisible(true);
+}
+
+void MainForm::CenterPic() { CenterPicture(Width(), Height(), Image1); }
+
+void MainForm::NextSong(int, int) {
+    if (musicStopped_) return;
+    if (!StartNextSong(true)) musicStopped_ = true;
+}
+
+bool MainForm::StartNextSong(bool skipFailures) {
+    // A player that reports a state change from inside its own calls would otherwise
+    // move the list on again before this call is done.
+    if (inNextSong_) return true;
+    const int state = MediaPlayer1.PlayState();
+    if (state != toolkit::Player::Stopped && state != toolkit::Player::Closed) return true;
+    const int count = MP3Playlist.ListCount();
+    if (count == 0) return true;
+    inNextSong_ = true;
+    bool started = false;
+    for (int attempt = 0; attempt < (skipFailures ? count : 1) && !started; ++attempt) {
+        MP3Playlist.SetListIndex(NextIndex(MP3Playlist));
+        started = MediaPlayer1.SetFileName(MP3Playlist.Text()) && MediaPlayer1.Play();
+    }
+    inNextSong_ = false;
+    return started;
+}
+
+void MainForm::HostCheck_Timer() {
+    if (!saver_.Platform().IsWindow(saver_.HostWnd())) EndShow();
+}
 
 }  // namespace display

@@ -1,26 +1,212 @@
-// The start-up module (stub until the implementation lands).
+// Main and the procedures of the start-up module. Every platform call goes through Host;
+// window-management results are ignored, as the run modes only rely on the calls being made.
 #include "startup/Saver.h"
+
+#include <vector>
 
 #include "display/MainForm.h"
 
 namespace startup {
 
+namespace {
+
+// Splits UTF-8 text into its characters; a stray byte counts as one character.
+std::vector<std::string> Characters(const std::string& text) {
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t n = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        size_t end = i + 1;
+        while (end < text.size() && end < i + n &&
+               (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        chars.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return chars;
+}
+
+// Upper case for ASCII and the Latin-1 letters (U+00E0..U+00FE but U+00F7).
+std::string Upper(const std::string& text) {
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 'a' && c <= 'z') {
+            out[i] = static_cast<char>(c - 'a' + 'A');
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            const auto d = static_cast<unsigned char>(out[i + 1]);
+            if (d >= 0xA0 && d <= 0xBE && d != 0xB7) out[i + 1] = static_cast<char>(d - 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string TrimSpaces(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A decimal integer, optionally signed and surrounded by spaces, within 32 bits.
+bool ParseHandle(const std::string& text, std::int32_t& value) {
+    const std::string t = TrimSpaces(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    if (i == t.size()) return false;
+    std::int64_t magnitude = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        magnitude = magnitude * 10 + (t[i] - '0');
+        if (magnitude > 2147483648LL) return false;
+    }
+    const std::int64_t v = negative ? -magnitude : magnitude;
+    if (v > 2147483647LL) return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+}  // namespace
+
 Saver::Saver(Host& host, Services& services) : host_(host), services_(services) {}
+
 Saver::~Saver() = default;
 
 bool Saver::Main() { return ReadCommandLine() && Dispatch(); }
-bool Saver::ReadCommandLine() { return true; }
-bool Saver::Dispatch() { return false; }
-bool Saver::PasswordEnabled() { return false; }
-void Saver::EnterSaverMode(toolkit::Form&) {}
-void Saver::LeaveSaverMode(toolkit::Form&) {}
-bool Saver::RefuseClose(toolkit::Form&, toolkit::CloseReason) { return false; }
-void Saver::ChangePassword() {}
-void Saver::EmbedPreview() {}
-void Saver::SetCmdSwitch(const std::string& text) { cmdSwitch_ = (text + "  ").substr(0, 2); }
+
+bool Saver::ReadCommandLine() {
+    // Step 1: classify the operating system; a failed query leaves platform 0.
+    version_ = VersionInfo{};
+    version_.Size = 148;
+    host_.GetVersionExA(version_);
+    if (version_.PlatformId == win::VerPlatformWin32Windows)
+        winPlatform_ = "9x";
+    else if (version_.PlatformId == win::VerPlatformWin32Nt)
+        winPlatform_ = "NT";
+    else
+        winPlatform_ = "Unknown";
+
+    // Step 2: the switch, from the trimmed, upper-cased text.
+    const std::string args = host_.ArgumentText();
+    SetCmdSwitch(Upper(TrimSpaces(args)) + "  ");
+
+    // Step 3: the handle is everything after the first three characters of the text as given.
+    hostWnd_ = 0;
+    if (cmdSwitch_ == "/A" || cmdSwitch_ == "/P") {
+        const std::vector<std::string> chars = Characters(args);
+        std::string rest;
+        for (size_t i = 3; i < chars.size(); ++i) rest += chars[i];
+        std::int32_t handle = 0;
+        if (chars.size() < 3 || !ParseHandle(rest, handle)) {
+            host_.ShowMessage("The text after the switch is not a window handle: \"" + rest + "\"");
+            return false;
+        }
+        hostWnd_ = handle;
+    }
+    return true;
+}
+
+bool Saver::Dispatch() {
+    if (cmdSwitch_ == "/C") return services_.ShowOptions ? services_.ShowOptions() : false;
+    if (cmdSwitch_ == "/P") {
+        EmbedPreview();
+        return true;
+    }
+    if (cmdSwitch_ == "/A") {
+        ChangePassword();
+        return false;
+    }
+    if (cmdSwitch_ == "/S") {
+        // The run mode claims its mark first, so a later copy sees this one.
+        if (host_.AnotherCopyRunning() && host_.FindWindowA("Display Properties").value_or(0) == 0)
+            return false;
+        display::MainForm& form = LoadDisplay();
+        form.Label1.SetVisible(true);
+        services_.Windows.Show(form);
+        return true;
+    }
+    host_.ShowMessage(cmdSwitch_);
+    return false;
+}
+
+void Saver::SetCmdSwitch(const std::string& text) {
+    std::vector<std::string> chars = Characters(text);
+    chars.resize(2, " ");
+    cmdSwitch_ = chars[0] + chars[1];
+}
+
 display::MainForm& Saver::LoadDisplay() {
     display_ = std::make_unique<display::MainForm>(*this);
+    services_.Windows.Load(*display_);
     return *display_;
+}
+
+bool Saver::PasswordEnabled() {
+    if (winPlatform_ != "9x") return false;
+    std::intptr_t key = 0;
+    const auto opened =
+        host_.RegOpenKeyExA(win::HkeyCurrentUser, "Control Panel\\Desktop", 0, win::KeyQueryValue, key);
+    if (!opened || *opened != win::ErrorSuccess) return false;
+    std::uint32_t value = 0;
+    std::uint32_t size = 4;
+    const auto queried = host_.RegQueryValueExA(key, "ScreenSaveUsePassword", value, size);
+    host_.RegCloseKey(key);
+    return queried && *queried == win::ErrorSuccess && value != 0;
+}
+
+void Saver::EnterSaverMode(toolkit::Form& window) {
+    if (PasswordEnabled()) {
+        std::uint32_t previous = 0;
+        host_.SystemParametersInfoA(win::SpiSetScreenSaverRunning, 1, previous, 0);
+        host_.SetWindowPos(window.Handle(), win::HwndTopmost, 0, 0, 0, 0,
+                           win::SwpNoMove | win::SwpNoSize);
+    }
+    host_.ShowCursor(false);
+}
+
+void Saver::LeaveSaverMode(toolkit::Form& window) {
+    host_.ShowCursor(true);
+    if (PasswordEnabled()) {
+        std::uint32_t previous = 0;
+        host_.SystemParametersInfoA(win::SpiSetScreenSaverRunning, 0, previous, 0);
+        host_.SetWindowPos(window.Handle(), win::HwndNoTopmost, 0, 0, 0, 0,
+                           win::SwpNoMove | win::SwpNoSize);
+    }
+}
+
+bool Saver::RefuseClose(toolkit::Form& window, toolkit::CloseReason reason) {
+    if (reason == toolkit::CloseReason::LogOff || reason == toolkit::CloseReason::Shutdown)
+        return false;
+    if (cmdSwitch_ != "/S" || !PasswordEnabled()) return false;
+    host_.ShowCursor(true);
+    const auto verified = host_.VerifyScreenSavePwd(window.Handle());
+    host_.ShowCursor(false);
+    // A prompt that cannot be shown refuses the close like a wrong password.
+    return !verified || *verified == 0;
+}
+
+void Saver::ChangePassword() {
+    if (!host_.PwdChangePasswordA("SCRSAVE", hostWnd_, 0, 0))
+        host_.ShowMessage("Password could not be changed");
+}
+
+void Saver::EmbedPreview() {
+    display::MainForm& form = LoadDisplay();
+    form.Label1.SetVisible(false);
+    Rect pane;
+    host_.GetClientRect(hostWnd_, pane);
+    const std::intptr_t window = form.Handle();
+    // A window cannot be popup and child at once: the child style replaces the popup one.
+    const auto style = static_cast<std::uint32_t>(host_.GetWindowLongA(window, win::GwlStyle).value_or(0));
+    host_.SetWindowLongA(window, win::GwlStyle,
+                         static_cast<std::int32_t>((style | win::WsChild) & ~win::WsPopup));
+    host_.SetParent(window, hostWnd_);
+    host_.SetWindowLongA(window, win::GwlHwndParent, hostWnd_);
+    host_.SetWindowPos(window, 0, 0, 0, pane.Right, pane.Bottom,
+                       win::SwpNoZOrder | win::SwpNoActivate | win::SwpShowWindow);
+    // The pane may go without destroying this window (its process dies): check for it.
+    form.HostCheck.SetEnabled(true);
 }
 
 bool RunLumora(Services& services, Host& host, const std::function<void()>& runMessageLoop) {

@@ -1,0 +1,72 @@
+// One run of Lumora over fakes: host, windows, files, pictures, player and settings file,
+// with one log that the host, the window system and the player all write to in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FakeFileSystem.h"
+#include "FakeHost.h"
+#include "FakePictures.h"
+#include "FakePlayer.h"
+#include "FakeSettingsStorage.h"
+#include "FakeWindowSystem.h"
+#include "display/MainForm.h"
+#include "startup/Saver.h"
+
+struct FakeLumora {
+    std::vector<std::string> log;
+    FakeHost host;
+    FakeWindowSystem windows;
+    FakeFileSystem files;
+    FakePictures pictures;
+    FakePlayer player;
+    FakeSettingsStorage storage;
+    startup::Services services{windows, files, pictures, player, storage, {}};
+    startup::Saver saver{host, services};
+
+    static constexpr const char* IniPath = "C:\\Saver\\Lumora.ini";
+
+    FakeLumora() {
+        host.shared = &log;
+        windows.shared = &log;
+        player.shared = &log;
+        pictures.otherSize = {100, 100};
+    }
+
+    // Writes the settings file from its lines (CR LF after each).
+    void Settings(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const auto& l : lines) text += l + "\r\n";
+        storage.files[IniPath] = text;
+    }
+
+    bool Run(const std::string& arguments) {
+        host.arguments = arguments;
+        return saver.Main();
+    }
+
+    display::MainForm& Form() { return *saver.Display(); }
+
+    // Ticks the show n times and returns the caption after each tick.
+    std::vector<std::string> Ticks(int n) {
+        std::vector<std::string> captions;
+        for (int i = 0; i < n; ++i) {
+            Form().Timer1.Tick();
+            captions.push_back(Form().Label1.Caption());
+        }
+        return captions;
+    }
+
+    // The calls of the log whose names start with prefix.
+    std::vector<std::string> Calls(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& c : log)
+            if (c.rfind(prefix, 0) == 0) out.push_back(c);
+        return out;
+    }
+};
+
+using Log = std::vector<std::string>;
+
+inline std::string Caption(const std::string& path) { return "NAME:  " + path; }

@@ -1,0 +1,55 @@
+// A song player for the native tests: files can be made unopenable or unplayable, a song
+// can be made to finish, and the calls that give it a file or start it are logged.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "toolkit/Player.h"
+
+struct FakePlayer : toolkit::Player {
+    int state = Closed;
+    std::set<std::string> unopenable, unplayable;
+    std::vector<std::string> calls;  // "Open <path>", "Play"
+    std::vector<std::string>* shared = nullptr;
+    bool eventsInsideCalls = false;  // raise the open's state change before SetFileName returns
+
+    void Log(const std::string& s) {
+        calls.push_back(s);
+        if (shared) shared->push_back(s);
+    }
+    void SetState(int s) {
+        const int old = state;
+        state = s;
+        if (old != s && eventsInsideCalls && PlayStateChange) PlayStateChange(old, s);
+    }
+    int PlayState() override { return state; }
+    bool SetFileName(const std::string& path) override {
+        Log("Open " + path);
+        file = path;
+        SetState(unopenable.count(path) ? Closed : Stopped);
+        return state == Stopped;
+    }
+    bool Play() override {
+        Log("Play");
+        if (state == Closed || unplayable.count(file)) return false;
+        state = Playing;
+        return true;
+    }
+    // The song ends (or stops for another reason): the state becomes s and the event comes.
+    void Finish(int s = Stopped) {
+        const int old = state;
+        state = s;
+        if (PlayStateChange) PlayStateChange(old, s);
+    }
+    // The songs given to the player, in order.
+    std::vector<std::string> Opened() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            if (c.rfind("Open ", 0) == 0) out.push_back(c.substr(5));
+        return out;
+    }
+
+    std::string file;
+};

@@ -1,0 +1,51 @@
+// A window system for the native tests: loading attaches a peer of a set size and runs the
+// load handler; Load, Show, Destroy and EndProgram are logged.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/Form.h"
+#include "toolkit/WindowSystem.h"
+
+struct FakeFormPeer : toolkit::FormPeer {
+    float width = 800, height = 600;  // twips
+    std::intptr_t handle = 0x1234;
+    bool destroyed = false;
+    std::vector<std::string>* log = nullptr;
+
+    float TwipsPerPixel() const override { return 1.0f; }  // pictures' pixels are twips
+    float Width() const override { return width; }
+    float Height() const override { return height; }
+    void Redraw() override {}
+    void Destroy() override {
+        destroyed = true;
+        if (log) log->push_back("Destroy");
+    }
+    std::intptr_t Handle() const override { return handle; }
+};
+
+struct FakeWindowSystem : toolkit::WindowSystem {
+    std::vector<std::string> calls;
+    std::vector<std::string>* shared = nullptr;
+    FakeFormPeer peer;  // the peer of the window loaded (one window per run)
+    int endings = 0;
+
+    void Log(const std::string& s) {
+        calls.push_back(s);
+        if (shared) shared->push_back(s);
+    }
+    void Load(toolkit::Form& form) override {
+        Log("Load");
+        peer.log = shared ? shared : &calls;
+        form.AttachPeer(&peer);
+        form.Form_Load();
+    }
+    void Show(toolkit::Form&) override { Log("Show"); }
+    void EndProgram() override {
+        ++endings;
+        Log("EndProgram");
+    }
+};

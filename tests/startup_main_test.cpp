@@ -1,0 +1,147 @@
+// Main: system classification, the switch, the host handle, the dispatch and the
+// second-copy rule, over the recording fakes.
+#include <gtest/gtest.h>
+
+#include "FakeLumora.h"
+
+namespace {
+
+struct CommandLineCase {
+    const char* arguments;
+    const char* cmdSwitch;
+    std::int32_t hostWnd;
+    const char* message;  // nullptr: no message box
+    bool windowShown;
+};
+
+std::string BadHandle(const std::string& rest) {
+    return "The text after the switch is not a window handle: \"" + rest + "\"";
+}
+
+TEST(StartupMain, CommandLines) {
+    const CommandLineCase cases[] = {
+        {"/S", "/S", 0, nullptr, true},
+        {"  /s  ", "/S", 0, nullptr, true},
+        {"/sfoo", "/S", 0, nullptr, true},
+        {"/c:123", "/C", 0, nullptr, false},  // options window not wired: ends quietly
+        {"/c 123", "/C", 0, nullptr, false},
+        {"/p 123", "/P", 123, nullptr, true},
+        {"/p:123", "/P", 123, nullptr, true},
+        {"/P123", "/P", 23, nullptr, true},    // the third character is always dropped
+        {" /p 123", "/P", 123, nullptr, true},  // handle text " 123"
+        {"/p  -77 ", "/P", -77, nullptr, true},
+        {"/p -2147483648", "/P", -2147483647 - 1, nullptr, true},
+        {"/a 55", "/A", 55, nullptr, false},
+        {"x", "X ", 0, "X ", false},
+        {"s", "S ", 0, "S ", false},
+        {"", "  ", 0, "  ", false},
+        {"   ", "  ", 0, "  ", false},
+        {"/x", "/X", 0, "/X", false},
+        {"/é", "/É", 0, "/É", false},
+        {"/Sé", "/S", 0, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("arguments \"") + c.arguments + "\"");
+        FakeLumora run;
+        EXPECT_EQ(run.Run(c.arguments), c.windowShown);
+        EXPECT_EQ(run.saver.CmdSwitch(), c.cmdSwitch);
+        EXPECT_EQ(run.saver.HostWnd(), c.hostWnd);
+        EXPECT_EQ(run.host.messages, c.message ? Log({c.message}) : Log());
+    }
+}
+
+TEST(StartupMain, HandleConversionFailuresStopBeforeTheDispatch) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/p", ""},
+        {"/p ", ""},
+        {"  /p 123", "p 123"},  // handle cut from the untrimmed text
+        {"/a letters", "letters"},
+        {"/p 12x", "12x"},
+        {"/p 2147483648", "2147483648"},
+        {"/p -2147483649", "-2147483649"},
+        {"/p 99999999999999999999", "99999999999999999999"},
+        {"/p +", "+"},
+        {"/p 1 2", "1 2"},
+    };
+    for (const auto& [arguments, rest] : cases) {
+        SCOPED_TRACE(arguments);
+        FakeLumora run;
+        EXPECT_FALSE(run.Run(arguments));
+        EXPECT_EQ(run.host.messages, Log{BadHandle(rest)});
+        EXPECT_EQ(run.saver.Display(), nullptr);
+        EXPECT_TRUE(run.Calls("PwdChangePasswordA").empty());
+        EXPECT_TRUE(run.windows.calls.empty());
+    }
+}
+
+TEST(StartupMain, PlatformFromTheVersionRecord) {
+    const std::pair<std::optional<std::uint32_t>, const char*> cases[] = {
+        {1, "9x"}, {2, "NT"}, {0, "Unknown"}, {3, "Unknown"}, {std::nullopt, "Unknown"}};
+    for (const auto& [id, platform] : cases) {
+        FakeLumora run;
+        run.host.platformId = id;
+        run.Run("/x");
+        EXPECT_EQ(run.saver.WinPlatform(), platform);
+        EXPECT_EQ(run.Calls("GetVersionExA"), Log{"GetVersionExA(148)"});
+    }
+}
+
+TEST(StartupMain, SecondCopyRule) {
+    struct {
+        bool anotherCopy;
+        std::intptr_t displayProperties;
+        bool shown;
+    } cases[] = {{false, 0, true}, {true, 0, false}, {true, 0x777, true}};
+    for (const auto& c : cases) {
+        FakeLumora run;
+        run.host.anotherCopy = c.anotherCopy;
+        run.host.displayProperties = c.displayProperties;
+        EXPECT_EQ(run.Run("/s"), c.shown);
+        EXPECT_TRUE(run.host.messages.empty());
+        if (c.anotherCopy) EXPECT_EQ(run.Calls("FindWindowA"), Log{"FindWindowA(Display Properties)"});
+        EXPECT_EQ(run.windows.calls, c.shown ? Log({"Load", "Show"}) : Log());
+    }
+}
+
+TEST(StartupMain, RunModeShowsTheCaptionAndTheWindow) {
+    FakeLumora run;
+    ASSERT_TRUE(run.Run("/S"));
+    EXPECT_TRUE(run.Form().Label1.Visible());
+    EXPECT_EQ(run.windows.calls, (Log{"Load", "Show"}));
+}
+
+TEST(StartupMain, ConfigureShowsTheOptionsWindowWhenThereIsOne) {
+    FakeLumora run;
+    int shown = 0;
+    run.services.ShowOptions = [&] { return ++shown == 1; };
+    EXPECT_TRUE(run.Run("/c:123"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(run.saver.HostWnd(), 0);
+    EXPECT_TRUE(run.windows.calls.empty());
+}
+
+TEST(StartupMain, PasswordChange) {
+    for (bool mpr : {true, false}) {
+        FakeLumora run;
+        run.host.mpr = mpr;
+        run.host.platformId = 2;  // the change does not look at the platform
+        EXPECT_FALSE(run.Run("/a:4660"));
+        EXPECT_EQ(run.Calls("PwdChangePasswordA"),
+                  Log{"PwdChangePasswordA(SCRSAVE,4660,0,0)"});
+        EXPECT_EQ(run.host.messages,
+                  mpr ? Log() : Log({"Password could not be changed"}));
+        EXPECT_TRUE(run.windows.calls.empty());
+    }
+}
+
+TEST(StartupMain, RunLumoraRunsTheLoopOnlyWhenAWindowWasShown) {
+    for (const auto& [arguments, shown] : {std::pair{"/s", true}, std::pair{"/x", false}}) {
+        FakeLumora run;
+        run.host.arguments = arguments;
+        int loops = 0;
+        EXPECT_EQ(startup::RunLumora(run.services, run.host, [&] { ++loops; }), shown);
+        EXPECT_EQ(loops, shown ? 1 : 0);
+    }
+}
+
+}  // namespace
