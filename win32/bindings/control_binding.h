@@ -1,0 +1,50 @@
+// What a form window asks of the bindings of its controls: drawing for the controls
+// the form paints itself, the timer message for timers, and letting go of resources
+// when the window goes.
+#pragma once
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "toolkit/Control.h"
+
+namespace win32 {
+
+// One paint of a form, into its back buffer.
+struct PaintContext {
+    HDC target;      // the back buffer
+    HDC source;      // a spare memory DC for blitting bitmaps from
+    float twipsPerPixel;
+    int dpi;
+    COLORREF backColor;
+};
+
+// 0xRRGGBB as the toolkit holds colours, to a GDI colour.
+inline COLORREF ToColorRef(std::uint32_t rgb) {
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// A control's box in whole pixels, each edge rounded to the nearest pixel.
+inline RECT PixelBox(const toolkit::Control& c, float twipsPerPixel) {
+    auto px = [twipsPerPixel](float twips) {
+        return static_cast<LONG>(std::lround(static_cast<double>(twips) / twipsPerPixel));
+    };
+    const LONG left = px(c.Left()), top = px(c.Top());
+    return RECT{left, top, left + px(c.Width()), top + px(c.Height())};
+}
+
+class ControlBinding : public toolkit::ControlPeer {
+public:
+    // Drawing order of the controls the form paints: lower layers first.
+    enum Layer { NotDrawn = -1, Pictures = 0, Texts = 1 };
+    virtual Layer PaintLayer() const { return NotDrawn; }
+    virtual void Paint(toolkit::Control& /*control*/, const PaintContext& /*ctx*/) {}
+    // True when timer id belongs to this binding; the control then gets its tick.
+    virtual bool OnTimer(UINT_PTR /*id*/, toolkit::Control& /*control*/) { return false; }
+    // The window is gone: give back everything held for it.
+    virtual void WindowGone() {}
+};
+
+}  // namespace win32

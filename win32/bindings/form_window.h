@@ -1,0 +1,70 @@
+// The real window of a toolkit form: creates it from the form's style, turns window
+// messages into the form's events and paints the drawn controls.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "toolkit/Form.h"
+#include "win32/bindings/control_binding.h"
+#include "win32/scoped.h"
+
+namespace win32 {
+
+// The window system a form window belongs to.
+class FormWindowOwner {
+public:
+    // True once the program has ended: no window handles any further event.
+    virtual bool Ended() const = 0;
+    // A form window is gone (closed, or destroyed with its parent).
+    virtual void WindowDestroyed() = 0;
+
+protected:
+    ~FormWindowOwner() = default;
+};
+
+class FormWindow : public toolkit::FormPeer {
+public:
+    FormWindow(toolkit::Form& form, FormWindowOwner& owner);
+    // A window still alive is destroyed without raising any event of the form.
+    ~FormWindow() override;
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    // Creates the window hidden and attaches itself and the control bindings.
+    bool Create();
+    // Shows the window, recording the pointer's position first.
+    void Show();
+    // Attaches a binding to each control of a bound kind that has none yet.
+    void BindControls();
+    // The program has ended: stops the timers and lets go of what the bindings hold.
+    void Silence();
+
+    bool Alive() const { return static_cast<bool>(hwnd_); }
+    bool IsFor(const toolkit::Form& form) const { return formKey_ == &form; }
+
+    float TwipsPerPixel() const override;
+    float Width() const override;
+    float Height() const override;
+    void Redraw() override;
+    void Destroy() override;
+    std::intptr_t Handle() const override;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void Paint();
+    void Detach();
+    int Dpi() const;
+    void KeyPress(wchar_t unit);
+
+    toolkit::Form* form_;        // null once the window is gone
+    const toolkit::Form* formKey_;
+    FormWindowOwner& owner_;
+    ScopedWindow hwnd_;
+    std::vector<std::unique_ptr<ControlBinding>> bindings_;
+    UINT_PTR nextTimerId_ = 1;
+    wchar_t pendingHighSurrogate_ = 0;
+};
+
+}  // namespace win32
