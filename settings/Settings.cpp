@@ -3,6 +3,7 @@
 // it reports only a file that ends before a needed line.
 #include "settings/Settings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <string_view>
@@ -31,6 +32,18 @@ public:
         return true;
     }
 
+    // How many lines are left, counted without reading them.
+    std::size_t LinesLeft() const {
+        std::size_t n = 0;
+        for (std::size_t i = pos_; i < text_.size(); ++i) {
+            const char c = text_[i];
+            if (c == '\n' || (c == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n'))) ++n;
+        }
+        const char last = text_.empty() ? '\n' : text_.back();
+        if (pos_ < text_.size() && last != '\n' && last != '\r') ++n;
+        return n;
+    }
+
 private:
     static std::string_view Trim(std::string_view s) {
         const std::size_t first = s.find_first_not_of(" \t");
@@ -51,8 +64,7 @@ bool IsModeCode(const std::string& v) {
 
 // The whole number at the start of a count line: an optional sign and digits, anything
 // after them ignored, no digits meaning 0. Zero or less means no entries. A huge count
-// saturates instead of overflowing; it is never used to reserve memory, so reading just
-// runs out of lines.
+// saturates instead of overflowing, and reading simply runs out of lines.
 std::size_t ParseCount(std::string_view v) {
     constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
     std::size_t i = 0;
@@ -102,11 +114,38 @@ bool ReadCountedList(LineReader& lines, std::vector<std::string>& list) {
     std::string value;
     if (!lines.Next(value)) return false;
     const std::size_t count = ParseCount(value);
+    // Room for the entries the file can still hold: a huge count reserves nothing more.
+    list.reserve(list.size() + std::min(count, lines.LinesLeft()));
     for (std::size_t i = 0; i < count; ++i) {
         if (!lines.Next(value)) return false;
         list.push_back(std::move(value));
     }
     return true;
+}
+
+// Reads the lines of the file into s, in their fixed order. Returns the field whose
+// line was missing when the text ends early, otherwise None.
+SettingsField ReadLines(LineReader& lines, Settings& s) {
+    std::string value;
+    if (!lines.Next(value)) return SettingsField::ModeCode;
+    if (IsModeCode(value)) s.ModeCode = value;
+
+    if (s.ModeCode == "1000") {
+        if (!lines.Next(s.Directory)) return SettingsField::Directory;
+    } else if (s.ModeCode == "0100" || s.ModeCode == "0010") {
+        if (!ReadCountedList(lines, s.PictureList)) return SettingsField::PictureList;
+    }
+    if (!ReadCountedList(lines, s.SongList)) return SettingsField::SongList;
+    if (!lines.Next(s.DurationText)) return SettingsField::DurationText;
+
+    const SettingsField fields[] = {SettingsField::JpgFlag, SettingsField::GifFlag,
+                                    SettingsField::BmpFlag};
+    Flag* flags[] = {&s.JpgFlag, &s.GifFlag, &s.BmpFlag};
+    for (int i = 0; i < 3; ++i) {
+        if (!lines.Next(value)) return fields[i];
+        *flags[i] = ParseFlag(value);
+    }
+    return SettingsField::None;  // lines after the BMP line are not read
 }
 
 }  // namespace
@@ -116,35 +155,10 @@ ReadResult ReadSettings(SettingsStorage& storage, const std::string& path) {
     std::string text;
     if (!storage.ReadText(path, text)) return result;  // NoFile, empty record
 
-    Settings& s = result.Record;
     LineReader lines(text);
-    std::string value;
-    auto stopAt = [&result](SettingsField field) {
-        result.Status = SettingsStatus::Truncated;
-        result.StoppedAt = field;
-        return result;
-    };
-
-    if (!lines.Next(value)) return stopAt(SettingsField::ModeCode);
-    if (IsModeCode(value)) s.ModeCode = value;
-
-    if (s.ModeCode == "1000") {
-        if (!lines.Next(s.Directory)) return stopAt(SettingsField::Directory);
-    } else if (s.ModeCode == "0100" || s.ModeCode == "0010") {
-        if (!ReadCountedList(lines, s.PictureList)) return stopAt(SettingsField::PictureList);
-    }
-    if (!ReadCountedList(lines, s.SongList)) return stopAt(SettingsField::SongList);
-    if (!lines.Next(s.DurationText)) return stopAt(SettingsField::DurationText);
-
-    const SettingsField flagFields[] = {SettingsField::JpgFlag, SettingsField::GifFlag,
-                                        SettingsField::BmpFlag};
-    Flag* flags[] = {&s.JpgFlag, &s.GifFlag, &s.BmpFlag};
-    for (int i = 0; i < 3; ++i) {
-        if (!lines.Next(value)) return stopAt(flagFields[i]);
-        *flags[i] = ParseFlag(value);
-    }
-
-    result.Status = SettingsStatus::Complete;
+    result.StoppedAt = ReadLines(lines, result.Record);
+    result.Status = result.StoppedAt == SettingsField::None ? SettingsStatus::Complete
+                                                             : SettingsStatus::Truncated;
     return result;
 }
 
