@@ -39,7 +39,7 @@ struct FakeHost : startup::Host {
     void Log(const std::string& name, const A&... args) {
         std::ostringstream s;
         s << name << "(";
-        const char* sep = "";
+        [[maybe_unused]] const char* sep = "";  // unused when there are no arguments
         ((s << sep << args, sep = ","), ...);
         s << ")";
         calls.push_back(s.str());
