@@ -98,7 +98,7 @@ TEST(StartupMain, SecondCopyRule) {
         run.host.displayProperties = c.displayProperties;
         EXPECT_EQ(run.Run("/s"), c.shown);
         EXPECT_TRUE(run.host.messages.empty());
-        if (c.anotherCopy) EXPECT_EQ(run.Calls("FindWindowA"), Log{"FindWindowA(Display Properties)"});
+        EXPECT_EQ(run.Calls("FindWindowA"), c.anotherCopy ? Log({"FindWindowA(Display Properties)"}) : Log());
         EXPECT_EQ(run.windows.calls, c.shown ? Log({"Load", "Show"}) : Log());
     }
 }

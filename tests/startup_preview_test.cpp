@@ -7,7 +7,7 @@
 namespace {
 
 struct Preview : FakeLumora {
-    explicit Preview(const std::string& arguments = "/p 77") {
+    Preview() {
         host.platformId = 1;
         host.password = std::vector<unsigned char>{1, 0, 0, 0};  // ignored in preview
         host.windows.insert(77);
