@@ -17,6 +17,15 @@ struct Bitmap {
     std::vector<std::uint32_t> pixels;
 };
 
+// The most memory one decoded picture may take: width * height * 4 bytes.
+constexpr std::uint64_t MaxPictureBytes = 256ull * 1024 * 1024;
+
+// True when width x height pixels are positive and within MaxPictureBytes.
+inline bool DecodeSizeAllowed(int width, int height) {
+    return width > 0 && height > 0 &&
+           static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 <= MaxPictureBytes;
+}
+
 // Header sizes; refuses pictures whose decode would need more than 256 MB.
 class WinPictureSource : public toolkit::PictureSource {
 public:

@@ -1,0 +1,134 @@
+// JPEG decoding with libjpeg-turbo. libjpeg reports errors by calling error_exit, which
+// here jumps back to the one function that makes libjpeg calls; that function holds only
+// plain data, so the jump skips no destructor. Warnings (a truncated file, corrupt data)
+// are not errors: libjpeg goes on with what it has.
+#include "win32/jpeg_decoder.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+// No Windows header in this file: it would define its own `boolean`, unlike libjpeg's.
+#include <jpeglib.h>
+
+#include "win32/box_scale.h"
+
+namespace win32 {
+
+int JpegScaleDenominator(int imageWidth, int imageHeight, int width, int height) {
+    for (int denominator : {8, 4, 2}) {
+        const int w = (imageWidth + denominator - 1) / denominator;
+        const int h = (imageHeight + denominator - 1) / denominator;
+        if (w >= width && h >= height) return denominator;
+    }
+    return 1;
+}
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOnError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+void Silently(j_common_ptr) {}  // a screen saver has nowhere to print messages
+
+// Owns a libjpeg decompressor; destroying it is safe whether or not creation finished.
+struct Decompressor {
+    Decompressor() {
+        std::memset(&cinfo, 0, sizeof cinfo);
+        cinfo.err = jpeg_std_error(&errors.pub);
+        errors.pub.error_exit = JumpOnError;
+        errors.pub.output_message = Silently;
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+};
+
+// What one run of libjpeg is asked for and gives back; it lives in the caller's frame.
+struct Job {
+    bool sizeOnly = false;
+    int width = 0, height = 0;  // wanted output size
+    int imageWidth = 0, imageHeight = 0;
+    std::vector<std::uint32_t>* pixels = nullptr;
+    std::optional<BoxScaler>* scaler = nullptr;
+    std::vector<std::uint8_t>* rows = nullptr;
+};
+
+// Every libjpeg call, under one setjmp. Only pointers and integers live in this frame.
+bool Run(Decompressor& d, std::FILE* file, Job& job) {
+    j_decompress_ptr cinfo = &d.cinfo;
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_create_decompress(cinfo);
+    jpeg_stdio_src(cinfo, file);
+    jpeg_read_header(cinfo, TRUE);
+    job.imageWidth = static_cast<int>(cinfo->image_width);
+    job.imageHeight = static_cast<int>(cinfo->image_height);
+    if (job.sizeOnly) return true;
+    if (!DecodeSizeAllowed(job.imageWidth, job.imageHeight)) return false;
+
+    cinfo->out_color_space = JCS_EXT_BGRX;
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = static_cast<unsigned>(
+        JpegScaleDenominator(job.imageWidth, job.imageHeight, job.width, job.height));
+    jpeg_start_decompress(cinfo);
+    if (cinfo->output_components != 4) return false;
+
+    const int outWidth = static_cast<int>(cinfo->output_width);
+    job.scaler->emplace(outWidth, static_cast<int>(cinfo->output_height), job.width, job.height,
+                        *job.pixels);
+    constexpr int maxRows = 16;
+    const int batch = cinfo->rec_outbuf_height < maxRows ? cinfo->rec_outbuf_height : maxRows;
+    const std::size_t stride = static_cast<std::size_t>(outWidth) * 4;
+    job.rows->resize(stride * static_cast<std::size_t>(batch));
+    JSAMPROW rowPointers[maxRows];
+    for (int i = 0; i < batch; ++i) rowPointers[i] = job.rows->data() + stride * static_cast<std::size_t>(i);
+
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const JDIMENSION got = jpeg_read_scanlines(cinfo, rowPointers, static_cast<JDIMENSION>(batch));
+        if (got == 0) return false;
+        for (JDIMENSION i = 0; i < got; ++i) (*job.scaler)->PushRow(rowPointers[i]);
+    }
+    return (*job.scaler)->Finished();
+}
+
+}  // namespace
+
+bool ReadJpegSize(std::FILE* file, int& width, int& height) {
+    Decompressor d;
+    Job job;
+    job.sizeOnly = true;
+    if (!Run(d, file, job) || job.imageWidth <= 0 || job.imageHeight <= 0) return false;
+    width = job.imageWidth;
+    height = job.imageHeight;
+    return true;
+}
+
+bool DecodeJpeg(std::FILE* file, int width, int height, Bitmap& out) {
+    out = Bitmap{};
+    Bitmap result;
+    std::optional<BoxScaler> scaler;
+    std::vector<std::uint8_t> rows;
+    Decompressor d;
+    Job job;
+    job.width = width;
+    job.height = height;
+    job.pixels = &result.pixels;
+    job.scaler = &scaler;
+    job.rows = &rows;
+    if (!Run(d, file, job)) return false;
+    result.width = width;
+    result.height = height;
+    out = std::move(result);
+    return true;
+}
+
+}  // namespace win32

@@ -1,0 +1,58 @@
+// Picture sizes and decoding by the file's content: JPEG through libjpeg-turbo, the
+// other types through WIC. Sizes are checked against the memory limit before anything
+// is decoded.
+#include "win32/pictures.h"
+
+#include <new>
+
+#include "win32/jpeg_decoder.h"
+#include "win32/picture_header.h"
+#include "win32/wic_decoder.h"
+
+namespace win32 {
+
+namespace {
+
+// The header, with a JPEG's size filled in from libjpeg; false for anything that is no
+// loadable picture, including one too large to decode.
+bool ReadHeader(std::FILE* file, PictureHeader& header) {
+    if (!ReadPictureHeader(file, header)) return false;
+    if (header.format == PictureFormat::Jpeg) {
+        if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+        if (!ReadJpegSize(file, header.width, header.height)) return false;
+        header.frameWidth = header.width;
+        header.frameHeight = header.height;
+    }
+    return DecodeSizeAllowed(header.width, header.height);
+}
+
+}  // namespace
+
+bool WinPictureSource::ReadSize(const std::string& path, int& width, int& height) {
+    FilePtr file = OpenForReading(path);
+    PictureHeader header;
+    if (!file || !ReadHeader(file.get(), header)) return false;
+    width = header.width;
+    height = header.height;
+    return true;
+}
+
+bool DecodePicture(const std::string& path, int width, int height, Bitmap& out) {
+    out = Bitmap{};
+    if (!DecodeSizeAllowed(width, height)) return false;
+    FilePtr file = OpenForReading(path);
+    PictureHeader header;
+    if (!file || !ReadHeader(file.get(), header)) return false;
+    try {
+        if (header.format == PictureFormat::Jpeg) {
+            return std::fseek(file.get(), 0, SEEK_SET) == 0 && DecodeJpeg(file.get(), width, height, out);
+        }
+        file.reset();  // WIC opens the file itself
+        return DecodeWithWic(path, header, width, height, out);
+    } catch (const std::bad_alloc&) {
+        out = Bitmap{};
+        return false;
+    }
+}
+
+}  // namespace win32

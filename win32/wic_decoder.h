@@ -1,0 +1,17 @@
+// GIF (first frame), BMP and PNG through the Windows Imaging Component, composited over
+// black and box-scaled to the wanted size.
+#pragma once
+
+#include <string>
+
+#include "win32/picture_header.h"
+#include "win32/pictures.h"
+
+namespace win32 {
+
+// Decodes the file at path, whose header has been read into header (and checked
+// against MaxPictureBytes), to exactly width x height pixels.
+bool DecodeWithWic(const std::string& path, const PictureHeader& header, int width, int height,
+                   Bitmap& out);
+
+}  // namespace win32
