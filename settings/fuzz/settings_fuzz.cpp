@@ -1,0 +1,54 @@
+// libFuzzer target for the settings reader. Any bytes must give a status and a record
+// without a crash, and whatever was read must write out and read back the same.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "settings/Settings.h"
+
+namespace {
+
+struct MemoryStorage : settings::SettingsStorage {
+    std::string text;
+    bool ReadText(const std::string&, std::string& out) override {
+        out = text;
+        return true;
+    }
+    bool WriteText(const std::string&, const std::string& in) override {
+        text = in;
+        return true;
+    }
+};
+
+bool Same(const settings::Settings& a, const settings::Settings& b) {
+    return a.ModeCode == b.ModeCode && a.Directory == b.Directory && a.PictureList == b.PictureList &&
+           a.SongList == b.SongList && a.DurationText == b.DurationText && a.JpgFlag == b.JpgFlag &&
+           a.GifFlag == b.GifFlag && a.BmpFlag == b.BmpFlag;
+}
+
+settings::Flag Written(settings::Flag f) {
+    return f == settings::Flag::On ? settings::Flag::On : settings::Flag::Off;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    MemoryStorage storage;
+    storage.text.assign(reinterpret_cast<const char*>(data), size);
+    const settings::ReadResult first = settings::ReadSettings(storage, "Lumora.ini");
+    const bool complete = first.Status == settings::SettingsStatus::Complete;
+    if (first.Status == settings::SettingsStatus::NoFile) std::abort();
+    if (complete != (first.StoppedAt == settings::SettingsField::None)) std::abort();
+
+    // Values read never hold a line end, so the writer takes every record the reader
+    // gives; an invalid flag is written as off.
+    settings::Settings expected = first.Record;
+    expected.JpgFlag = Written(expected.JpgFlag);
+    expected.GifFlag = Written(expected.GifFlag);
+    expected.BmpFlag = Written(expected.BmpFlag);
+    if (!settings::WriteSettings(storage, "Lumora.ini", first.Record)) std::abort();
+    const settings::ReadResult second = settings::ReadSettings(storage, "Lumora.ini");
+    if (second.Status != settings::SettingsStatus::Complete || !Same(second.Record, expected)) std::abort();
+    return 0;
+}
