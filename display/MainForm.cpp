@@ -47,7 +47,10 @@ MainForm::~MainForm() { MediaPlayer1.PlayStateChange = nullptr; }
 
 void MainForm::Form_Load() {
     if (saver_.CmdSwitch() != "/P") saver_.EnterSaverMode(*this);
+    if (!StartShow()) LoadFallback();
+}
 
+bool MainForm::StartShow() {
     const settings::ReadResult read = settings::ReadSettings(
         saver_.Machine().Storage, toolkit::JoinPath(saver_.Platform().ProgramDirectory(), "Lumora.ini"));
     const settings::Settings& s = read.Record;
@@ -69,17 +72,18 @@ void MainForm::Form_Load() {
     for (const std::string& song : s.SongList) MP3Playlist.AddItem(song);
     Duration = DurationNumber(s.DurationText);
 
-    if (read.Status != settings::SettingsStatus::Complete) return LoadFallback();
-    if (ShowMode == 0 && !OpenPictureDirectory()) return LoadFallback();
+    if (read.Status != settings::SettingsStatus::Complete) return false;
+    if (ShowMode == 0 && !OpenPictureDirectory()) return false;
     if (!StartNextSong(false)) {
         // The fallback runs without music: a late event of the failed start must not
         // start the next song either.
         musicStopped_ = true;
-        return LoadFallback();
+        return false;
     }
     const std::optional<std::int32_t> interval = RoundedInterval(Duration);
-    if (!interval || !Timer1.SetInterval(*interval)) return LoadFallback();
+    if (!interval || !Timer1.SetInterval(*interval)) return false;
     Timer1.SetEnabled(true);
+    return true;
 }
 
 void MainForm::LoadFallback() {

@@ -78,6 +78,9 @@ public:
     bool MusicStopped() const { return musicStopped_; }
 
 private:
+    // The load sequence after saver mode: takes over the settings, opens the picture
+    // directory, starts the music and the timer. False when the fallback must run.
+    bool StartShow();
     // Moves MP3Playlist on and starts that song; with skipFailures, tries the songs after
     // it until one starts or all have failed. False when no song could be started.
     bool StartNextSong(bool skipFailures);
