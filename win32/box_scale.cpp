@@ -1,6 +1,6 @@
-// Area-average resampling, separable: each source row is first resampled across to the
-// destination width (8.8 fixed point per channel), then the rows each destination row
-// covers are averaged down as soon as the last of them has arrived.
+// Area-average resampling, separable: each source row is added, weighted, into the
+// destination row it belongs to (down first, on whole contiguous rows, which vectorises);
+// once a destination row has all its source rows it is averaged across to its width.
 #include "win32/box_scale.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ BoxScaler::Axis BoxScaler::MakeAxis(int srcSize, int dstSize) {
         for (std::int64_t j = first; j < last; ++j) {
             const std::int64_t covered = std::min(end, (j + 1) * D) - begin;
             const std::int64_t rounded = (covered * WeightOne + S / 2) / S;
-            axis.weights.push_back(static_cast<std::uint32_t>(rounded - previous));
+            axis.weights.push_back(static_cast<std::uint16_t>(rounded - previous));
             previous = rounded;
         }
     }
@@ -43,9 +43,8 @@ BoxScaler::BoxScaler(int srcWidth, int srcHeight, int dstWidth, int dstHeight,
     if (identity_) return;
     columns_ = MakeAxis(srcWidth, dstWidth);
     rows_ = MakeAxis(srcHeight, dstHeight);
-    ringRows_ = *std::max_element(rows_.count.begin(), rows_.count.end());
-    ring_.resize(static_cast<std::size_t>(ringRows_) * static_cast<std::size_t>(dstWidth) * 3);
-    sums_.resize(static_cast<std::size_t>(dstWidth) * 3);
+    gathered_.resize(static_cast<std::size_t>(srcWidth) * 4);
+    column_.resize(gathered_.size());
 }
 
 void BoxScaler::PushRow(const std::uint8_t* row) {
@@ -58,43 +57,48 @@ void BoxScaler::PushRow(const std::uint8_t* row) {
         return;
     }
 
-    std::uint16_t* slot = ring_.data() + static_cast<std::size_t>(r % ringRows_) *
-                                             static_cast<std::size_t>(dstWidth_) * 3;
-    for (int x = 0; x < dstWidth_; ++x) {
-        const std::uint8_t* p = row + 4 * static_cast<std::size_t>(columns_.first[x]);
-        const std::uint32_t* w = columns_.weights.data() + columns_.offset[x];
-        std::uint32_t b = 0, g = 0, red = 0;
-        for (int k = 0, n = columns_.count[x]; k < n; ++k, p += 4) {
-            b += w[k] * p[0];
-            g += w[k] * p[1];
-            red += w[k] * p[2];
+    // Row r belongs to the destination rows from nextOutputRow_ on that start at or
+    // before it; all but the last of them end with it.
+    const std::size_t n = gathered_.size();
+    std::uint32_t* __restrict sums = gathered_.data();
+    for (int y = nextOutputRow_; y < dstHeight_ && rows_.first[y] <= r; ++y) {
+        const std::uint16_t weight = rows_.weights[rows_.offset[y] + static_cast<std::size_t>(r - rows_.first[y])];
+        if (gathering_) {
+            for (std::size_t i = 0; i < n; ++i) sums[i] += std::uint32_t{weight} * std::uint16_t{row[i]};
+        } else {
+            for (std::size_t i = 0; i < n; ++i) sums[i] = std::uint32_t{weight} * std::uint16_t{row[i]};
+            gathering_ = true;
         }
-        slot[3 * x] = static_cast<std::uint16_t>((b + 128) >> 8);
-        slot[3 * x + 1] = static_cast<std::uint16_t>((g + 128) >> 8);
-        slot[3 * x + 2] = static_cast<std::uint16_t>((red + 128) >> 8);
-    }
-
-    while (nextOutputRow_ < dstHeight_ &&
-           rows_.first[nextOutputRow_] + rows_.count[nextOutputRow_] - 1 <= r) {
-        EmitRow(nextOutputRow_++);
+        if (rows_.first[y] + rows_.count[y] - 1 > r) break;  // wants later rows too
+        EmitRow(y);
+        gathering_ = false;
+        nextOutputRow_ = y + 1;
     }
 }
 
 void BoxScaler::EmitRow(int y) {
-    const std::size_t n = sums_.size();
-    std::fill(sums_.begin(), sums_.end(), 0u);
-    const std::uint32_t* w = rows_.weights.data() + rows_.offset[y];
-    for (int k = 0; k < rows_.count[y]; ++k) {
-        const std::uint16_t* src = ring_.data() + static_cast<std::size_t>((rows_.first[y] + k) % ringRows_) * n;
-        const std::uint32_t weight = w[k];
-        for (std::size_t i = 0; i < n; ++i) sums_[i] += weight * src[i];
-    }
-    // Sums are value * 2^24 at most 255.0 * 2^24, so the rounding cannot overflow.
-    constexpr std::uint32_t half = 1u << 23;
+    // Down: each channel is at most 255 * WeightOne; keep it as 8.8 fixed point.
+    constexpr std::uint32_t toFixed = WeightShift - 8;
+    const std::size_t n = gathered_.size();
+    const std::uint32_t* __restrict sums = gathered_.data();
+    std::uint16_t* __restrict column = column_.data();
+    for (std::size_t i = 0; i < n; ++i)
+        column[i] = static_cast<std::uint16_t>((sums[i] + (1u << (toFixed - 1))) >> toFixed);
+
+    // Across: sums reach at most 255.0 * 2^(8 + WeightShift), well within 32 bits.
+    constexpr std::uint32_t shift = 8 + WeightShift;
+    constexpr std::uint32_t half = 1u << (shift - 1);
     std::uint32_t* dst = out_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(dstWidth_);
     for (int x = 0; x < dstWidth_; ++x) {
-        const std::uint32_t* s = sums_.data() + 3 * x;
-        dst[x] = ((s[0] + half) >> 24) | (((s[1] + half) >> 24) << 8) | (((s[2] + half) >> 24) << 16);
+        const std::uint16_t* p = column + 4 * static_cast<std::size_t>(columns_.first[x]);
+        const std::uint16_t* w = columns_.weights.data() + columns_.offset[x];
+        std::uint32_t b = 0, g = 0, red = 0;
+        for (int k = 0, count = columns_.count[x]; k < count; ++k, p += 4) {
+            b += std::uint32_t{w[k]} * p[0];
+            g += std::uint32_t{w[k]} * p[1];
+            red += std::uint32_t{w[k]} * p[2];
+        }
+        dst[x] = ((b + half) >> shift) | (((g + half) >> shift) << 8) | (((red + half) >> shift) << 16);
     }
 }
 

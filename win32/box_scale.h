@@ -24,13 +24,15 @@ public:
 
     // One axis: for each destination index, the run of source indices it covers and
     // their weights, which add up to exactly WeightOne.
-    static constexpr std::uint32_t WeightShift = 16;
+    // 16-bit weights keep every product within 32 bits, which the row loops need to
+    // vectorise as 16 x 16 -> 32-bit multiplies.
+    static constexpr std::uint32_t WeightShift = 15;
     static constexpr std::uint32_t WeightOne = 1u << WeightShift;
     struct Axis {
         std::vector<int> first;           // first source index of each destination index
         std::vector<int> count;           // how many source indices it covers
         std::vector<std::size_t> offset;  // where its weights start in weights
-        std::vector<std::uint32_t> weights;
+        std::vector<std::uint16_t> weights;
     };
     static Axis MakeAxis(int srcSize, int dstSize);
 
@@ -41,11 +43,12 @@ private:
     std::vector<std::uint32_t>& out_;
     Axis columns_, rows_;
     bool identity_;
-    // The last few horizontally resampled source rows, three 8.8 fixed-point channels
-    // per destination column, kept in a ring of ringRows_ rows.
-    std::vector<std::uint16_t> ring_;
-    int ringRows_ = 1;
-    std::vector<std::uint32_t> sums_;
+    // Down first, then across: the weighted sum of the source rows of the destination row
+    // being gathered (four channels per source pixel), and that row once complete, in
+    // 8.8 fixed point. At most one destination row is ever part-way gathered.
+    std::vector<std::uint32_t> gathered_;
+    std::vector<std::uint16_t> column_;
+    bool gathering_ = false;
     int nextSourceRow_ = 0;
     int nextOutputRow_ = 0;
 };
