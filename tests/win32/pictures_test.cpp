@@ -1,0 +1,280 @@
+// Picture sizes and decoding against real files written by WIC's encoders: every type at
+// several sizes and target sizes, and the files that must fail without harm.
+#include "win32/pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/picture_writer.h"
+#include "support/temp_dir.h"
+#include "win32/jpeg_decoder.h"
+
+namespace {
+
+using testsupport::PictureType;
+using testsupport::TempDir;
+
+const char* Name(PictureType t) {
+    switch (t) {
+        case PictureType::Jpeg: return "jpg";
+        case PictureType::Gif: return "gif";
+        case PictureType::Bmp: return "bmp";
+        case PictureType::Png: return "png";
+    }
+    return "?";
+}
+
+const PictureType kAllTypes[] = {PictureType::Jpeg, PictureType::Gif, PictureType::Bmp, PictureType::Png};
+
+// JPEG is lossy: a channel may be off by a few steps. The others must be exact.
+int Tolerance(PictureType t) { return t == PictureType::Jpeg ? 6 : 0; }
+
+::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance) {
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF), e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance || (actual >> 24) != 0) {
+            char text[64];
+            std::snprintf(text, sizeof text, "pixel %06X, expected %06X", actual, expected);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::uint32_t At(const win32::Bitmap& b, int x, int y) {
+    return b.pixels[static_cast<std::size_t>(y) * b.width + x];
+}
+
+class PicturesTest : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return dir_.File(name); }
+    win32::WinPictureSource source_;
+    TempDir dir_;
+};
+
+TEST_F(PicturesTest, ReadsTheSizeFromEachTypesHeader) {
+    for (PictureType t : kAllTypes) {
+        const std::string path = Path(std::string("size.") + Name(t));
+        ASSERT_TRUE(testsupport::WriteSolid(path, t, 37, 23, 0x336699)) << Name(t);
+        int w = 0, h = 0;
+        EXPECT_TRUE(source_.ReadSize(path, w, h)) << Name(t);
+        EXPECT_EQ(w, 37) << Name(t);
+        EXPECT_EQ(h, 23) << Name(t);
+    }
+}
+
+TEST_F(PicturesTest, DecodesASolidPictureToExactlyTheAskedSize) {
+    struct Case {
+        int width, height, targetWidth, targetHeight;
+    } cases[] = {
+        {64, 48, 64, 48},     // same size
+        {640, 480, 80, 60},   // exactly a JPEG eighth
+        {640, 480, 100, 75},  // between scales
+        {641, 479, 321, 240}, // odd sizes, non-integer ratio
+        {300, 200, 1, 1},
+        {20, 20, 21, 21},     // a rounding pixel larger than the source
+    };
+    const std::uint32_t colour = 0xC83214;
+    for (PictureType t : kAllTypes) {
+        for (const Case& c : cases) {
+            const std::string path = Path(std::string("solid.") + Name(t));
+            ASSERT_TRUE(testsupport::WriteSolid(path, t, c.width, c.height, colour));
+            win32::Bitmap b;
+            const std::string what = std::string(Name(t)) + " " + std::to_string(c.width) + "x" +
+                                     std::to_string(c.height) + " -> " + std::to_string(c.targetWidth) +
+                                     "x" + std::to_string(c.targetHeight);
+            ASSERT_TRUE(win32::DecodePicture(path, c.targetWidth, c.targetHeight, b)) << what;
+            ASSERT_EQ(b.width, c.targetWidth) << what;
+            ASSERT_EQ(b.height, c.targetHeight) << what;
+            ASSERT_EQ(b.pixels.size(), static_cast<std::size_t>(c.targetWidth) * c.targetHeight) << what;
+            for (std::uint32_t p : b.pixels) ASSERT_TRUE(Near(p, colour, Tolerance(t))) << what;
+        }
+    }
+}
+
+// Quadrants in four colours show that rows run top-down and red and blue are not swapped.
+TEST_F(PicturesTest, KeepsOrientationAndChannels) {
+    const std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF;
+    const int sizes[][4] = {{200, 120, 200, 120}, {200, 120, 50, 30}, {1000, 600, 333, 200}};
+    for (PictureType t : kAllTypes) {
+        for (const auto& s : sizes) {
+            const std::string path = Path(std::string("quadrants.") + Name(t));
+            ASSERT_TRUE(testsupport::WritePixels(path, t, s[0], s[1],
+                                                 testsupport::Quadrants(s[0], s[1], red, green, blue, white)));
+            win32::Bitmap b;
+            ASSERT_TRUE(win32::DecodePicture(path, s[2], s[3], b)) << Name(t);
+            const int qx = s[2] / 4, qy = s[3] / 4;
+            const std::string what = std::string(Name(t)) + " to " + std::to_string(s[2]) + "x" + std::to_string(s[3]);
+            EXPECT_TRUE(Near(At(b, qx, qy), red, Tolerance(t))) << what;
+            EXPECT_TRUE(Near(At(b, 3 * qx, qy), green, Tolerance(t))) << what;
+            EXPECT_TRUE(Near(At(b, qx, 3 * qy), blue, Tolerance(t))) << what;
+            EXPECT_TRUE(Near(At(b, 3 * qx, 3 * qy), white, Tolerance(t))) << what;
+        }
+    }
+}
+
+TEST_F(PicturesTest, TellsTheTypeByContentNotByName) {
+    for (PictureType t : kAllTypes) {
+        // A picture of each type under a name that says another type.
+        const std::string path = Path(std::string("renamed-") + Name(t) + (t == PictureType::Jpeg ? ".gif" : ".jpg"));
+        ASSERT_TRUE(testsupport::WriteSolid(path, t, 30, 20, 0x20A040));
+        int w = 0, h = 0;
+        EXPECT_TRUE(source_.ReadSize(path, w, h)) << Name(t);
+        EXPECT_EQ(w, 30);
+        win32::Bitmap b;
+        ASSERT_TRUE(win32::DecodePicture(path, 15, 10, b)) << Name(t);
+        EXPECT_TRUE(Near(b.pixels[0], 0x20A040, Tolerance(t))) << Name(t);
+    }
+}
+
+TEST_F(PicturesTest, OpensAnyFileName) {
+    const std::string path = Path("Bild \xC3\xA4\xC3\xB6\xC3\xBC \xE6\x97\xA5\xE6\x9C\xAC.jpg");
+    ASSERT_TRUE(testsupport::WriteSolid(path, 16, 8, 0x0080FF));
+    int w = 0, h = 0;
+    EXPECT_TRUE(source_.ReadSize(path, w, h));
+    win32::Bitmap b;
+    EXPECT_TRUE(win32::DecodePicture(path, 8, 4, b));
+}
+
+// Every one of these must be refused by both calls, leaving no bitmap behind.
+TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
+    struct Case {
+        std::string name;
+        bool (*make)(const std::string& path);
+    } cases[] = {
+        {"missing.jpg", [](const std::string&) { return true; }},
+        {"empty.jpg", [](const std::string& p) { return testsupport::WriteBytes(p, ""); }},
+        {"text.jpg", [](const std::string& p) { return testsupport::WriteBytes(p, "not a picture at all\r\n"); }},
+        {"two-bytes.bmp", [](const std::string& p) { return testsupport::WriteBytes(p, "BM"); }},
+        {"signature-only.png", [](const std::string& p) { return testsupport::WriteBytes(p, "\x89PNG\r\n\x1a\n"); }},
+        {"corrupt.jpg", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Jpeg, 64, 64); }},
+        {"corrupt.gif", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Gif, 64, 64); }},
+        {"corrupt.bmp", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Bmp, 64, 64); }},
+        {"corrupt.png", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Png, 64, 64); }},
+        {"huge.jpg", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Jpeg); }},
+        {"huge.gif", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Gif); }},
+        {"huge.bmp", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Bmp); }},
+        {"huge.png", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Png); }},
+        {"just-over-256MB.png",
+         [](const std::string& p) { return testsupport::WriteClaimedSize(p, PictureType::Png, 8193, 8192); }},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path(c.name);
+        ASSERT_TRUE(c.make(path)) << c.name;
+        win32::Bitmap b;
+        b.width = 1;
+        b.pixels.assign(4, 1);
+        EXPECT_FALSE(win32::DecodePicture(path, 32, 32, b)) << c.name;
+        EXPECT_EQ(b.width, 0) << c.name;
+        EXPECT_TRUE(b.pixels.empty()) << c.name;
+        // A corrupt body may pass the header read; the others must fail it already.
+        if (c.name.rfind("corrupt.", 0) != 0) {
+            int w = -1, h = -1;
+            EXPECT_FALSE(source_.ReadSize(path, w, h)) << c.name;
+        }
+    }
+}
+
+TEST_F(PicturesTest, AllowsUpTo256MBOfPixels) {
+    for (PictureType t : kAllTypes) {
+        const std::string path = Path(std::string("limit.") + Name(t));
+        ASSERT_TRUE(testsupport::WriteClaimedSize(path, t, 8192, 8192)) << Name(t);
+        int w = 0, h = 0;
+        EXPECT_TRUE(source_.ReadSize(path, w, h)) << Name(t);
+        EXPECT_EQ(w, 8192);
+        ASSERT_TRUE(testsupport::WriteClaimedSize(path, t, 8192, 8193)) << Name(t);
+        EXPECT_FALSE(source_.ReadSize(path, w, h)) << Name(t);
+    }
+}
+
+TEST_F(PicturesTest, RefusesTargetSizesThatAreEmptyOrTooLarge) {
+    const std::string path = Path("small.png");
+    ASSERT_TRUE(testsupport::WriteSolid(path, 10, 10, 0xFFFFFF));
+    const int targets[][2] = {{0, 10}, {10, 0}, {-5, 10}, {60000, 60000}};
+    for (const auto& t : targets) {
+        win32::Bitmap b;
+        EXPECT_FALSE(win32::DecodePicture(path, t[0], t[1], b)) << t[0] << "x" << t[1];
+        EXPECT_TRUE(b.pixels.empty());
+    }
+}
+
+TEST_F(PicturesTest, TruncatedJpegGivesWhatDecoded) {
+    const std::string path = Path("truncated.jpg");
+    const std::string full = Path("full.jpg");
+    ASSERT_TRUE(testsupport::WriteSolid(full, 256, 256, 0x3060C0));
+    const std::size_t size = testsupport::ReadBytes(full).size();
+    ASSERT_TRUE(testsupport::WriteTruncated(path, PictureType::Jpeg, 256, 256, 0x3060C0, size / 2));
+    win32::Bitmap b;
+    ASSERT_TRUE(win32::DecodePicture(path, 128, 128, b));
+    ASSERT_EQ(b.pixels.size(), 128u * 128u);
+    EXPECT_TRUE(Near(At(b, 64, 2), 0x3060C0, Tolerance(PictureType::Jpeg)));
+}
+
+TEST_F(PicturesTest, TruncatedPngFails) {
+    const std::string path = Path("truncated.png");
+    ASSERT_TRUE(testsupport::WritePixels(path, PictureType::Png, 200, 200,
+                                         testsupport::Quadrants(200, 200, 1, 2, 3, 4)));
+    const std::size_t size = testsupport::ReadBytes(path).size();
+    ASSERT_TRUE(testsupport::WriteTruncated(path, PictureType::Png, 200, 200, 0x102030, size / 2));
+    win32::Bitmap b;
+    EXPECT_FALSE(win32::DecodePicture(path, 100, 100, b));
+}
+
+TEST_F(PicturesTest, CompositesTransparencyOverBlack) {
+    const std::string path = Path("alpha.png");
+    // Opaque red, half-covering red, invisible white, opaque blue.
+    const std::vector<std::uint32_t> pixels = {0xFFFF0000, 0x80FF0000, 0x00FFFFFF, 0xFF0000FF};
+    ASSERT_TRUE(testsupport::WritePixels(path, PictureType::Png, 4, 1, pixels));
+    win32::Bitmap b;
+    ASSERT_TRUE(win32::DecodePicture(path, 4, 1, b));
+    EXPECT_TRUE(Near(b.pixels[0], 0xFF0000, 0));
+    EXPECT_TRUE(Near(b.pixels[1], 0x800000, 1));
+    EXPECT_TRUE(Near(b.pixels[2], 0x000000, 0));
+    EXPECT_TRUE(Near(b.pixels[3], 0x0000FF, 0));
+}
+
+// A GIF whose first image covers only part of its 4x4 logical screen: a red 2x2 square
+// at (2, 2). Written by hand, LZW codes of three bits with a clear code every two.
+TEST_F(PicturesTest, PlacesAGifsFirstImageOnItsLogicalScreen) {
+    const unsigned char gif[] = {
+        'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0,  // screen 4x4, 2-colour table
+        0, 0, 0, 0xFF, 0, 0,                                     // black, red
+        0x2C, 2, 0, 2, 0, 2, 0, 2, 0, 0,                         // image at (2,2), 2x2
+        2, 3, 0x4C, 0x98, 0x14, 0,                               // clear 1 1 clear 1 1 end
+        0x3B};
+    const std::string path = Path("offset.gif");
+    ASSERT_TRUE(testsupport::WriteBytes(path, std::string(reinterpret_cast<const char*>(gif), sizeof gif)));
+    int w = 0, h = 0;
+    ASSERT_TRUE(source_.ReadSize(path, w, h));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 4);
+    win32::Bitmap b;
+    ASSERT_TRUE(win32::DecodePicture(path, 4, 4, b));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(At(b, x, y), x >= 2 && y >= 2 ? 0xFF0000u : 0u) << x << "," << y;
+}
+
+TEST(JpegScale, PicksTheSmallestScaleThatStillCoversTheTarget) {
+    struct Case {
+        int width, height, targetWidth, targetHeight, denominator;
+    } cases[] = {
+        {6000, 4000, 1920, 1080, 2},  // 1500 wide at a quarter is too narrow
+        {6000, 4000, 1500, 1000, 4},
+        {6000, 4000, 750, 500, 8},
+        {6000, 4000, 751, 500, 4},
+        {6000, 4000, 6000, 4000, 1},
+        {6001, 4001, 751, 501, 8},    // sides round up: 751 x 501 at an eighth
+        {100, 100, 200, 200, 1},      // larger than the picture
+        {4000, 6000, 1080, 1920, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win32::JpegScaleDenominator(c.width, c.height, c.targetWidth, c.targetHeight), c.denominator)
+            << c.width << "x" << c.height << " -> " << c.targetWidth << "x" << c.targetHeight;
+    }
+}
+
+}  // namespace
