@@ -16,24 +16,20 @@ constexpr int kLog = 1, kInfo = 2;
 // The events the target recorded, as one space-separated text.
 std::string Log(HWND w) { return DialogItemText(w, kLog); }
 
-// The log without the repeated moves to the spot the pointer already was at: Wine adds
-// one when a window appears under the pointer and may echo a move of its own.
-std::string DistinctLog(HWND w) {
+// The log without the repeated moves to the spot the pointer already was at (Wine adds
+// one when a window appears under the pointer and may echo a move of its own), or
+// without any move at all.
+std::string FilteredLog(HWND w, bool keepMoves) {
     std::istringstream in(Log(w));
     std::string entry, out, lastMove;
     while (in >> entry) {
         if (entry.compare(0, 2, "m:") == 0) {
-            if (entry == lastMove) continue;
+            if (!keepMoves || entry == lastMove) continue;
             lastMove = entry;
         }
         out += (out.empty() ? "" : " ") + entry;
     }
     return out;
-}
-
-bool LogEndsWith(HWND w, const std::string& tail) {
-    const std::string log = Log(w);
-    return log.size() >= tail.size() && log.compare(log.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Starts the target at a known place and waits until it is up and in front.
@@ -88,10 +84,10 @@ TEST(Driver, TypedCharactersAndVirtualKeysArrive) {
     PressKey('B');
     KeyUp(VK_SHIFT);
     TypeText("\xC3\xA9");  // a character with no key of its own on the US layout
+    // Keys down and characters; the space character reads as an empty "c:".
     const std::string expected =
-        "k:65 c:a k:16 k:90 c:Z k:32 c:  k:49 c:1 k:37 k:116 k:16 k:66 c:B";
-    EXPECT_TRUE(WaitUntil([&] { return Log(t.window).find(expected) == 0 &&
-                                       LogEndsWith(t.window, "c:\xC3\xA9"); }, 3s))
+        "k:65 c:a k:16 k:90 c:Z k:32 c: k:49 c:1 k:37 k:116 k:16 k:66 c:B k:231 c:\xC3\xA9";
+    EXPECT_TRUE(WaitUntil([&] { return FilteredLog(t.window, false) == expected; }, 3s))
         << Log(t.window);
 }
 
@@ -110,7 +106,8 @@ TEST(Driver, MouseMovesAndClicksArriveWhereSent) {
     Click(Button::Left);
     Click(Button::Right);
     expected += "ld:160,100 lu:160,100 rd:160,100 ru:160,100";
-    EXPECT_TRUE(WaitUntil([&] { return DistinctLog(t.window).find(expected) != std::string::npos; }, 3s))
+    EXPECT_TRUE(WaitUntil(
+        [&] { return FilteredLog(t.window, true).find(expected) != std::string::npos; }, 3s))
         << Log(t.window);
 }
 
