@@ -88,14 +88,15 @@ bool MciPlayer::Send(const std::wstring& command, bool notify) {
 }
 
 void MciPlayer::Close() {
-    if (deviceId_ != 0) {
+    if (open_) {
         const bool abandoned = state_ == Playing;  // its play still awaits its report
         mciSendStringW((L"close " + Widen(alias_)).c_str(), nullptr, 0, nullptr);
+        open_ = false;
         deviceId_ = 0;
         // MCI posts the report of an abandoned play (aborted, or the end that came
         // just before) while closing; the fence posted after it marks where the
         // reports of the songs that follow begin.
-        if (abandoned && window_ && window_->hwnd &&
+        if (abandoned && window_->hwnd &&
             PostMessageW(window_->hwnd.Get(), kFenceMessage, 0, 0))
             ++fencesPending_;
     }
@@ -118,8 +119,8 @@ bool MciPlayer::Open(const std::string& path) {
     } else if (path.empty() || path.find('"') != std::string::npos) {
         lastError_ = MCIERR_FILENAME_REQUIRED;  // no file name MCI could parse
     } else if (Send(L"open \"" + Widen(path) + L"\" type mpegvideo alias " + Widen(alias_))) {
-        deviceId_ = mciGetDeviceIDW(Widen(alias_).c_str());
-        if (deviceId_ == 0) deviceId_ = ~0u;  // opened, whatever id MCI reports
+        open_ = true;
+        deviceId_ = mciGetDeviceIDW(Widen(alias_).c_str());  // 0 when MCI does not say
         state_ = Stopped;
         ok = true;
     }
@@ -127,7 +128,10 @@ bool MciPlayer::Open(const std::string& path) {
 }
 
 bool MciPlayer::Play() {
-    if (state_ == Playing) return true;
+    if (state_ == Playing) {
+        lastError_ = 0;
+        return true;
+    }
     if (state_ == Closed) {
         lastError_ = MCIERR_INVALID_DEVICE_NAME;  // nothing open
         return false;
@@ -164,7 +168,7 @@ void MciPlayer::OnNotify(std::uintptr_t flag, std::intptr_t device) {
     if (fencesPending_ > 0) return;  // a report of a song closed since
     if (state_ != Playing || flag == MCI_NOTIFY_SUPERSEDED) return;
     // Windows names the device; Wine passes 0.
-    if (device != 0 && static_cast<std::uint32_t>(device) != deviceId_) return;
+    if (device != 0 && deviceId_ != 0 && static_cast<std::uint32_t>(device) != deviceId_) return;
     // An abort or failure while the device still plays is no end of this song. (At a
     // song's successful end Wine may still report "playing" for a moment.)
     if (flag != MCI_NOTIFY_SUCCESSFUL) {

@@ -23,6 +23,8 @@ namespace win32 {
 // state at that moment. A change undone before then (0 -> 6 -> 0 when one song
 // replaces another that had ended) is not raised; SetFileName followed by a successful
 // Play is seen as one change to 2.
+//
+// A handler may call SetFileName and Play, but must not destroy the player.
 class MciPlayer : public toolkit::Player {
 public:
     MciPlayer();
@@ -55,7 +57,8 @@ private:
 
     std::unique_ptr<Window> window_;
     std::string alias_;
-    std::uint32_t deviceId_ = 0;
+    bool open_ = false;
+    std::uint32_t deviceId_ = 0;  // MCI's id of the open device, 0 when unknown
     int state_ = Closed;
     int reported_ = Closed;   // the state the listener last saw
     bool postPending_ = false;
