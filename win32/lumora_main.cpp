@@ -3,9 +3,13 @@
 // loop while a window is shown.
 #include <windows.h>
 
+#include <memory>
+#include <string>
+
 #include "startup/Saver.h"
 #include "win32/filesystem.h"
 #include "win32/host.h"
+#include "win32/logging_player.h"
 #include "win32/pictures.h"
 #include "win32/player.h"
 #include "win32/scoped.h"
@@ -21,7 +25,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     win32::WinWindowSystem windows;
     win32::WinFileSystem files;
     win32::WinPictureSource pictures;
-    win32::MciPlayer music;
+    win32::MciPlayer player;
+    // LUMORA_LOG=<file> logs what the show asks of the player; nothing is logged otherwise.
+    std::unique_ptr<win32::LoggingPlayer> logged;
+    if (const std::string log = win32::DiagnosticLogPath(); !log.empty())
+        logged = std::make_unique<win32::LoggingPlayer>(player, log);
+    toolkit::Player& music = logged ? static_cast<toolkit::Player&>(*logged) : player;
     win32::WinSettingsStorage storage;
     win32::WinHost host;
 

@@ -1,0 +1,45 @@
+// A diagnostic song player: passes every call to another player and appends one line to
+// a log file for each file opened, each play and each play-state change. Lumora uses it
+// only when the environment variable LUMORA_LOG names the log file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "toolkit/Player.h"
+
+namespace win32 {
+
+// The log file that LUMORA_LOG names (a Windows path), or empty when it is unset or empty.
+std::string DiagnosticLogPath();
+
+// Lines look like
+//     1234 ms  SetFileName ok, state 0: C:\Music\song.mp3
+//     1240 ms  Play ok, state 2
+//     2250 ms  PlayStateChange 2 -> 0
+// with the milliseconds counted from the log's opening; the first line names the process.
+// Every line is written through at once, so a log survives the program being killed.
+class LoggingPlayer : public toolkit::Player {
+public:
+    // Appends to the file at logPath, created when missing. Check Ok(): when the file
+    // cannot be opened nothing is logged, and the calls still reach inner.
+    LoggingPlayer(toolkit::Player& inner, const std::string& logPath);
+    ~LoggingPlayer() override;
+    LoggingPlayer(const LoggingPlayer&) = delete;
+    LoggingPlayer& operator=(const LoggingPlayer&) = delete;
+
+    bool Ok() const;
+
+    int PlayState() override;
+    bool SetFileName(const std::string& path) override;
+    bool Play() override;
+
+private:
+    struct LogFile;
+    void Write(const std::string& text);
+
+    toolkit::Player& inner_;
+    std::unique_ptr<LogFile> log_;
+};
+
+}  // namespace win32
