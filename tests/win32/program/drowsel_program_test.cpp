@@ -140,16 +140,18 @@ bool WritePicture(const std::string& path, int n) {
                                    kColours[n - 1]);
 }
 
-// A pointer position other than the current one, well inside the screen.
-POINT Elsewhere() {
+// Each call aims at another point than the call before, and than where the pointer is
+// read to be, so every call is a real move. (The position read back may still be the
+// one before the last move sent, so it alone cannot pick a new point.)
+void MovePointer() {
+    static int k = 0;
     const Rect s = ScreenRect();
     const POINT now = CursorPosition();
-    return {s.left + 50 + (now.x - s.left + 37) % (s.Width() - 100),
-            s.top + 50 + (now.y - s.top + 23) % (s.Height() - 100)};
-}
-
-void MovePointer() {
-    const POINT p = Elsewhere();
+    POINT p;
+    do {
+        ++k;
+        p = {s.left + 100 + (k % 5) * 97, s.top + 100 + (k % 3) * 89};
+    } while (p.x == now.x && p.y == now.y);
     MoveMouse(p.x, p.y);
 }
 
