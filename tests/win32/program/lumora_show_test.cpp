@@ -234,6 +234,26 @@ TEST_F(LumoraShow, SingleDirectoryShowsItsJpegAndGifFilesByNameWithCaseIgnored) 
     ExpectSequence({"Apple.jpg", "banana.GIF", "Cherry.Jpeg", "Apple.jpg", "banana.GIF", "Cherry.Jpeg"});
 }
 
+// Every tick selects the one entry again and shows it anew, so a changed file is seen.
+TEST_F(LumoraShow, AOnePictureDirectoryShowsItsFileAnewOnEveryTick) {
+    const std::string pics = WritePictures("pics", {{"only.jpg", 400, 300, 0xE00000}});
+    constexpr std::uint32_t kChanged = 0x00C000;
+    names[kChanged] = "changed";
+    const std::string changed = Path("changed.tmp");
+    ASSERT_TRUE(testsupport::WriteSolid(changed, PictureType::Jpeg, 400, 300, kChanged));
+    ASSERT_TRUE(Start(Concat({"1000", pics}, Tail())));
+
+    bool replaced = false;
+    ExpectSequence({"only.jpg", "changed"}, [&](const Capture&, const std::string& label) {
+        if (label != "only.jpg" || replaced) return;
+        // In one step, so that the show never meets a half-written file; while the show
+        // has the file open the next sample tries again.
+        replaced = MoveFileExW(win32::Widen(changed).c_str(), win32::Widen(pics + "\\only.jpg").c_str(),
+                               MOVEFILE_REPLACE_EXISTING) != 0;
+    });
+    EXPECT_TRUE(replaced) << "cannot replace " << pics << "\\only.jpg";
+}
+
 TEST_F(LumoraShow, MultiDirectoryShowsEachDirectoryInTurnAndWrapsOncePerDirectory) {
     const std::string a = WritePictures(
         "A", {{"a1.jpg", 300, 200, 0xE000E0}, {"a2.gif", 300, 200, 0x00E0E0}, {"a3.jpg", 300, 200, 0xFF8000}});
