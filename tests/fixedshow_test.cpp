@@ -99,6 +99,7 @@ TEST_F(Drowsel, MovesAreIgnoredForTwelveTicksThenTheFirstEndsTheProgram) {
     AddAll();
     windows.Load(form);
     form.SetPointerPosition(0, 0);
+    Move();  // before the first tick
     for (int tick = 1; tick <= 11; ++tick) {
         form.Timer1.Tick();
         Move();
