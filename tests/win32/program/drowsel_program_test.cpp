@@ -140,17 +140,18 @@ bool WritePicture(const std::string& path, int n) {
                                    kColours[n - 1]);
 }
 
-// Each call aims at another point than the call before, and than where the pointer is
-// read to be, so every call is a real move. (The position read back may still be the
-// one before the last move sent, so it alone cannot pick a new point.)
+// A move over the picture on screen, whichever it is: each call aims at another point
+// near the screen's middle than the call before, and than where the pointer is read to
+// be, so every call is a real move. (The position read back may still be the one
+// before the last move sent, so it alone cannot pick a new point.)
 void MovePointer() {
     static int k = 0;
-    const Rect s = ScreenRect();
+    const POINT probe = Probe();
     const POINT now = CursorPosition();
     POINT p;
     do {
         ++k;
-        p = {s.left + 100 + (k % 5) * 97, s.top + 100 + (k % 3) * 89};
+        p = {probe.x + (k % 5) * 10, probe.y + 10 + (k % 3) * 10};
     } while (p.x == now.x && p.y == now.y);
     MoveMouse(p.x, p.y);
 }
@@ -216,7 +217,7 @@ protected:
         return program->Running() && !seen.empty() && seen.back() == n;
     }
 
-    // One real move of the pointer must end the program, cleanly.
+    // One real move of the pointer, over the picture, ends the program cleanly.
     void ExpectAMoveEndsIt() {
         ASSERT_TRUE(program->Running()) << program->Describe();
         MovePointer();
