@@ -109,6 +109,8 @@ struct EndingInput {
     const char* name;
     int movesBefore;  // real moves sent first, none of which may end the show
     std::function<void()> send;
+
+    friend void PrintTo(const EndingInput& input, std::ostream* out) { *out << input.name; }
 };
 
 const EndingInput kEndingInputs[] = {

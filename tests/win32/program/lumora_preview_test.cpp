@@ -44,8 +44,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // Starts the host on a copy of Lumora.scr and waits until the display window is in
-    // the pane.
+    // Starts the host on a copy of Lumora.scr and waits until the embedding is done: the
+    // display window is in the pane and shown, which is its last step.
     ::testing::AssertionResult Start() {
         std::string scr;
         if (auto prepared = PrepareShow(scr); !prepared) return prepared;
@@ -69,12 +69,13 @@ protected:
                 display = GetWindow(pane, GW_CHILD);
                 DWORD owner = 0;
                 if (display) GetWindowThreadProcessId(display, &owner);
-                return (display && owner == saverPid) || !SaverRunning();
+                return (display && owner == saverPid && IsWindowVisible(display)) || !SaverRunning();
             },
             15s);
         if (!embedded || !SaverRunning())
-            return ::testing::AssertionFailure() << "the saver put no window into the pane; it "
-                                                 << (SaverRunning() ? "still runs" : "has ended");
+            return ::testing::AssertionFailure()
+                   << "the saver showed no window in the pane (" << (display ? "one is there, hidden" : "none")
+                   << "); it " << (SaverRunning() ? "still runs" : "has ended");
         return ::testing::AssertionSuccess();
     }
 
@@ -106,7 +107,6 @@ TEST_F(LumoraPreview, BecomesAChildCoveringThePaneAndNoInputEndsIt) {
     const LONG style = GetWindowLongW(display, GWL_STYLE);
     EXPECT_TRUE(style & WS_CHILD);
     EXPECT_FALSE(style & WS_POPUP);
-    EXPECT_TRUE(IsWindowVisible(display));
     EXPECT_EQ(ToString(WindowRect(display)), ToString(paneClient)) << "not the pane's whole client area";
 
     // Moves and clicks go to the window under the pointer, which must be the preview.
@@ -148,6 +148,23 @@ TEST_F(LumoraPreview, EndsWhenTheHostProcessDies) {
     // It checks for its pane twice a second.
     const auto code = SaverExit(5s);
     ASSERT_TRUE(code.has_value()) << "the saver outlived its host";
+    EXPECT_EQ(*code, 0u);
+}
+
+TEST_F(LumoraPreview, EndsQuietlyWhenTheHandleNamesNoWindow) {
+    std::string scr;
+    ASSERT_TRUE(PrepareShow(scr));
+    // A handle that named a window a moment ago.
+    HWND gone = CreateWindowExW(0, L"STATIC", nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    ASSERT_FALSE(IsWindow(gone));
+
+    Program lumora(scr, "/p " + std::to_string(HandleToLong(gone)), dir.Path());
+    ASSERT_TRUE(lumora.Started()) << lumora.Describe();
+    // A message box would keep it running.
+    const auto code = lumora.WaitForExit(10s);
+    ASSERT_TRUE(code.has_value()) << lumora.Describe();
     EXPECT_EQ(*code, 0u);
 }
 
