@@ -99,9 +99,9 @@ TEST_F(LumoraInput, KeysWithoutACharacterAndAButtonPressKeepTheShowItsReleaseEnd
     ASSERT_TRUE(Start());
     for (WORD key : {VK_LEFT, VK_DOWN, VK_F5, VK_SHIFT, VK_CONTROL}) PressKey(key);
     MouseDown(Button::Left);
-    ASSERT_TRUE(StillRunning()) << "a key without a character or a button press ended it: "
-                                << program->Describe();
-    MouseUp(Button::Left);
+    const bool running = StillRunning();
+    MouseUp(Button::Left);  // also on failure: no later test may start with the button down
+    ASSERT_TRUE(running) << "a key without a character or a button press ended it: " << program->Describe();
     ExpectEnds();
 }
 

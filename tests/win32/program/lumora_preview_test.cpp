@@ -145,7 +145,8 @@ TEST_F(LumoraPreview, EndsWhenTheHostProcessDies) {
     ASSERT_TRUE(process);
     ASSERT_TRUE(TerminateProcess(process.Get(), 1));
     ASSERT_EQ(WaitForSingleObject(process.Get(), 5000), WAIT_OBJECT_0);
-    // It checks for its pane twice a second.
+    // The pane goes with the host; the saver ends with it, or at its next check that the
+    // pane is still there (twice a second).
     const auto code = SaverExit(5s);
     ASSERT_TRUE(code.has_value()) << "the saver outlived its host";
     EXPECT_EQ(*code, 0u);
