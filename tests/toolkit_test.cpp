@@ -78,6 +78,29 @@ TEST(Toolkit, RefusedCloseKeepsTheWindowAndAcceptedCloseUnloadsOnce) {
     EXPECT_EQ(form.unloads, 1);
 }
 
+TEST(Toolkit, ACloseThatGoesAheadDuringTheCloseRequestUnloadsOnce) {
+    // While the close-request handler waits (a password prompt), a log-off closes the
+    // window; whatever the prompt then answers, the window was unloaded once and is gone.
+    for (bool refuse : {false, true}) {
+        struct NestedForm : CountingForm {
+            bool nested = false;
+            bool Form_QueryUnload(toolkit::CloseReason reason) override {
+                if (reason == toolkit::CloseReason::LogOff) return false;
+                if (!nested) {
+                    nested = true;
+                    EXPECT_TRUE(RequestClose(toolkit::CloseReason::LogOff));
+                }
+                return refuse;
+            }
+        } form;
+        form.refuse = refuse;
+        SCOPED_TRACE(refuse ? "prompt refuses" : "prompt accepts");
+        EXPECT_TRUE(form.RequestClose(toolkit::CloseReason::Program));
+        EXPECT_EQ(form.unloads, 1);
+        EXPECT_TRUE(form.Unloaded());
+    }
+}
+
 TEST(Toolkit, TimerAcceptsOnlyItsRangeAndZeroNeverTicks) {
     CountingForm form;
     toolkit::Timer t(form, "Timer1");

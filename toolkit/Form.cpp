@@ -7,7 +7,11 @@ namespace toolkit {
 
 bool Form::RequestClose(CloseReason reason) {
     if (unloaded_) return true;
-    if (Form_QueryUnload(reason)) return false;
+    const bool refused = Form_QueryUnload(reason);
+    // The handler may wait on a dialog, during which another close (a log-off) can go
+    // ahead: the window is then gone and must not be unloaded a second time.
+    if (unloaded_) return true;
+    if (refused) return false;
     unloaded_ = true;
     Form_Unload();
     if (peer_) peer_->Destroy();
