@@ -23,7 +23,9 @@ bool ReadHeader(std::FILE* file, PictureHeader& header) {
         header.frameWidth = header.width;
         header.frameHeight = header.height;
     }
-    return DecodeSizeAllowed(header.width, header.height);
+    // A GIF's first image may claim more than its logical screen, and WIC decodes it whole.
+    return DecodeSizeAllowed(header.width, header.height) &&
+           DecodeSizeAllowed(header.frameWidth, header.frameHeight);
 }
 
 }  // namespace

@@ -160,6 +160,15 @@ TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
         {"huge.png", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Png); }},
         {"just-over-256MB.png",
          [](const std::string& p) { return testsupport::WriteClaimedSize(p, PictureType::Png, 8193, 8192); }},
+        // A 4x4 logical screen whose first image claims 60000 x 60000: decoding it means
+        // decoding that image.
+        {"huge-first-image.gif",
+         [](const std::string& p) {
+             const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0, 0, 0, 0, 0xFF, 0, 0,
+                                          0x2C, 0, 0, 0, 0, 0x60, 0xEA, 0x60, 0xEA, 0,
+                                          2, 3, 0x4C, 0x98, 0x14, 0, 0x3B};
+             return testsupport::WriteBytes(p, std::string(reinterpret_cast<const char*>(gif), sizeof gif));
+         }},
     };
     for (const Case& c : cases) {
         const std::string path = Path(c.name);
