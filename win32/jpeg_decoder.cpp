@@ -68,6 +68,9 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     j_decompress_ptr cinfo = &d.cinfo;
     if (setjmp(d.errors.jump)) return false;
     jpeg_create_decompress(cinfo);
+    // A progressive or multi-scan file holds all its coefficients while it decodes, at
+    // any scale; with this limit and no backing store such a decode fails instead.
+    cinfo->mem->max_memory_to_use = static_cast<long>(MaxPictureBytes);
     jpeg_stdio_src(cinfo, file);
     jpeg_read_header(cinfo, TRUE);
     job.imageWidth = static_cast<int>(cinfo->image_width);

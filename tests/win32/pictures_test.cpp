@@ -267,6 +267,45 @@ TEST_F(PicturesTest, PlacesAGifsFirstImageOnItsLogicalScreen) {
             EXPECT_EQ(At(b, x, y), x >= 2 && y >= 2 ? 0xFF0000u : 0u) << x << "," << y;
 }
 
+// A progressive JPEG keeps every coefficient of the whole picture while it decodes: two
+// bytes per pixel and component, whatever scale it is drawn at. Written by hand: three
+// components at full resolution, a single DC scan whose data ends at once (libjpeg
+// reads the rest as zeros, so the picture is plain grey).
+std::string ProgressiveJpeg(int width, int height) {
+    std::string j = "\xFF\xD8";
+    j += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');  // quantisation table 0
+    j += std::string("\xFF\xC2\x00\x11\x08", 5);                             // progressive frame
+    j += static_cast<char>(height >> 8);
+    j += static_cast<char>(height & 0xFF);
+    j += static_cast<char>(width >> 8);
+    j += static_cast<char>(width & 0xFF);
+    j += std::string("\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 10);
+    j += std::string("\xFF\xC4\x00\x14\x00\x01", 6) + std::string(15, '\0') + std::string(1, '\0');  // DC table 0: one code
+    j += std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00", 14);  // DC scan
+    j += std::string("\x00\x00\xFF\xD9", 4);
+    return j;
+}
+
+TEST_F(PicturesTest, RefusesAJpegWhoseDecodeWouldNeedMoreThan256MB) {
+    struct Case {
+        int size;
+        bool decodes;
+    } cases[] = {
+        {64, true},
+        {8192, false},  // 8192 x 8192 x 3 x 2 bytes of coefficients: 384 MB
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path("progressive" + std::to_string(c.size) + ".jpg");
+        ASSERT_TRUE(testsupport::WriteBytes(path, ProgressiveJpeg(c.size, c.size)));
+        int w = 0, h = 0;
+        ASSERT_TRUE(source_.ReadSize(path, w, h)) << c.size;
+        EXPECT_EQ(w, c.size);
+        win32::Bitmap b;
+        EXPECT_EQ(win32::DecodePicture(path, 32, 32, b), c.decodes) << c.size;
+        EXPECT_EQ(b.pixels.size(), c.decodes ? 32u * 32u : 0u) << c.size;
+    }
+}
+
 TEST(JpegScale, PicksTheSmallestScaleThatStillCoversTheTarget) {
     struct Case {
         int width, height, targetWidth, targetHeight, denominator;
