@@ -37,6 +37,16 @@ struct ErrorManager {
 }
 void Silently(j_common_ptr) {}  // a screen saver has nowhere to print messages
 
+// Each scan of a progressive file passes over the whole picture, and scans cost the
+// file only a few bytes each: real files have a dozen or so, a damaged one could hold
+// thousands and keep the decoder busy for minutes.
+constexpr int kMaxScans = 500;
+void LimitScans(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+        cinfo->err->error_exit(cinfo);
+}
+
 // Owns a libjpeg decompressor; destroying it is safe whether or not creation finished.
 struct Decompressor {
     Decompressor() {
@@ -46,11 +56,20 @@ struct Decompressor {
         errors.pub.output_message = Silently;
     }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+    // Called after jpeg_create_decompress, which clears every field but the error manager.
+    void Limit() {
+        progress.progress_monitor = LimitScans;
+        cinfo.progress = &progress;
+        // A progressive or multi-scan file holds all its coefficients while it decodes,
+        // at any scale; with this limit and no backing store such a decode fails instead.
+        cinfo.mem->max_memory_to_use = static_cast<long>(MaxPictureBytes);
+    }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
+    jpeg_progress_mgr progress{};
 };
 
 // What one run of libjpeg is asked for and gives back; it lives in the caller's frame.
@@ -68,9 +87,7 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     j_decompress_ptr cinfo = &d.cinfo;
     if (setjmp(d.errors.jump)) return false;
     jpeg_create_decompress(cinfo);
-    // A progressive or multi-scan file holds all its coefficients while it decodes, at
-    // any scale; with this limit and no backing store such a decode fails instead.
-    cinfo->mem->max_memory_to_use = static_cast<long>(MaxPictureBytes);
+    d.Limit();
     jpeg_stdio_src(cinfo, file);
     jpeg_read_header(cinfo, TRUE);
     job.imageWidth = static_cast<int>(cinfo->image_width);

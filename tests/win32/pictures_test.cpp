@@ -267,11 +267,10 @@ TEST_F(PicturesTest, PlacesAGifsFirstImageOnItsLogicalScreen) {
             EXPECT_EQ(At(b, x, y), x >= 2 && y >= 2 ? 0xFF0000u : 0u) << x << "," << y;
 }
 
-// A progressive JPEG keeps every coefficient of the whole picture while it decodes: two
-// bytes per pixel and component, whatever scale it is drawn at. Written by hand: three
-// components at full resolution, a single DC scan whose data ends at once (libjpeg
-// reads the rest as zeros, so the picture is plain grey).
-std::string ProgressiveJpeg(int width, int height) {
+// Progressive JPEGs, written by hand: three components at full resolution and DC scans
+// only, each with every MCU's three differences coded as 0, so the picture is plain
+// grey. With no scan data at all libjpeg reads zeros as well.
+std::string ProgressiveJpeg(int width, int height, int scans, bool scanData) {
     std::string j = "\xFF\xD8";
     j += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');  // quantisation table 0
     j += std::string("\xFF\xC2\x00\x11\x08", 5);                             // progressive frame
@@ -280,29 +279,38 @@ std::string ProgressiveJpeg(int width, int height) {
     j += static_cast<char>(width >> 8);
     j += static_cast<char>(width & 0xFF);
     j += std::string("\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 10);
-    j += std::string("\xFF\xC4\x00\x14\x00\x01", 6) + std::string(15, '\0') + std::string(1, '\0');  // DC table 0: one code
-    j += std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00", 14);  // DC scan
-    j += std::string("\x00\x00\xFF\xD9", 4);
-    return j;
+    j += std::string("\xFF\xC4\x00\x14\x00\x01", 6) + std::string(16, '\0');  // DC table 0: one 1-bit code
+    const std::size_t mcus = static_cast<std::size_t>((width + 7) / 8) * ((height + 7) / 8);
+    for (int i = 0; i < scans; ++i) {
+        j += std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00", 14);  // DC scan
+        if (scanData) j += std::string((mcus * 3 + 7) / 8, '\0');
+    }
+    return j + "\xFF\xD9";
 }
 
-TEST_F(PicturesTest, RefusesAJpegWhoseDecodeWouldNeedMoreThan256MB) {
+// A progressive file keeps every coefficient of the whole picture while it decodes, two
+// bytes per pixel and component whatever scale it is drawn at, and passes over all of
+// them once per scan.
+TEST_F(PicturesTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
     struct Case {
-        int size;
-        bool decodes;
+        int size, scans;
+        bool scanData, decodes;
     } cases[] = {
-        {64, true},
-        {8192, false},  // 8192 x 8192 x 3 x 2 bytes of coefficients: 384 MB
+        {64, 1, true, true},
+        {64, 500, true, true},
+        {64, 501, true, false},
+        {8192, 1, false, false},  // 8192 x 8192 x 3 x 2 bytes of coefficients: 384 MB
     };
     for (const Case& c : cases) {
-        const std::string path = Path("progressive" + std::to_string(c.size) + ".jpg");
-        ASSERT_TRUE(testsupport::WriteBytes(path, ProgressiveJpeg(c.size, c.size)));
+        const std::string name = std::to_string(c.size) + " with " + std::to_string(c.scans) + " scans";
+        const std::string path = Path("progressive.jpg");
+        ASSERT_TRUE(testsupport::WriteBytes(path, ProgressiveJpeg(c.size, c.size, c.scans, c.scanData)));
         int w = 0, h = 0;
-        ASSERT_TRUE(source_.ReadSize(path, w, h)) << c.size;
+        ASSERT_TRUE(source_.ReadSize(path, w, h)) << name;
         EXPECT_EQ(w, c.size);
         win32::Bitmap b;
-        EXPECT_EQ(win32::DecodePicture(path, 32, 32, b), c.decodes) << c.size;
-        EXPECT_EQ(b.pixels.size(), c.decodes ? 32u * 32u : 0u) << c.size;
+        EXPECT_EQ(win32::DecodePicture(path, 32, 32, b), c.decodes) << name;
+        EXPECT_EQ(b.pixels.size(), c.decodes ? 32u * 32u : 0u) << name;
     }
 }
 
