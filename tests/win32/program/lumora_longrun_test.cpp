@@ -1,7 +1,7 @@
 // Lumora left running: a custom list of pictures of every type, broken ones among them,
 // shown at 50 ms a picture. The process's kernel handles, private memory and (where the
-// system counts them) GDI objects are sampled once the show has settled and again some
-// 200 pictures later; a leak per picture adds up to far more than the bounds allow.
+// system counts them) GDI objects are sampled once the show has settled and again well
+// over a hundred pictures later; a leak per picture adds up to more than the bounds allow.
 // No songs: Wine's mpegvideo device itself keeps about 77 handles per file it opens and
 // closes (a bare open/close loop shows it), which would hide any leak of the show's own.
 #include <gtest/gtest.h>
