@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "settings/Settings.h"
+#include "support/temp_dir.h"
 #include "win32/scoped.h"
 #include "win32/settings_storage.h"
 #include "win32/utf8.h"
@@ -17,37 +18,12 @@ using win32::WinSettingsStorage;
 
 namespace {
 
-// A fresh directory under the temporary directory, removed with everything in it.
+// Each test works in a fresh directory, removed with everything in it (read-only files too).
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int serial = 0;
-        wchar_t tmp[MAX_PATH + 1];
-        ASSERT_GT(GetTempPathW(MAX_PATH + 1, tmp), 0u);
-        dir_ = std::wstring(tmp) + L"lumora-settings-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-               std::to_wstring(++serial);
-        RemoveTree(dir_);
-        ASSERT_TRUE(CreateDirectoryW(dir_.c_str(), nullptr));
-    }
-    void TearDown() override { RemoveTree(dir_); }
-
-    static void RemoveTree(const std::wstring& dir) {
-        WIN32_FIND_DATAW found;
-        win32::ScopedFind find(FindFirstFileW((dir + L"\\*").c_str(), &found));
-        if (find) {
-            do {
-                const std::wstring name = found.cFileName;
-                if (name == L"." || name == L"..") continue;
-                const std::wstring full = dir + L"\\" + name;
-                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    RemoveTree(full);
-                else
-                    DeleteFileW(full.c_str());
-            } while (FindNextFileW(find.Get(), &found));
-        }
-        find.Reset();
-        RemoveDirectoryW(dir.c_str());
+        ASSERT_TRUE(temp_.Ok());
+        dir_ = win32::Widen(temp_.Path());
     }
 
     std::wstring Full(const std::wstring& name) const { return dir_ + L"\\" + name; }
@@ -86,6 +62,7 @@ protected:
         return names;
     }
 
+    testsupport::TempDir temp_{"settings"};
     std::wstring dir_;
     WinSettingsStorage storage_;
 };

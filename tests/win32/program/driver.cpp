@@ -101,26 +101,6 @@ void MouseButtonInput(Button button, bool up) {
     Send(&in, 1);
 }
 
-bool DeleteTree(const std::wstring& dir) {
-    WIN32_FIND_DATAW data;
-    win32::ScopedFind find(FindFirstFileW((dir + L"\\*").c_str(), &data));
-    if (find) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = dir + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                DeleteTree(path);
-            } else {
-                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(path.c_str());
-            }
-        } while (FindNextFileW(find.Get(), &data));
-    }
-    find.Reset();
-    return RemoveDirectoryW(dir.c_str()) != 0;
-}
-
 }  // namespace
 
 std::string WindowsPath(const std::string& path) {
@@ -485,28 +465,6 @@ std::string ColorText(std::uint32_t rgb) {
 }
 
 // --- Files -------------------------------------------------------------------------
-
-TempDirectory::TempDirectory(const std::string& tag) {
-    wchar_t base[MAX_PATH + 1];
-    const DWORD n = GetTempPathW(static_cast<DWORD>(std::size(base)), base);
-    if (n == 0 || n > MAX_PATH) return;
-    const std::wstring stem = std::wstring(base, n) + L"lumora-" + win32::Widen(tag) + L"-" +
-                              std::to_wstring(GetCurrentProcessId()) + L"-";
-    for (int i = 0; i < 1000; ++i) {
-        const std::wstring candidate = stem + std::to_wstring(i);
-        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
-            path_ = win32::Narrow(candidate);
-            return;
-        }
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return;
-    }
-}
-
-TempDirectory::~TempDirectory() {
-    if (!path_.empty()) DeleteTree(win32::Widen(path_));
-}
-
-std::string TempDirectory::File(const std::string& name) const { return path_ + "\\" + name; }
 
 std::string CopyInto(const std::string& file, const std::string& directory) {
     const std::string from = WindowsPath(file);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "win32/scoped.h"
 
 namespace driver {
@@ -134,19 +135,7 @@ std::uint32_t ScreenPixel(int x, int y);
 std::string ColorText(std::uint32_t rgb);  // "#RRGGBB"
 
 // A fresh directory under the temporary directory, removed with its files at the end.
-class TempDirectory {
-public:
-    explicit TempDirectory(const std::string& tag);
-    ~TempDirectory();
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-    bool Ok() const { return !path_.empty(); }
-    const std::string& Path() const { return path_; }  // Windows path
-    std::string File(const std::string& name) const;
-
-private:
-    std::string path_;
-};
+using TempDirectory = testsupport::TempDir;
 
 // Copies file into directory under its own name; the new path, or empty on failure.
 std::string CopyInto(const std::string& file, const std::string& directory);
