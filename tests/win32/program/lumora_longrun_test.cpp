@@ -155,7 +155,9 @@ TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPictures) {
     const std::string both = "early: " + Text(early) + "; late: " + Text(late);
     std::printf("%s\n", both.c_str());
     // Wine answers 0 for GetGuiResources; on Windows the count is checked as well.
-    if (early.gdiObjects != 0) EXPECT_LE(late.gdiObjects, early.gdiObjects + 20) << both;
+    if (early.gdiObjects != 0) {
+        EXPECT_LE(late.gdiObjects, early.gdiObjects + 20) << both;
+    }
     EXPECT_LE(late.handles, early.handles + 20) << both;
     EXPECT_LE(late.privateBytes, early.privateBytes + 8u * 1024 * 1024) << both;
     EXPECT_GE(colours.size(), 4u) << "the show stood still: " << colours.size() << " colours seen";
