@@ -20,6 +20,7 @@
 #include "startup/Saver.h"
 #include "support/picture_writer.h"
 #include "support/temp_dir.h"
+#include "tests/FakeDialogs.h"
 #include "tests/FakeFileSystem.h"
 #include "tests/FakeHost.h"
 #include "tests/FakePlayer.h"
@@ -152,11 +153,12 @@ int wmain(int argc, wchar_t** argv) {
     host.programDir = program;
     host.currentDir = program;
     win32::WinWindowSystem windows;
-    FakePlayer music;
+    FakePlayerFactory players;
+    FakeDialogs dialogs;
     win32::WinSettingsStorage storage;
-    startup::Services services{windows, files, pictures, music, storage, {}};
-    startup::Saver saver(host, services);
-    display::MainForm form(saver);
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, storage};
+    startup::Saver saver(host, machine);
+    display::MainForm form(saver, machine);
 
     const double load = TimeOnce([&] { windows.Load(form); });
     std::printf("  %-44s %9.1f ms\n", "MainForm load over the directory", load);

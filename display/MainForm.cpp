@@ -3,23 +3,23 @@
 #include "display/MainForm.h"
 
 #include "display/Duration.h"
-#include "display/Fitting.h"
-#include "settings/Settings.h"
-#include "startup/Saver.h"
 #include "toolkit/FileSystem.h"
+#include "toolkit/Fitting.h"
 
 namespace display {
 
-MainForm::MainForm(startup::Saver& saver)
-    : File1(*this, "File1", saver.Machine().Files, PicturePattern, saver.Platform().CurrentDirectory()),
+MainForm::MainForm(ShowHost& host, toolkit::Machine& machine)
+    : File1(*this, "File1", machine.Files, PicturePattern, host.StartDirectory()),
       PlayList(*this, "PlayList"),
       MP3Playlist(*this, "MP3Playlist"),
       Timer1(*this, "Timer1"),
       HostCheck(*this, "HostCheck", HostCheckInterval, false),
       Label1(*this, "Label1"),
-      Image1(*this, "Image1", saver.Machine().Pictures),
-      MediaPlayer1(saver.Machine().Music),
-      saver_(saver) {
+      Image1(*this, "Image1", machine.Pictures),
+      player_(machine.Players.CreatePlayer()),
+      MediaPlayer1(*player_),
+      host_(host),
+      machine_(machine) {
     Style.BackColor = 0x000000;
     Style.BorderStyle = toolkit::FormStyle::Border::None;
     Style.TitleBar = false;
@@ -46,34 +46,39 @@ MainForm::MainForm(startup::Saver& saver)
 MainForm::~MainForm() { MediaPlayer1.PlayStateChange = nullptr; }
 
 void MainForm::Form_Load() {
-    if (saver_.CmdSwitch() != "/P") saver_.EnterSaverMode(*this);
+    if (host_.RunMode() != ShowHost::Mode::Preview) host_.EnterSaverMode(*this);
     if (!StartShow()) LoadFallback();
 }
 
 bool MainForm::StartShow() {
     const settings::ReadResult read = settings::ReadSettings(
-        saver_.Machine().Storage, toolkit::JoinPath(saver_.Platform().ProgramDirectory(), "Lumora.ini"));
+        machine_.Storage, toolkit::JoinPath(host_.ProgramDirectory(), "Lumora.ini"));
     const settings::Settings& s = read.Record;
     const bool listWhole = read.StoppedAt != settings::SettingsField::PictureList;
 
-    if (s.ModeCode == "1000") {
-        ShowMode = 0;
-        PictureDir = s.Directory;
-    } else if (s.ModeCode == "0100") {
-        ShowMode = 1;
+    const std::optional<PictureMode> mode = settings::ModeOf(s.ModeCode);
+    switch (mode.value_or(PictureMode::SingleDirectory)) {
+    case PictureMode::SingleDirectory:
+        PictureDir = s.Directory;  // empty unless the mode line was "1000"
+        break;
+    case PictureMode::MultiDirectory:
+        ShowMode = PictureMode::MultiDirectory;
         NextDirPending = listWhole;
-    } else if (s.ModeCode == "0010") {
-        if (listWhole) ShowMode = 2;
-    } else if (s.ModeCode == "0001") {
-        ShowMode = 3;
+        break;
+    case PictureMode::CustomList:
+        if (listWhole) ShowMode = PictureMode::CustomList;
+        break;
+    case PictureMode::CompleteDrive:
+        ShowMode = PictureMode::CompleteDrive;
+        break;
     }
-    if (s.ModeCode == "0100" || s.ModeCode == "0010")
+    if (mode == PictureMode::MultiDirectory || mode == PictureMode::CustomList)
         for (const std::string& entry : s.PictureList) PlayList.AddItem(entry);
     for (const std::string& song : s.SongList) MP3Playlist.AddItem(song);
     Duration = DurationNumber(s.DurationText);
 
     if (read.Status != settings::SettingsStatus::Complete) return false;
-    if (ShowMode == 0 && !OpenPictureDirectory()) return false;
+    if (ShowMode == PictureMode::SingleDirectory && !OpenPictureDirectory()) return false;
     if (!StartNextSong(false)) {
         // The fallback runs without music: a late event of the failed start must not
         // start the next song either.
@@ -87,31 +92,31 @@ bool MainForm::StartShow() {
 }
 
 void MainForm::LoadFallback() {
-    Timer1.SetInterval(1000);
+    Timer1.SetInterval(FallbackInterval);
     Timer1.SetEnabled(true);
 }
 
-bool MainForm::Form_QueryUnload(toolkit::CloseReason reason) { return saver_.RefuseClose(*this, reason); }
+bool MainForm::Form_QueryUnload(toolkit::CloseReason reason) { return host_.RefuseClose(*this, reason); }
 
 void MainForm::Form_Unload() {
-    if (saver_.CmdSwitch() == "/S") saver_.LeaveSaverMode(*this);
+    if (RunMode()) host_.LeaveSaverMode(*this);
 }
 
 void MainForm::Form_KeyPress(int) {
-    if (saver_.CmdSwitch() == "/S") EndShow();
+    if (RunMode()) EndShow();
 }
 
 void MainForm::Form_MouseUp(int) {
-    if (saver_.CmdSwitch() == "/S") EndShow();
+    if (RunMode()) EndShow();
 }
 
 void MainForm::Form_MouseMove() {
     if (MoveCount < 32767) ++MoveCount;
-    if (MoveCount > 5 && saver_.CmdSwitch() == "/S") EndShow();
+    if (MoveCount > 5 && RunMode()) EndShow();
 }
 
 void MainForm::EndShow() {
-    if (RequestClose(toolkit::CloseReason::Program)) saver_.Machine().Windows.EndProgram();
+    if (RequestClose(toolkit::CloseReason::Program)) machine_.Windows.EndProgram();
 }
 
 int MainForm::NextIndex(const toolkit::ListBox& list) {
@@ -120,10 +125,10 @@ int MainForm::NextIndex(const toolkit::ListBox& list) {
 
 void MainForm::Timer1_Timer() {
     switch (ShowMode) {
-    case 0:
+    case PictureMode::SingleDirectory:
         NextFile();
         break;
-    case 1:
+    case PictureMode::MultiDirectory:
         if (NextDirPending) {
             if (PlayList.ListCount() == 0) return;  // no directory to move to
             PlayList.SetListIndex(NextIndex(PlayList));
@@ -132,12 +137,12 @@ void MainForm::Timer1_Timer() {
         }
         NextFile();
         break;
-    case 2:
+    case PictureMode::CustomList:
         if (PlayList.ListCount() == 0) return;
         PlayList.SetListIndex(NextIndex(PlayList));
         ShowPicture(PlayList.Text());
         break;
-    default:
+    case PictureMode::CompleteDrive:
         break;
     }
 }
@@ -154,7 +159,7 @@ void MainForm::NextFile() {
 }
 
 bool MainForm::OpenPictureDirectory() {
-    if (!saver_.Machine().Files.DirectoryExists(PictureDir)) return false;
+    if (!machine_.Files.DirectoryExists(PictureDir)) return false;
     File1.SetPath(PictureDir);
     File1.SetListIndex(0);  // an empty directory shows nothing; the show goes on
     return true;
@@ -171,12 +176,12 @@ void MainForm::ShowPicture(const std::string& path) {
 }
 
 void MainForm::FitToScreen() {
-    FitPicture(Width(), Height(), Image1);
+    toolkit::FitPicture(Width(), Height(), Image1);
     CenterPic();
     Image1.SetVisible(true);
 }
 
-void MainForm::CenterPic() { CenterPicture(Width(), Height(), Image1); }
+void MainForm::CenterPic() { toolkit::CenterPicture(Width(), Height(), Image1); }
 
 void MainForm::NextSong(int, int) {
     if (musicStopped_) return;
@@ -202,7 +207,7 @@ bool MainForm::StartNextSong(bool skipFailures) {
 }
 
 void MainForm::HostCheck_Timer() {
-    if (!saver_.Platform().IsWindow(saver_.HostWnd())) EndShow();
+    if (!host_.HostPaneAlive()) EndShow();
 }
 
 }  // namespace display

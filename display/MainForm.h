@@ -4,21 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "display/ShowHost.h"
+#include "settings/Settings.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
+#include "toolkit/Machine.h"
 #include "toolkit/Player.h"
 #include "toolkit/Timer.h"
 
-namespace startup {
-class Saver;
-}
-
 namespace display {
+
+using settings::PictureMode;
 
 class MainForm : public toolkit::Form {
 public:
@@ -26,13 +28,16 @@ public:
     static constexpr const char* PicturePattern = "*.jpg;*.Gif;*.Jpeg";
     // How often the preview checks that its host pane still exists.
     static constexpr std::int64_t HostCheckInterval = 500;
+    // The picture interval of the load fallback.
+    static constexpr std::int64_t FallbackInterval = 1000;
 
-    // File1 starts at the process's current directory, as the saver's host reports it.
-    explicit MainForm(startup::Saver& saver);
+    // File1 starts at the directory the process was started in; the window's player comes
+    // from the machine's player factory.
+    MainForm(ShowHost& host, toolkit::Machine& machine);
     ~MainForm() override;
 
     // State, set by the load sequence and the tick.
-    std::int16_t ShowMode = 0;  // 0 single directory, 1 multi-directory, 2 custom list, 3 drive
+    PictureMode ShowMode = PictureMode::SingleDirectory;
     std::string PictureDir;
     std::string Duration;       // the interval's number as text
     bool NextDirPending = false;
@@ -46,6 +51,11 @@ public:
     toolkit::Timer HostCheck;  // preview only: ends the program when the pane is gone
     toolkit::Label Label1;
     toolkit::Image Image1;
+
+private:
+    std::unique_ptr<toolkit::Player> player_;
+
+public:
     toolkit::Player& MediaPlayer1;
 
     // Window events.
@@ -87,7 +97,10 @@ private:
     void LoadFallback();
     static int NextIndex(const toolkit::ListBox& list);
 
-    startup::Saver& saver_;
+    bool RunMode() const { return host_.RunMode() == ShowHost::Mode::Run; }
+
+    ShowHost& host_;
+    toolkit::Machine& machine_;
     bool musicStopped_ = false;
     bool inNextSong_ = false;
 };

@@ -10,6 +10,19 @@
 
 namespace settings {
 
+std::optional<PictureMode> ModeOf(const std::string& code) {
+    for (PictureMode m : {PictureMode::SingleDirectory, PictureMode::MultiDirectory,
+                          PictureMode::CustomList, PictureMode::CompleteDrive})
+        if (code == ModeCodeOf(m)) return m;
+    return std::nullopt;
+}
+
+std::string ModeCodeOf(PictureMode mode) {
+    std::string code = "0000";
+    code[static_cast<size_t>(mode)] = '1';
+    return code;
+}
+
 namespace {
 
 // Hands out the lines of a file's text. CR LF, a lone CR and a lone LF each end a line;
@@ -57,10 +70,6 @@ private:
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsModeCode(const std::string& v) {
-    return v == "1000" || v == "0100" || v == "0010" || v == "0001";
-}
 
 // The whole number at the start of a count line: an optional sign and digits, anything
 // after them ignored, no digits meaning 0. Zero or less means no entries. A huge count
@@ -128,11 +137,12 @@ bool ReadCountedList(LineReader& lines, std::vector<std::string>& list) {
 SettingsField ReadLines(LineReader& lines, Settings& s) {
     std::string value;
     if (!lines.Next(value)) return SettingsField::ModeCode;
-    if (IsModeCode(value)) s.ModeCode = value;
+    const std::optional<PictureMode> mode = ModeOf(value);
+    if (mode) s.ModeCode = value;
 
-    if (s.ModeCode == "1000") {
+    if (mode == PictureMode::SingleDirectory) {
         if (!lines.Next(s.Directory)) return SettingsField::Directory;
-    } else if (s.ModeCode == "0100" || s.ModeCode == "0010") {
+    } else if (mode == PictureMode::MultiDirectory || mode == PictureMode::CustomList) {
         if (!ReadCountedList(lines, s.PictureList)) return SettingsField::PictureList;
     }
     if (!ReadCountedList(lines, s.SongList)) return SettingsField::SongList;
@@ -185,9 +195,10 @@ bool WriteSettings(SettingsStorage& storage, const std::string& path, const Sett
     text.reserve(size);
 
     line(record.ModeCode);
-    if (record.ModeCode == "1000") {
+    const std::optional<PictureMode> mode = ModeOf(record.ModeCode);
+    if (mode == PictureMode::SingleDirectory) {
         line(record.Directory);
-    } else if (record.ModeCode == "0100" || record.ModeCode == "0010") {
+    } else if (mode == PictureMode::MultiDirectory || mode == PictureMode::CustomList) {
         list(record.PictureList);
     }
     list(record.SongList);

@@ -2,10 +2,19 @@
 // Settings holds its contents; ReadSettings and WriteSettings are its one reader and writer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace settings {
+
+// The four picture sources. The mode line holds them as codes ("1000", "0100", "0010",
+// "0001": a "1" at the place of the mode); the windows hold them as this type.
+enum class PictureMode { SingleDirectory = 0, MultiDirectory = 1, CustomList = 2, CompleteDrive = 3 };
+
+// The mode a code names; nothing for an empty or unknown code.
+std::optional<PictureMode> ModeOf(const std::string& code);
+std::string ModeCodeOf(PictureMode mode);
 
 enum class Flag { Off, On, Invalid };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/MainForm.h"
+#include "options/Options.h"
 
 namespace startup {
 
@@ -67,9 +68,18 @@ bool ParseHandle(const std::string& text, std::int32_t& value) {
     return true;
 }
 
+// The switch as the dispatch compares it: exactly, all two characters.
+RunSwitch SwitchOf(const std::string& cmdSwitch) {
+    if (cmdSwitch == "/C") return RunSwitch::Configure;
+    if (cmdSwitch == "/P") return RunSwitch::Preview;
+    if (cmdSwitch == "/A") return RunSwitch::ChangePassword;
+    if (cmdSwitch == "/S") return RunSwitch::Run;
+    return RunSwitch::Other;
+}
+
 }  // namespace
 
-Saver::Saver(Host& host, Services& services) : host_(host), services_(services) {}
+Saver::Saver(Host& host, toolkit::Machine& machine) : host_(host), machine_(machine) {}
 
 Saver::~Saver() = default;
 
@@ -81,19 +91,21 @@ bool Saver::ReadCommandLine() {
     version_.Size = 148;
     host_.GetVersionExA(version_);
     if (version_.PlatformId == win::VerPlatformWin32Windows)
-        winPlatform_ = "9x";
+        platform_ = Platform::Win9x;
     else if (version_.PlatformId == win::VerPlatformWin32Nt)
-        winPlatform_ = "NT";
+        platform_ = Platform::NT;
     else
-        winPlatform_ = "Unknown";
+        platform_ = Platform::Unknown;
+    winPlatform_ = platform_ == Platform::Win9x ? "9x" : platform_ == Platform::NT ? "NT" : "Unknown";
 
     // Step 2: the switch, from the trimmed, upper-cased text.
     const std::string args = host_.ArgumentText();
     SetCmdSwitch(Upper(TrimSpaces(args)) + "  ");
+    switch_ = SwitchOf(cmdSwitch_);
 
     // Step 3: the handle is everything after the first three characters of the text as given.
     hostWnd_ = 0;
-    if (cmdSwitch_ == "/A" || cmdSwitch_ == "/P") {
+    if (switch_ == RunSwitch::ChangePassword || switch_ == RunSwitch::Preview) {
         const std::vector<std::string> chars = Characters(args);
         std::string rest;
         for (size_t i = 3; i < chars.size(); ++i) rest += chars[i];
@@ -108,26 +120,37 @@ bool Saver::ReadCommandLine() {
 }
 
 bool Saver::Dispatch() {
-    if (cmdSwitch_ == "/C") return services_.ShowOptions ? services_.ShowOptions() : false;
-    if (cmdSwitch_ == "/P") {
+    switch (switch_) {
+    case RunSwitch::Configure:
+        return ShowOptions();
+    case RunSwitch::Preview:
         EmbedPreview();
         return true;
-    }
-    if (cmdSwitch_ == "/A") {
+    case RunSwitch::ChangePassword:
         ChangePassword();
         return false;
-    }
-    if (cmdSwitch_ == "/S") {
+    case RunSwitch::Run: {
         // The run mode claims its mark first, so a later copy sees this one.
         if (host_.AnotherCopyRunning() && host_.FindWindowA("Display Properties").value_or(0) == 0)
             return false;
         display::MainForm& form = LoadDisplay();
         form.Label1.SetVisible(true);
-        services_.Windows.Show(form);
+        machine_.Windows.Show(form);
         return true;
+    }
+    case RunSwitch::Other:
+        break;
     }
     host_.ShowMessage(cmdSwitch_);
     return false;
+}
+
+bool Saver::ShowOptions() {
+    // The only window of the run, without owner and not modal; the run ends with it.
+    options_ = std::make_unique<options::Options>(*this, machine_);
+    machine_.Windows.Load(*options_);
+    machine_.Windows.Show(*options_);
+    return true;
 }
 
 void Saver::SetCmdSwitch(const std::string& text) {
@@ -137,13 +160,13 @@ void Saver::SetCmdSwitch(const std::string& text) {
 }
 
 display::MainForm& Saver::LoadDisplay() {
-    display_ = std::make_unique<display::MainForm>(*this);
-    services_.Windows.Load(*display_);
+    display_ = std::make_unique<display::MainForm>(*this, machine_);
+    machine_.Windows.Load(*display_);
     return *display_;
 }
 
 bool Saver::PasswordEnabled() {
-    if (winPlatform_ != "9x") return false;
+    if (platform_ != Platform::Win9x) return false;
     std::intptr_t key = 0;
     const auto opened =
         host_.RegOpenKeyExA(win::HkeyCurrentUser, "Control Panel\\Desktop", 0, win::KeyQueryValue, key);
@@ -178,7 +201,7 @@ void Saver::LeaveSaverMode(toolkit::Form& window) {
 bool Saver::RefuseClose(toolkit::Form& window, toolkit::CloseReason reason) {
     if (reason == toolkit::CloseReason::LogOff || reason == toolkit::CloseReason::Shutdown)
         return false;
-    if (cmdSwitch_ != "/S" || !PasswordEnabled()) return false;
+    if (switch_ != RunSwitch::Run || !PasswordEnabled()) return false;
     host_.ShowCursor(true);
     const auto verified = host_.VerifyScreenSavePwd(window.Handle());
     host_.ShowCursor(false);
@@ -209,8 +232,17 @@ void Saver::EmbedPreview() {
     form.HostCheck.SetEnabled(true);
 }
 
-bool RunLumora(Services& services, Host& host, const std::function<void()>& runMessageLoop) {
-    Saver saver(host, services);
+display::ShowHost::Mode Saver::RunMode() const {
+    // The display is loaded only for the run switch and the preview.
+    return switch_ == RunSwitch::Preview ? Mode::Preview : Mode::Run;
+}
+
+bool Saver::HostPaneAlive() { return host_.IsWindow(hostWnd_); }
+std::string Saver::ProgramDirectory() { return host_.ProgramDirectory(); }
+std::string Saver::StartDirectory() { return host_.CurrentDirectory(); }
+
+bool RunLumora(toolkit::Machine& machine, Host& host, const std::function<void()>& runMessageLoop) {
+    Saver saver(host, machine);
     const bool shown = saver.Main();
     if (shown && runMessageLoop) runMessageLoop();
     return shown;

@@ -8,35 +8,29 @@
 #include <memory>
 #include <string>
 
-#include "settings/Settings.h"
+#include "display/ShowHost.h"
+#include "options/OptionsHost.h"
 #include "startup/Host.h"
-#include "toolkit/FileSystem.h"
 #include "toolkit/Form.h"
-#include "toolkit/Image.h"
-#include "toolkit/Player.h"
-#include "toolkit/WindowSystem.h"
+#include "toolkit/Machine.h"
 
 namespace display {
 class MainForm;
 }
+namespace options {
+class Options;
+}
 
 namespace startup {
 
-// The machine services the windows are built on, owned by the caller.
-struct Services {
-    toolkit::WindowSystem& Windows;
-    toolkit::FileSystem& Files;
-    toolkit::PictureSource& Pictures;
-    toolkit::Player& Music;  // the display window's song player
-    settings::SettingsStorage& Storage;
-    // "/C": shows the options window, not modal; true when a window was shown. While it
-    // is empty, "/C" ends quietly.
-    std::function<bool()> ShowOptions;
-};
+// The run mode CmdSwitch names, decided once by Main.
+enum class RunSwitch { Configure, Preview, ChangePassword, Run, Other };
+// The platform class WinPlatform names.
+enum class Platform { Win9x, NT, Unknown };
 
-class Saver {
+class Saver : public display::ShowHost, public options::OptionsHost {
 public:
-    Saver(Host& host, Services& services);
+    Saver(Host& host, toolkit::Machine& machine);
     ~Saver();
     Saver(const Saver&) = delete;
     Saver& operator=(const Saver&) = delete;
@@ -54,39 +48,52 @@ public:
     const std::string& WinPlatform() const { return winPlatform_; }  // "9x", "NT", "Unknown"
     const std::string& CmdSwitch() const { return cmdSwitch_; }      // always two characters
     std::int32_t HostWnd() const { return hostWnd_; }
+    // The same values as the program decides by them.
+    Platform PlatformClass() const { return platform_; }
+    RunSwitch Switch() const { return switch_; }
 
     // Password and saver-running state.
     bool PasswordEnabled();
-    void EnterSaverMode(toolkit::Form& window);
-    void LeaveSaverMode(toolkit::Form& window);
+    void EnterSaverMode(toolkit::Form& window) override;
+    void LeaveSaverMode(toolkit::Form& window) override;
     // The close-request decision of the display window: true refuses the close.
-    bool RefuseClose(toolkit::Form& window, toolkit::CloseReason reason);
+    bool RefuseClose(toolkit::Form& window, toolkit::CloseReason reason) override;
     // "/A": the host's password-change dialog for HostWnd.
     void ChangePassword();
     // "/P": loads the display window and embeds it in the pane HostWnd.
     void EmbedPreview();
 
-    Host& Platform() { return host_; }
-    Services& Machine() { return services_; }
-    // The display window once the run or preview mode has loaded it, else null.
+    // What the windows ask of the start-up module.
+    Mode RunMode() const override;
+    bool HostPaneAlive() override;
+    std::string ProgramDirectory() override;
+    std::string StartDirectory() override;
+
+    // The windows once a run mode has loaded them, else null.
     display::MainForm* Display() { return display_.get(); }
+    options::Options* OptionsWindow() { return options_.get(); }
 
 private:
     void SetCmdSwitch(const std::string& text);
     display::MainForm& LoadDisplay();
+    bool ShowOptions();
 
     Host& host_;
-    Services& services_;
+    toolkit::Machine& machine_;
     std::string winPlatform_ = "Unknown";
     std::string cmdSwitch_ = "  ";
     std::int32_t hostWnd_ = 0;
+    Platform platform_ = Platform::Unknown;
+    RunSwitch switch_ = RunSwitch::Other;
     VersionInfo version_;
+    // The windows are destroyed before the module values they read.
     std::unique_ptr<display::MainForm> display_;
+    std::unique_ptr<options::Options> options_;
 };
 
 // The entry point the Windows main calls: runs Main and, when it showed a window, calls
 // runMessageLoop, which must return when the program ends (the windows live until then).
 // Returns whether a window was shown.
-bool RunLumora(Services& services, Host& host, const std::function<void()>& runMessageLoop);
+bool RunLumora(toolkit::Machine& machine, Host& host, const std::function<void()>& runMessageLoop);
 
 }  // namespace startup

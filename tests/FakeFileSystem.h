@@ -11,6 +11,9 @@ struct FakeFileSystem : toolkit::FileSystem {
     std::map<std::string, std::vector<std::string>> files;  // dir -> file names
     std::map<std::string, std::vector<std::string>> dirs;   // dir -> subdirectory names
     std::vector<std::string> drives{"C:\\"};
+    std::map<std::string, std::string> labels;      // root -> volume label
+    std::map<std::string, std::string> unreadable;  // dir -> the reason it cannot be read
+    std::map<std::string, std::string> driveDirs;   // root -> that drive's current directory
     int listings = 0;
 
     std::vector<std::string> ListFiles(const std::string& dir) override {
@@ -25,5 +28,18 @@ struct FakeFileSystem : toolkit::FileSystem {
     bool DirectoryExists(const std::string& dir) override {
         return files.count(dir) != 0 || dirs.count(dir) != 0;
     }
+    std::string Unreadable(const std::string& dir) override {
+        auto it = unreadable.find(dir);
+        if (it != unreadable.end()) return it->second;
+        return DirectoryExists(dir) ? std::string() : "The system cannot find the path specified.";
+    }
     std::vector<std::string> Drives() override { return drives; }
+    std::string VolumeLabel(const std::string& root) override {
+        auto it = labels.find(root);
+        return it == labels.end() ? std::string() : it->second;
+    }
+    std::string DriveDirectory(const std::string& root) override {
+        auto it = driveDirs.find(root);
+        return it == driveDirs.end() ? root : it->second;
+    }
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeDialogs.h"
 #include "FakeFileSystem.h"
 #include "FakeHost.h"
 #include "FakePictures.h"
@@ -20,10 +21,13 @@ struct FakeLumora {
     FakeWindowSystem windows;
     FakeFileSystem files;
     FakePictures pictures;
-    FakePlayer player;
+    FakeDialogs dialogs;
+    FakePlayer player;       // the first window's player (the display's)
+    FakePlayer testPlayer;   // the second one's
+    FakePlayerFactory players;
     FakeSettingsStorage storage;
-    startup::Services services{windows, files, pictures, player, storage, {}};
-    startup::Saver saver{host, services};
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, storage};
+    startup::Saver saver{host, machine};
 
     static constexpr const char* IniPath = "C:\\Saver\\Lumora.ini";
 
@@ -31,6 +35,7 @@ struct FakeLumora {
         host.shared = &log;
         windows.shared = &log;
         player.shared = &log;
+        players.players = {&player, &testPlayer};
         pictures.otherSize = {100, 100};
     }
 

@@ -2,6 +2,8 @@
 // can be made to finish, and the calls that give it a file or start it are logged.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,4 +54,32 @@ struct FakePlayer : toolkit::Player {
     }
 
     std::string file;
+};
+
+// Hands out the players of a test in turn, the display's first: each window gets a proxy
+// of the next one, so the test keeps hold of the player it scripts and watches.
+struct FakePlayerFactory : toolkit::PlayerFactory {
+    std::vector<FakePlayer*> players;
+    size_t made = 0;
+
+    struct Proxy : toolkit::Player {
+        FakePlayer& p;
+        explicit Proxy(FakePlayer& player) : p(player) {
+            p.PlayStateChange = [this](int o, int n) {
+                if (PlayStateChange) PlayStateChange(o, n);
+            };
+        }
+        ~Proxy() override { p.PlayStateChange = nullptr; }
+        int PlayState() override { return p.PlayState(); }
+        bool SetFileName(const std::string& path) override { return p.SetFileName(path); }
+        bool Play() override { return p.Play(); }
+    };
+
+    std::unique_ptr<toolkit::Player> CreatePlayer() override {
+        if (made >= players.size()) players.push_back(&spare_.emplace_back());
+        return std::make_unique<Proxy>(*players[made++]);
+    }
+
+private:
+    std::deque<FakePlayer> spare_;
 };

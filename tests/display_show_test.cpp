@@ -141,7 +141,7 @@ TEST(DisplayShow, LoadFallbacks) {
         auto& form = run.Form();
         EXPECT_EQ(form.Timer1.Interval(), 1000);
         EXPECT_TRUE(form.Timer1.Enabled());
-        EXPECT_EQ(form.ShowMode, c.showMode);
+        EXPECT_EQ(static_cast<int>(form.ShowMode), c.showMode);
         EXPECT_EQ(form.PlayList.Items(), c.playList);
         EXPECT_EQ(!run.player.calls.empty(), c.music);
         EXPECT_TRUE(run.host.messages.empty());

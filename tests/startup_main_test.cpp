@@ -23,8 +23,8 @@ TEST(StartupMain, CommandLines) {
         {"/S", "/S", 0, nullptr, true},
         {"  /s  ", "/S", 0, nullptr, true},
         {"/sfoo", "/S", 0, nullptr, true},
-        {"/c:123", "/C", 0, nullptr, false},  // options window not wired: ends quietly
-        {"/c 123", "/C", 0, nullptr, false},
+        {"/c:123", "/C", 0, nullptr, true},  // the handle is never converted
+        {"/c 123", "/C", 0, nullptr, true},
         {"/p 123", "/P", 123, nullptr, true},
         {"/p:123", "/P", 123, nullptr, true},
         {"/P123", "/P", 23, nullptr, true},    // the third character is always dropped
@@ -110,14 +110,13 @@ TEST(StartupMain, RunModeShowsTheCaptionAndTheWindow) {
     EXPECT_EQ(run.windows.calls, (Log{"Load", "Show"}));
 }
 
-TEST(StartupMain, ConfigureShowsTheOptionsWindowWhenThereIsOne) {
+TEST(StartupMain, ConfigureShowsTheOptionsWindow) {
     FakeLumora run;
-    int shown = 0;
-    run.services.ShowOptions = [&] { return ++shown == 1; };
     EXPECT_TRUE(run.Run("/c:123"));
-    EXPECT_EQ(shown, 1);
+    ASSERT_NE(run.saver.OptionsWindow(), nullptr);
+    EXPECT_EQ(run.saver.Display(), nullptr);
     EXPECT_EQ(run.saver.HostWnd(), 0);
-    EXPECT_TRUE(run.windows.calls.empty());
+    EXPECT_EQ(run.windows.calls, (Log{"Load", "Show"}));
 }
 
 TEST(StartupMain, PasswordChange) {
@@ -139,7 +138,7 @@ TEST(StartupMain, RunLumoraRunsTheLoopOnlyWhenAWindowWasShown) {
         FakeLumora run;
         run.host.arguments = arguments;
         int loops = 0;
-        EXPECT_EQ(startup::RunLumora(run.services, run.host, [&] { ++loops; }), shown);
+        EXPECT_EQ(startup::RunLumora(run.machine, run.host, [&] { ++loops; }), shown);
         EXPECT_EQ(loops, shown ? 1 : 0);
     }
 }

@@ -5,8 +5,9 @@
 namespace toolkit {
 
 FileListBox::FileListBox(Form& owner, std::string name, FileSystem& files, std::string pattern,
-                         std::string startPath)
-    : ListBox(owner, std::move(name)), files_(files), pattern_(std::move(pattern)),
+                         std::string startPath, Container* parent)
+    : ListBox(owner, std::move(name), ControlKind::FileListBox, parent, SelectionMode::Single),
+      files_(files), pattern_(std::move(pattern)),
       path_(std::move(startPath)) {
     Refresh();
 }

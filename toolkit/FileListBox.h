@@ -12,7 +12,7 @@ namespace toolkit {
 class FileListBox : public ListBox {
 public:
     FileListBox(Form& owner, std::string name, FileSystem& files, std::string pattern,
-                std::string startPath);
+                std::string startPath, Container* parent = nullptr);
 
     const std::string& Path() const { return path_; }
     // Lists dir. A directory that cannot be read lists no files; the path is still set.

@@ -37,6 +37,22 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
     return dir + "\\" + name;
 }
 
+std::string PathRoot(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':') {
+        const char letter = path[0];
+        if ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))
+            return path.substr(0, 2) + "\\";
+    }
+    if (path.rfind("\\\\", 0) == 0) {
+        // \\server\share\: the second backslash after the leading pair ends the root.
+        const size_t server = path.find('\\', 2);
+        if (server == std::string::npos) return std::string();
+        const size_t share = path.find('\\', server + 1);
+        return share == std::string::npos ? path + "\\" : path.substr(0, share + 1);
+    }
+    return std::string();
+}
+
 bool MatchesPatternList(const std::string& name, const std::string& patterns) {
     size_t start = 0;
     while (start <= patterns.size()) {

@@ -15,13 +15,23 @@ public:
     // The names of the subdirectories of dir, without "." and "..".
     virtual std::vector<std::string> ListDirectories(const std::string& dir) = 0;
     virtual bool DirectoryExists(const std::string& dir) = 0;
+    // Why dir cannot be listed, in words ("The device is not ready."); empty when it can.
+    virtual std::string Unreadable(const std::string& dir) = 0;
     // Drive roots such as "C:\".
     virtual std::vector<std::string> Drives() = 0;
+    // The volume label of a drive root; empty when it has none or cannot be read.
+    virtual std::string VolumeLabel(const std::string& root) = 0;
+    // The drive's current directory (the process keeps one per drive); root when unknown.
+    virtual std::string DriveDirectory(const std::string& root) = 0;
 };
 
 // Joins a directory and a name: directly when the directory ends in "\" (a drive
 // root), otherwise with one "\" between them. Only the last character is tested.
 std::string JoinPath(const std::string& dir, const std::string& name);
+
+// The root of a path: "C:\" for "C:\Pics" or "c:", "\\server\share\" for a network path;
+// empty when the path has none.
+std::string PathRoot(const std::string& path);
 
 // True when name matches one of the ";"-separated wildcard patterns ("*.jpg;*.gif"),
 // letter case ignored ("*" any run, "?" one character).

@@ -41,8 +41,4 @@ void Form::Unregister(Control* c) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
 }
 
-void Form::Redraw() {
-    if (peer_) peer_->Redraw();
-}
-
 }  // namespace toolkit

@@ -22,6 +22,9 @@ struct FormStyle {
     enum class Border { None, FixedSingle } BorderStyle = Border::None;
     bool TitleBar = false;       // caption, control box, minimize and maximize buttons
     bool Maximized = true;
+    // A window that is not maximized: the size of its client area in twips, converted
+    // with its DPI; it opens centred on the screen. Zero: half the work area.
+    float ClientWidth = 0, ClientHeight = 0;
     bool ShowInTaskbar = false;
     bool Moveable = false;
 };
@@ -33,7 +36,7 @@ public:
     virtual float TwipsPerPixel() const = 0;  // 1440 / DPI
     virtual float Width() const = 0;          // outer size in twips
     virtual float Height() const = 0;
-    virtual void Redraw() = 0;                // a drawn control changed
+    virtual void Redraw() = 0;                // a control the window draws changed
     virtual void Destroy() = 0;               // the close went ahead: the window goes
     virtual std::intptr_t Handle() const = 0; // native window handle, as a number
 };
@@ -78,7 +81,6 @@ private:
     friend class Control;
     void Register(Control* c) { controls_.push_back(c); }
     void Unregister(Control* c);
-    void Redraw();
 
     FormPeer* peer_ = nullptr;
     std::vector<Control*> controls_;

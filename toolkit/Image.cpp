@@ -4,12 +4,13 @@
 
 namespace toolkit {
 
-Image::Image(Form& owner, std::string name, PictureSource& pictures)
-    : Control(owner, std::move(name)), pictures_(pictures) {}
+Image::Image(Form& owner, std::string name, PictureSource& pictures, Container* parent)
+    : Control(owner, std::move(name), ControlKind::Image, parent), pictures_(pictures) {}
 
 void Image::SetStretch(bool on) {
+    if (stretch_ == on) return;
     stretch_ = on;
-    Changed();
+    Changed(Change::Look);
 }
 
 bool Image::LoadPicture(const std::string& path) {
@@ -21,11 +22,10 @@ bool Image::LoadPicture(const std::string& path) {
     path_ = path;
     pixelWidth_ = w;
     pixelHeight_ = h;
+    Changed(Change::Picture);
     if (!stretch_) {
         const float tpp = Owner().TwipsPerPixel();
         SetBounds(Left(), Top(), static_cast<float>(w) * tpp, static_cast<float>(h) * tpp);
-    } else {
-        Changed();
     }
     return true;
 }
@@ -33,7 +33,7 @@ bool Image::LoadPicture(const std::string& path) {
 void Image::ClearPicture() {
     path_.clear();
     pixelWidth_ = pixelHeight_ = 0;
-    Changed();
+    Changed(Change::Picture);
 }
 
 }  // namespace toolkit

@@ -18,7 +18,7 @@ public:
 
 class Image : public Control {
 public:
-    Image(Form& owner, std::string name, PictureSource& pictures);
+    Image(Form& owner, std::string name, PictureSource& pictures, Container* parent = nullptr);
 
     bool Stretch() const { return stretch_; }
     void SetStretch(bool on);

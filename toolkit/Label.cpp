@@ -2,26 +2,38 @@
 
 namespace toolkit {
 
-Label::Label(Form& owner, std::string name) : Control(owner, std::move(name)) {}
-
-void Label::SetCaption(const std::string& text) {
-    caption_ = text;
-    Changed();
-}
+Label::Label(Form& owner, std::string name, Container* parent)
+    : Control(owner, std::move(name), ControlKind::Label, parent) {}
 
 void Label::SetFont(const Font& font) {
     font_ = font;
-    Changed();
+    Changed(Change::Look);
 }
 
 void Label::SetForeColor(std::uint32_t rgb) {
     foreColor_ = rgb;
-    Changed();
+    Changed(Change::Look);
+}
+
+void Label::SetBackColor(std::uint32_t rgb) {
+    backColor_ = rgb;
+    hasBackColor_ = true;
+    Changed(Change::Look);
 }
 
 void Label::SetTransparent(bool on) {
     transparent_ = on;
-    Changed();
+    Changed(Change::Look);
+}
+
+void Label::SetBorder(bool on) {
+    border_ = on;
+    Changed(Change::Look);
+}
+
+void Label::SetAlignment(Alignment a) {
+    alignment_ = a;
+    Changed(Change::Look);
 }
 
 }  // namespace toolkit

@@ -1,7 +1,9 @@
-// A text label drawn by the window binding.
+// A text label: caption, font, colours, border, alignment. Transparent labels show what
+// lies under them; opaque ones fill their box with their back colour.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Control.h"
@@ -12,27 +14,46 @@ struct Font {
     std::string Name = "MS Sans Serif";
     float SizePoints = 8.25f;
     bool Bold = false;
+    // The system's dialog font at the window's DPI, in place of Name and SizePoints.
+    bool System = false;
 };
+
+enum class Alignment { Left, Center, Right };
 
 class Label : public Control {
 public:
-    Label(Form& owner, std::string name);
-
-    const std::string& Caption() const { return caption_; }
-    void SetCaption(const std::string& text);
+    Label(Form& owner, std::string name, Container* parent = nullptr);
 
     const Font& TextFont() const { return font_; }
     void SetFont(const Font& font);
     std::uint32_t ForeColor() const { return foreColor_; }  // 0xRRGGBB
     void SetForeColor(std::uint32_t rgb);
+    // The back colour of an opaque label; unset, the container's own (the form's colour,
+    // or the dialog colour inside frames and tab pages).
+    bool HasBackColor() const { return hasBackColor_; }
+    std::uint32_t BackColor() const { return backColor_; }
+    void SetBackColor(std::uint32_t rgb);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool on);
+    bool Border() const { return border_; }  // a single line around the box
+    void SetBorder(bool on);
+    Alignment TextAlignment() const { return alignment_; }
+    void SetAlignment(Alignment a);
+
+    // From the binding: a click on the label's box.
+    void Click() {
+        if (OnClick) OnClick();
+    }
+    std::function<void()> OnClick;
 
 private:
-    std::string caption_;
     Font font_;
     std::uint32_t foreColor_ = 0x000000;
+    std::uint32_t backColor_ = 0xFFFFFF;
+    bool hasBackColor_ = false;
     bool transparent_ = false;
+    bool border_ = false;
+    Alignment alignment_ = Alignment::Left;
 };
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace toolkit {
@@ -21,6 +22,13 @@ public:
 
     // Raised on the window thread with the old and the new state.
     std::function<void(int oldState, int newState)> PlayStateChange;
+};
+
+// Makes the players of the windows: each window that plays songs has one of its own.
+class PlayerFactory {
+public:
+    virtual ~PlayerFactory() = default;
+    virtual std::unique_ptr<Player> CreatePlayer() = 0;
 };
 
 }  // namespace toolkit

@@ -1,5 +1,5 @@
-// A timer with an interval in milliseconds. The binding calls Tick() on the window
-// thread; an interval of 0 never ticks.
+// A timer with an interval in milliseconds, running while it is enabled. The binding
+// calls Tick() on the window thread; an interval of 0 never ticks.
 #pragma once
 
 #include <cstdint>
@@ -19,18 +19,14 @@ public:
     std::int64_t Interval() const { return interval_; }
     // Refuses (returns false, nothing changes) an interval outside 0..MaxInterval.
     bool SetInterval(std::int64_t ms);
-    bool Enabled() const { return enabled_; }
-    void SetEnabled(bool on);
-
     // True when the timer should be delivering ticks.
-    bool Running() const { return enabled_ && interval_ > 0; }
+    bool Running() const { return Enabled() && interval_ > 0; }
     void Tick();
 
     std::function<void()> OnTick;
 
 private:
     std::int64_t interval_;
-    bool enabled_;
 };
 
 }  // namespace toolkit

@@ -41,6 +41,25 @@ std::vector<std::string> List(const std::string& dir, Kind kind) {
 
 }  // namespace
 
+WinFileSystem::WinFileSystem() : previousErrorMode_(SetErrorMode(SEM_FAILCRITICALERRORS)) {
+    SetErrorMode(previousErrorMode_ | SEM_FAILCRITICALERRORS);
+}
+
+WinFileSystem::~WinFileSystem() { SetErrorMode(previousErrorMode_); }
+
+std::string ErrorText(unsigned long code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = n && buffer ? std::wstring(buffer, n) : std::wstring();
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty()) return "Error " + std::to_string(code) + ".";
+    return Narrow(text);
+}
+
 std::vector<std::string> WinFileSystem::ListFiles(const std::string& dir) {
     return List(dir, Kind::Files);
 }
@@ -53,6 +72,39 @@ bool WinFileSystem::DirectoryExists(const std::string& dir) {
     if (dir.empty()) return false;
     const DWORD attributes = GetFileAttributesW(Widen(dir).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string WinFileSystem::Unreadable(const std::string& dir) {
+    if (dir.empty()) return "No directory was given.";
+    WIN32_FIND_DATAW data;
+    ScopedFind find(FindFirstFileExW(Widen(toolkit::JoinPath(dir, "*")).c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, 0));
+    if (find) return std::string();
+    const DWORD error = GetLastError();
+    // An empty drive root lists nothing, not even "." and "..": it is readable.
+    if (error == ERROR_FILE_NOT_FOUND && DirectoryExists(dir)) return std::string();
+    return ErrorText(error);
+}
+
+std::string WinFileSystem::VolumeLabel(const std::string& root) {
+    wchar_t label[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(Widen(root).c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr,
+                               nullptr, 0))
+        return std::string();
+    return Narrow(label, static_cast<int>(wcslen(label)));
+}
+
+std::string WinFileSystem::DriveDirectory(const std::string& root) {
+    // "C:" alone names the drive's current directory, which the process keeps per drive.
+    std::string drive = root;
+    if (drive.size() == 3 && drive[1] == ':' && drive[2] == '\\') drive.pop_back();
+    if (drive.size() != 2) return root;
+    wchar_t full[MAX_PATH];
+    const DWORD n = GetFullPathNameW(Widen(drive).c_str(), MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH) return root;
+    std::string path = Narrow(full, static_cast<int>(n));
+    if (path.size() > 3 && path.back() == '\\') path.pop_back();
+    return path;
 }
 
 std::vector<std::string> WinFileSystem::Drives() {

@@ -6,13 +6,27 @@
 
 namespace win32 {
 
+// Drives that are not ready (an empty card reader) fail at once: the system's own
+// "insert a disk" box is switched off for the process while this object lives.
 class WinFileSystem : public toolkit::FileSystem {
 public:
+    WinFileSystem();
+    ~WinFileSystem() override;
+
     // An empty dir is no directory: it lists nothing and does not exist.
     std::vector<std::string> ListFiles(const std::string& dir) override;
     std::vector<std::string> ListDirectories(const std::string& dir) override;
     bool DirectoryExists(const std::string& dir) override;
+    std::string Unreadable(const std::string& dir) override;
     std::vector<std::string> Drives() override;
+    std::string VolumeLabel(const std::string& root) override;
+    std::string DriveDirectory(const std::string& root) override;
+
+private:
+    unsigned previousErrorMode_;
 };
+
+// The system's words for an error code ("The device is not ready."), without line ends.
+std::string ErrorText(unsigned long code);
 
 }  // namespace win32

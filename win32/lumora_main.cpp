@@ -7,11 +7,12 @@
 #include <string>
 
 #include "startup/Saver.h"
+#include "win32/dialogs.h"
 #include "win32/filesystem.h"
 #include "win32/host.h"
 #include "win32/logging_player.h"
 #include "win32/pictures.h"
-#include "win32/player.h"
+#include "win32/player_factory.h"
 #include "win32/scoped.h"
 #include "win32/settings_storage.h"
 #include "win32/window_system.h"
@@ -23,22 +24,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Declared first, so destroyed last: the forms (owned by the start-up module) are
     // gone by then, and any window still open is destroyed without raising events.
     win32::WinWindowSystem windows;
+    win32::WinDialogs dialogs;
     win32::WinFileSystem files;
     win32::WinPictureSource pictures;
-    win32::MciPlayer player;
-    // LUMORA_LOG=<file> logs what the show asks of the player; nothing is logged otherwise.
-    std::unique_ptr<win32::LoggingPlayer> logged;
-    if (const std::string log = win32::DiagnosticLogPath(); !log.empty())
-        logged = std::make_unique<win32::LoggingPlayer>(player, log);
-    toolkit::Player& music = logged ? static_cast<toolkit::Player&>(*logged) : player;
+    // LUMORA_LOG=<file> logs what the windows ask of their players; nothing is logged otherwise.
+    win32::WinPlayerFactory players(win32::DiagnosticLogPath());
     win32::WinSettingsStorage storage;
     win32::WinHost host;
-
-    // TODO(options): "/C" ends quietly until the options window exists; then ShowOptions
-    // shows it and returns true.
-    startup::Services services{windows, files, pictures, music, storage, {}};
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, storage};
 
     int code = 0;
-    startup::RunLumora(services, host, [&code] { code = win32::RunMessageLoop(); });
+    startup::RunLumora(machine, host, [&code] { code = win32::RunMessageLoop(); });
     return code;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "toolkit/Control.h"
+#include "toolkit/Form.h"
 
 namespace win32 {
 
@@ -37,6 +38,14 @@ inline RECT PixelBox(const toolkit::Control& c, float twipsPerPixel) {
 
 class ControlBinding : public toolkit::ControlPeer {
 public:
+    // Whether the form must draw again after this change of a control it paints: it is
+    // shown, or it was just hidden (its last drawing must go).
+    static bool NeedsRepaint(const toolkit::Control& control, const toolkit::ChangeNotice& notice) {
+        return control.Shown() || notice.What == toolkit::Change::Visible;
+    }
+    // Asks the control's form to draw again.
+    static void Repaint(const toolkit::Control& control);
+
     // Drawing order of the controls the form paints: lower layers first.
     enum Layer { NotDrawn = -1, Pictures = 0, Texts = 1 };
     virtual Layer PaintLayer() const { return NotDrawn; }
@@ -46,5 +55,9 @@ public:
     // The window is gone: give back everything held for it.
     virtual void WindowGone() {}
 };
+
+inline void ControlBinding::Repaint(const toolkit::Control& control) {
+    if (toolkit::FormPeer* peer = control.Owner().Peer()) peer->Redraw();
+}
 
 }  // namespace win32

@@ -4,12 +4,7 @@
 
 #include <windowsx.h>
 
-#include "toolkit/Image.h"
-#include "toolkit/Label.h"
-#include "toolkit/Timer.h"
-#include "win32/bindings/image_binding.h"
-#include "win32/bindings/label_binding.h"
-#include "win32/bindings/timer_binding.h"
+#include "win32/bindings/binding_factory.h"
 #include "win32/utf8.h"
 
 namespace win32 {
@@ -54,6 +49,13 @@ GetDpiForWindowFn LookUpGetDpiForWindow() {
     return fn;
 }
 
+// The DPI of the primary screen, before a window exists to ask.
+int ScreenDpi() {
+    WindowDc screen(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 0;
+    return dpi > 0 ? dpi : 96;
+}
+
 }  // namespace
 
 FormWindow::FormWindow(toolkit::Form& form, FormWindowOwner& owner)
@@ -76,12 +78,19 @@ bool FormWindow::Create() {
     const DWORD ex = style.ShowInTaskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
 
     // Maximized covers the whole monitor, border included; other windows open centred
-    // in the work area at half its size.
+    // in the work area, at their client size or else at half the work area.
     RECT r = PrimaryMonitorRect(style.Maximized);
     if (!style.Maximized) {
-        const LONG w = (r.right - r.left) / 2, h = (r.bottom - r.top) / 2;
-        r.left += w / 2;
-        r.top += h / 2;
+        LONG w = (r.right - r.left) / 2, h = (r.bottom - r.top) / 2;
+        if (style.ClientWidth > 0 && style.ClientHeight > 0) {
+            const float tpp = 1440.0f / static_cast<float>(ScreenDpi());
+            RECT outer{0, 0, std::lround(style.ClientWidth / tpp), std::lround(style.ClientHeight / tpp)};
+            AdjustWindowRectEx(&outer, ws, FALSE, ex);
+            w = outer.right - outer.left;
+            h = outer.bottom - outer.top;
+        }
+        r.left += ((r.right - r.left) - w) / 2;
+        r.top += ((r.bottom - r.top) - h) / 2;
         r.right = r.left + w;
         r.bottom = r.top + h;
     }
@@ -105,17 +114,11 @@ void FormWindow::Show() {
 
 void FormWindow::BindControls() {
     if (!hwnd_ || !form_ || owner_.Ended()) return;
+    BindingContext context{hwnd_.Get(), nextTimerId_};
     for (toolkit::Control* c : form_->Controls()) {
         if (c->Peer()) continue;
-        std::unique_ptr<ControlBinding> binding;
-        if (auto* timer = dynamic_cast<toolkit::Timer*>(c))
-            binding = std::make_unique<TimerBinding>(hwnd_.Get(), nextTimerId_++, *timer);
-        else if (dynamic_cast<toolkit::Image*>(c))
-            binding = std::make_unique<ImageBinding>();
-        else if (dynamic_cast<toolkit::Label*>(c))
-            binding = std::make_unique<LabelBinding>();
-        else
-            continue;  // lists and other hidden controls need no real control
+        std::unique_ptr<ControlBinding> binding = MakeBinding(*c, context);
+        if (!binding) continue;
         c->AttachPeer(binding.get());
         bindings_.push_back(std::move(binding));
     }
@@ -129,9 +132,7 @@ int FormWindow::Dpi() const {
     if (auto fn = LookUpGetDpiForWindow(); fn && hwnd_) {
         if (const UINT dpi = fn(hwnd_.Get())) return static_cast<int>(dpi);
     }
-    WindowDc screen(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 0;
-    return dpi > 0 ? dpi : 96;
+    return ScreenDpi();
 }
 
 float FormWindow::TwipsPerPixel() const { return 1440.0f / static_cast<float>(Dpi()); }
@@ -296,7 +297,7 @@ void FormWindow::Paint() {
     const PaintContext ctx{buffer.Get(), source.Get(), TwipsPerPixel(), Dpi(), back};
     for (auto layer : {ControlBinding::Pictures, ControlBinding::Texts}) {
         for (toolkit::Control* c : form_->Controls()) {
-            if (!c->Visible()) continue;
+            if (!c->Shown()) continue;
             auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
             if (binding && binding->PaintLayer() == layer) binding->Paint(*c, ctx);
         }

@@ -9,11 +9,12 @@
 
 namespace win32 {
 
-void ImageBinding::StateChanged(toolkit::Control& control) {
+void ImageBinding::StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) {
     auto& image = static_cast<toolkit::Image&>(control);
     // Hiding or clearing lets go of the pixels. A reload of the same file always passes
     // through a hide (the show hides the image before loading), so it decodes anew.
-    if (!image.Visible() || !image.HasPicture() || image.PicturePath() != path_) Drop();
+    if (!image.Shown() || !image.HasPicture() || image.PicturePath() != path_) Drop();
+    if (NeedsRepaint(control, notice)) Repaint(control);
 }
 
 void ImageBinding::Drop() {

@@ -11,7 +11,7 @@ namespace win32 {
 
 class ImageBinding : public ControlBinding {
 public:
-    void StateChanged(toolkit::Control& control) override;
+    void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override;
     Layer PaintLayer() const override { return Pictures; }
     void Paint(toolkit::Control& control, const PaintContext& ctx) override;
     void WindowGone() override { Drop(); }

@@ -11,7 +11,9 @@ namespace win32 {
 
 class LabelBinding : public ControlBinding {
 public:
-    void StateChanged(toolkit::Control&) override {}
+    void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override {
+        if (NeedsRepaint(control, notice)) Repaint(control);
+    }
     Layer PaintLayer() const override { return Texts; }
     void Paint(toolkit::Control& control, const PaintContext& ctx) override;
     void WindowGone() override { font_.Reset(); }

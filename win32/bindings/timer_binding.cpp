@@ -11,7 +11,7 @@ TimerBinding::TimerBinding(HWND window, UINT_PTR id, toolkit::Timer& timer)
     Apply(timer);
 }
 
-void TimerBinding::StateChanged(toolkit::Control& control) {
+void TimerBinding::StateChanged(toolkit::Control& control, const toolkit::ChangeNotice&) {
     Apply(static_cast<toolkit::Timer&>(control));
 }
 

@@ -10,7 +10,7 @@ namespace win32 {
 class TimerBinding : public ControlBinding {
 public:
     TimerBinding(HWND window, UINT_PTR id, toolkit::Timer& timer);
-    void StateChanged(toolkit::Control& control) override;
+    void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override;
     bool OnTimer(UINT_PTR id, toolkit::Control& control) override;
     void WindowGone() override;
 

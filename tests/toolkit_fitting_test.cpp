@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "display/Fitting.h"
 #include "FakePictures.h"
+#include "toolkit/Fitting.h"
 #include "toolkit/Form.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // Records each size the widget passes through, to see which side is set first.
 struct SizePeer : toolkit::ControlPeer {
     std::vector<std::pair<float, float>> sizes;
-    void StateChanged(toolkit::Control& c) override {
+    void StateChanged(toolkit::Control& c, const toolkit::ChangeNotice&) override {
         if (sizes.empty() || sizes.back() != std::pair{c.Width(), c.Height()}) sizes.push_back({c.Width(), c.Height()});
     }
 };
@@ -24,7 +24,7 @@ struct FitCase {
     float firstWidth, firstHeight;  // the size after the first side is set (when stretched)
 };
 
-TEST(DisplayFitting, FitAndCentre) {
+TEST(ToolkitFitting, FitAndCentre) {
     const FitCase cases[] = {
         {800, 600, 400, 300, false, 400, 300, 200, 150, 0, 0},
         {800, 600, 800, 500, false, 800, 500, 0, 50, 0, 0},        // exactly as wide as the box
@@ -45,8 +45,8 @@ TEST(DisplayFitting, FitAndCentre) {
         SizePeer peer;
         image.AttachPeer(&peer);
 
-        display::FitPicture(c.boxWidth, c.boxHeight, image);
-        display::CenterPicture(c.boxWidth, c.boxHeight, image);
+        toolkit::FitPicture(c.boxWidth, c.boxHeight, image);
+        toolkit::CenterPicture(c.boxWidth, c.boxHeight, image);
 
         EXPECT_EQ(image.Stretch(), c.stretched);
         EXPECT_EQ(image.Width(), c.fittedWidth);

@@ -1,0 +1,48 @@
+// A directory list: the drive root and each directory on the way down to the one it
+// shows, then that directory's subdirectories, each entry the full path. The selected
+// entry is the highlighted one; setting the path highlights the directory shown.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "FileSystem.h"
+#include "ListBox.h"
+
+namespace toolkit {
+
+class DirListBox : public ListBox {
+public:
+    DirListBox(Form& owner, std::string name, FileSystem& files, const std::string& startPath,
+               Container* parent = nullptr);
+
+    // The directory shown, without a trailing "\" unless it is a root.
+    const std::string& Path() const { return path_; }
+    // Shows dir and raises the change event, also when dir is the directory already shown.
+    // When dir cannot be read nothing changes, no event is raised, reason (if given) says
+    // why and false comes back.
+    bool SetPath(const std::string& dir, std::string* reason = nullptr);
+
+    // The entry of the directory shown; the entries before it are the way down to it.
+    int CurrentEntry() const { return current_; }
+    // Indentation level of an entry: the root 0, then one more per directory on the way.
+    int Depth(int index) const { return index <= current_ ? index : current_ + 1; }
+    // The name an entry is drawn with: the root as it stands, else the last directory name.
+    std::string EntryName(int index) const;
+
+    // From the binding: the user opened an entry (double-click or Enter). It becomes the
+    // directory shown; when it cannot be read, OnOpenFailed says why and the list stays.
+    void Open(int index);
+
+    std::function<void()> OnChange;
+    std::function<void(const std::string& dir, const std::string& reason)> OnOpenFailed;
+
+private:
+    void Show(const std::string& dir);
+
+    FileSystem& files_;
+    std::string path_;
+    int current_ = -1;
+};
+
+}  // namespace toolkit

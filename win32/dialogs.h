@@ -1,0 +1,16 @@
+// The toolkit's modal dialogs on Windows: MessageBoxW, and an input box made from a dialog
+// template built in memory.
+#pragma once
+
+#include "toolkit/Dialogs.h"
+
+namespace win32 {
+
+class WinDialogs : public toolkit::Dialogs {
+public:
+    void ShowMessage(const toolkit::Form* owner, const std::string& text, const std::string& title) override;
+    std::optional<std::string> InputBox(const toolkit::Form* owner, const std::string& prompt,
+                                        const std::string& title) override;
+};
+
+}  // namespace win32

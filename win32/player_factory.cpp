@@ -1,0 +1,29 @@
+#include "win32/player_factory.h"
+
+#include "win32/logging_player.h"
+#include "win32/player.h"
+
+namespace win32 {
+
+namespace {
+
+// A logging player that owns the player it logs.
+struct OwnedPlayer {
+    std::unique_ptr<toolkit::Player> inner;
+};
+
+class LoggedPlayer : private OwnedPlayer, public LoggingPlayer {
+public:
+    LoggedPlayer(std::unique_ptr<toolkit::Player> player, const std::string& logPath)
+        : OwnedPlayer{std::move(player)}, LoggingPlayer(*inner, logPath) {}
+};
+
+}  // namespace
+
+std::unique_ptr<toolkit::Player> WinPlayerFactory::CreatePlayer() {
+    auto player = std::make_unique<MciPlayer>();
+    if (logPath_.empty()) return player;
+    return std::make_unique<LoggedPlayer>(std::move(player), logPath_);
+}
+
+}  // namespace win32
