@@ -1,5 +1,6 @@
 // Area-average (box) resampling of 4-byte B,G,R,X pixel rows to an exact size. Rows are
-// fed top to bottom as a decoder produces them, so no whole source image is ever held.
+// fed as a decoder produces them, so no whole source image is ever held; the result can
+// be turned upright (a photo's stored orientation) as it is written.
 #pragma once
 
 #include <cstddef>
@@ -8,19 +9,37 @@
 
 namespace win32 {
 
+// How the stored picture is turned to stand upright, by the eight values of the EXIF
+// orientation tag: 1 as stored, 2 mirrored left to right, 3 turned half round, 4 mirrored
+// top to bottom, 5 mirrored along the main diagonal, 6 turned a quarter clockwise,
+// 7 mirrored along the other diagonal, 8 turned a quarter anticlockwise.
+inline bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
+
 // Each destination pixel is the average of the source area it covers, weighted by how
 // much of each source pixel lies inside it; non-integer ratios and enlargement work
 // alike. A uniform source gives exactly its own colour.
 class BoxScaler {
 public:
-    // out receives dstWidth x dstHeight pixels, top-down, 0x00RRGGBB. All sizes > 0.
-    BoxScaler(int srcWidth, int srcHeight, int dstWidth, int dstHeight,
-              std::vector<std::uint32_t>& out);
+    // Rows arrive top to bottom (any decoder but an interlaced one), or in any order
+    // (interlaced GIF): that mode keeps a sum per destination pixel until the last row.
+    enum class RowOrder { TopDown, Any };
+
+    // out receives outWidth x outHeight pixels, top-down, 0x00RRGGBB, upright by
+    // orientation (for 5 to 8 the source's sides are swapped: srcWidth scales to
+    // outHeight). All sizes > 0; out must stay valid until the last row.
+    BoxScaler(int srcWidth, int srcHeight, std::uint32_t* out, int outWidth, int outHeight,
+              int orientation = 1, RowOrder order = RowOrder::TopDown);
+    // The same into a vector, sized here.
+    BoxScaler(int srcWidth, int srcHeight, int dstWidth, int dstHeight, std::vector<std::uint32_t>& out);
 
     // Takes the next source row: srcWidth pixels of B,G,R,X bytes (X is ignored).
-    void PushRow(const std::uint8_t* row);
+    void PushRow(const std::uint8_t* row) { PushRowAt(nextSourceRow_, row); }
+    // Takes source row r; with TopDown r must be the next row.
+    void PushRowAt(int r, const std::uint8_t* row);
     // True once every source row has arrived (and so every output row is written).
-    bool Finished() const { return nextSourceRow_ == srcHeight_; }
+    bool Finished() const { return rowsReceived_ == srcHeight_; }
+    // The bytes this scaler holds besides the output.
+    std::size_t WorkingBytes() const;
 
     // One axis: for each destination index, the run of source indices it covers and
     // their weights, which add up to exactly WeightOne.
@@ -37,10 +56,16 @@ public:
     static Axis MakeAxis(int srcSize, int dstSize);
 
 private:
+    void PushInOrder(int r, const std::uint8_t* row);
+    void PushAnyOrder(int r, const std::uint8_t* row);
+    void Across(const std::uint16_t* column, std::uint16_t* result) const;
     void EmitRow(int y);
+    void Put(int x, int y, std::uint32_t pixel);
 
-    int srcWidth_, srcHeight_, dstWidth_, dstHeight_;
-    std::vector<std::uint32_t>& out_;
+    int srcWidth_, srcHeight_, dstWidth_, dstHeight_;  // dst in the stored orientation
+    std::uint32_t* out_;
+    int outWidth_, outHeight_, orientation_;
+    RowOrder order_;
     Axis columns_, rows_;
     bool identity_;
     // Down first, then across: the weighted sum of the source rows of the destination row
@@ -51,6 +76,12 @@ private:
     bool gathering_ = false;
     int nextSourceRow_ = 0;
     int nextOutputRow_ = 0;
+    int rowsReceived_ = 0;
+    // Any order: each row across first (8.8 fixed point, B,G,R per pixel), then added into
+    // the sums of every destination row it falls in; which source rows have come.
+    std::vector<std::uint16_t> across_;
+    std::vector<std::uint32_t> sums_;
+    std::vector<bool> received_;
 };
 
 }  // namespace win32

@@ -41,10 +41,23 @@ void Silently(j_common_ptr) {}  // a screen saver has nowhere to print messages
 // file only a few bytes each: real files have a dozen or so, a damaged one could hold
 // thousands and keep the decoder busy for minutes.
 constexpr int kMaxScans = 500;
-void LimitScans(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
-        cinfo->err->error_exit(cinfo);
+
+// libjpeg's progress monitor, with what the decode was handed.
+struct Progress {
+    jpeg_progress_mgr pub{};
+    DecodeControl* control = nullptr;
+};
+
+// Called by libjpeg for every row of MCUs it reads and every batch of rows it gives
+// out: the place to notice a cancel and to stop files that would take too long.
+void Monitor(j_common_ptr cinfo) {
+    const auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+    DecodeControl* control = progress->control;
+    if (control && control->Cancelled()) cinfo->err->error_exit(cinfo);
+    if (!cinfo->is_decompressor) return;
+    const auto d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (control) control->counters.scansRead = d->input_scan_number;
+    if (d->input_scan_number > kMaxScans) cinfo->err->error_exit(cinfo);
 }
 
 // Owns a libjpeg decompressor; destroying it is safe whether or not creation finished.
@@ -57,9 +70,10 @@ struct Decompressor {
     }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
     // Called after jpeg_create_decompress, which clears every field but the error manager.
-    void Limit() {
-        progress.progress_monitor = LimitScans;
-        cinfo.progress = &progress;
+    void Limit(DecodeControl* control) {
+        progress.pub.progress_monitor = Monitor;
+        progress.control = control;
+        cinfo.progress = &progress.pub;
         // A progressive or multi-scan file holds all its coefficients while it decodes,
         // at any scale; with this limit and no backing store such a decode fails instead.
         cinfo.mem->max_memory_to_use = static_cast<long>(MaxPictureBytes);
@@ -69,7 +83,7 @@ struct Decompressor {
 
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
-    jpeg_progress_mgr progress{};
+    Progress progress;
 };
 
 // What one run of libjpeg is asked for and gives back; it lives in the caller's frame.
@@ -77,7 +91,8 @@ struct Job {
     bool sizeOnly = false;
     int width = 0, height = 0;  // wanted output size
     int imageWidth = 0, imageHeight = 0;
-    std::vector<std::uint32_t>* pixels = nullptr;
+    PixelTarget target;
+    DecodeControl* control = nullptr;
     std::optional<BoxScaler>* scaler = nullptr;
     std::vector<std::uint8_t>* rows = nullptr;
 };
@@ -87,7 +102,7 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     j_decompress_ptr cinfo = &d.cinfo;
     if (setjmp(d.errors.jump)) return false;
     jpeg_create_decompress(cinfo);
-    d.Limit();
+    d.Limit(job.control);
     jpeg_stdio_src(cinfo, file);
     jpeg_read_header(cinfo, TRUE);
     job.imageWidth = static_cast<int>(cinfo->image_width);
@@ -103,8 +118,8 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     if (cinfo->output_components != 4) return false;
 
     const int outWidth = static_cast<int>(cinfo->output_width);
-    job.scaler->emplace(outWidth, static_cast<int>(cinfo->output_height), job.width, job.height,
-                        *job.pixels);
+    job.scaler->emplace(outWidth, static_cast<int>(cinfo->output_height), job.target.pixels,
+                        job.width, job.height);
     constexpr int maxRows = 16;
     const int batch = cinfo->rec_outbuf_height < maxRows ? cinfo->rec_outbuf_height : maxRows;
     const std::size_t stride = static_cast<std::size_t>(outWidth) * 4;
@@ -116,7 +131,9 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
         const JDIMENSION got = jpeg_read_scanlines(cinfo, rowPointers, static_cast<JDIMENSION>(batch));
         if (got == 0) return false;
         for (JDIMENSION i = 0; i < got; ++i) (*job.scaler)->PushRow(rowPointers[i]);
+        job.control->counters.rowsDecoded += static_cast<int>(got);
     }
+    job.control->counters.workingBytes = job.rows->size() + (*job.scaler)->WorkingBytes();
     return (*job.scaler)->Finished();
 }
 
@@ -132,23 +149,18 @@ bool ReadJpegSize(std::FILE* file, int& width, int& height) {
     return true;
 }
 
-bool DecodeJpeg(std::FILE* file, int width, int height, Bitmap& out) {
-    out = Bitmap{};
-    Bitmap result;
+bool DecodeJpeg(std::FILE* file, const PixelTarget& target, DecodeControl& control) {
     std::optional<BoxScaler> scaler;
     std::vector<std::uint8_t> rows;
     Decompressor d;
     Job job;
-    job.width = width;
-    job.height = height;
-    job.pixels = &result.pixels;
+    job.width = target.width;
+    job.height = target.height;
+    job.target = target;
+    job.control = &control;
     job.scaler = &scaler;
     job.rows = &rows;
-    if (!Run(d, file, job)) return false;
-    result.width = width;
-    result.height = height;
-    out = std::move(result);
-    return true;
+    return Run(d, file, job);
 }
 
 }  // namespace win32

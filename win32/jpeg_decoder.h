@@ -15,8 +15,9 @@ bool ReadJpegSize(std::FILE* file, int& width, int& height);
 // (each side rounded up, as libjpeg does) is still at least width x height.
 int JpegScaleDenominator(int imageWidth, int imageHeight, int width, int height);
 
-// Decodes to exactly width x height pixels. Refuses pictures beyond MaxPictureBytes. A
-// truncated file gives what libjpeg could decode (the rest grey); other errors give false.
-bool DecodeJpeg(std::FILE* file, int width, int height, Bitmap& out);
+// Decodes to exactly the target's size. Refuses pictures beyond MaxPictureBytes. A
+// truncated file gives what libjpeg could decode (the rest grey); other errors, and a
+// cancel seen at libjpeg's next progress call, give false.
+bool DecodeJpeg(std::FILE* file, const PixelTarget& target, DecodeControl& control);
 
 }  // namespace win32

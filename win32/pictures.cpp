@@ -23,7 +23,7 @@ bool ReadHeader(std::FILE* file, PictureHeader& header) {
         header.frameWidth = header.width;
         header.frameHeight = header.height;
     }
-    // A GIF's first image may claim more than its logical screen, and WIC decodes it whole.
+    // A GIF's first image may claim more than its logical screen.
     return DecodeSizeAllowed(header.width, header.height) &&
            DecodeSizeAllowed(header.frameWidth, header.frameHeight);
 }
@@ -39,22 +39,37 @@ bool WinPictureSource::ReadSize(const std::string& path, int& width, int& height
     return true;
 }
 
-bool DecodePicture(const std::string& path, int width, int height, Bitmap& out) {
-    out = Bitmap{};
-    if (!DecodeSizeAllowed(width, height)) return false;
+bool DecodePicture(const std::string& path, const PixelTarget& target, DecodeControl* control) {
+    if (!target.pixels || !DecodeSizeAllowed(target.width, target.height)) return false;
+    DecodeControl none;
+    DecodeControl& c = control ? *control : none;
     FilePtr file = OpenForReading(path);
     PictureHeader header;
     if (!file || !ReadHeader(file.get(), header)) return false;
     try {
-        if (header.format == PictureFormat::Jpeg) {
-            return std::fseek(file.get(), 0, SEEK_SET) == 0 && DecodeJpeg(file.get(), width, height, out);
-        }
+        if (header.format == PictureFormat::Jpeg)
+            return std::fseek(file.get(), 0, SEEK_SET) == 0 && DecodeJpeg(file.get(), target, c);
         file.reset();  // WIC opens the file itself
-        return DecodeWithWic(path, header, width, height, out);
+        return DecodeWithWic(path, header, target, c);
     } catch (const std::bad_alloc&) {
-        out = Bitmap{};
         return false;
     }
+}
+
+bool DecodePicture(const std::string& path, int width, int height, Bitmap& out) {
+    out = Bitmap{};
+    if (!DecodeSizeAllowed(width, height)) return false;
+    Bitmap result;
+    try {
+        result.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!DecodePicture(path, PixelTarget{result.pixels.data(), width, height})) return false;
+    result.width = width;
+    result.height = height;
+    out = std::move(result);
+    return true;
 }
 
 }  // namespace win32

@@ -30,8 +30,8 @@ const GUID* ContainerOf(PictureFormat format) {
     }
 }
 
-bool Decode(const std::string& path, const PictureHeader& header, int width, int height,
-            Bitmap& result) {
+bool Decode(const std::string& path, const PictureHeader& header, const PixelTarget& target,
+            DecodeControl& control) {
     const GUID* container = ContainerOf(header.format);
     if (!container) return false;
 
@@ -68,7 +68,7 @@ bool Decode(const std::string& path, const PictureHeader& header, int width, int
     const int bottom = static_cast<int>(std::min<std::int64_t>(canvasHeight, std::int64_t{top} + frameHeight));
     const int visibleWidth = right - left;
 
-    BoxScaler scaler(canvasWidth, canvasHeight, width, height, result.pixels);
+    BoxScaler scaler(canvasWidth, canvasHeight, target.pixels, target.width, target.height);
     const std::size_t canvasStride = static_cast<std::size_t>(canvasWidth) * 4;
     std::vector<std::uint8_t> canvasRow(canvasStride, 0);
     const bool wholeRows = left == 0 && visibleWidth == canvasWidth;
@@ -86,6 +86,7 @@ bool Decode(const std::string& path, const PictureHeader& header, int width, int
             continue;
         }
         if (y >= stripFirst + stripCount) {
+            if (control.Cancelled()) return false;
             stripFirst = y;
             stripCount = std::min(stripRows, bottom - y);
             strip.resize(stripStride * static_cast<std::size_t>(stripCount));
@@ -102,25 +103,21 @@ bool Decode(const std::string& path, const PictureHeader& header, int width, int
             std::memcpy(canvasRow.data() + static_cast<std::size_t>(left) * 4, row, stripStride);
             scaler.PushRow(canvasRow.data());
         }
+        ++control.counters.rowsDecoded;
     }
+    control.counters.workingBytes = canvasRow.size() + strip.size() + scaler.WorkingBytes();
     return scaler.Finished();
 }
 
 }  // namespace
 
-bool DecodeWithWic(const std::string& path, const PictureHeader& header, int width, int height,
-                   Bitmap& out) {
-    out = Bitmap{};
-    Bitmap result;
+bool DecodeWithWic(const std::string& path, const PictureHeader& header, const PixelTarget& target,
+                   DecodeControl& control) {
     try {
-        if (!Decode(path, header, width, height, result)) return false;
+        return Decode(path, header, target, control);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    result.width = width;
-    result.height = height;
-    out = std::move(result);
-    return true;
 }
 
 }  // namespace win32

@@ -10,8 +10,9 @@
 namespace win32 {
 
 // Decodes the file at path, whose header has been read into header (and checked
-// against MaxPictureBytes), to exactly width x height pixels.
-bool DecodeWithWic(const std::string& path, const PictureHeader& header, int width, int height,
-                   Bitmap& out);
+// against MaxPictureBytes), to exactly the target's size. A cancel is seen between
+// strips of rows.
+bool DecodeWithWic(const std::string& path, const PictureHeader& header, const PixelTarget& target,
+                   DecodeControl& control);
 
 }  // namespace win32

@@ -14,6 +14,7 @@
 #include "toolkit/Image.h"
 #include "toolkit/Label.h"
 #include "toolkit/Timer.h"
+#include "win32/bindings/control_binding.h"
 #include "win32/scoped.h"
 #include "win32/utf8.h"
 #include "win32/window_system.h"
@@ -146,7 +147,17 @@ struct Capture {
     }
 };
 
-Capture CaptureClient(HWND hwnd) {
+// The form's window once its pictures have been decoded (on the binding's worker) and
+// painted.
+Capture CaptureClient(const toolkit::Form& form) {
+    HWND hwnd = Hwnd(form);
+    PumpUntil([&form] {
+        for (toolkit::Control* c : form.Controls()) {
+            auto* binding = dynamic_cast<win32::ControlBinding*>(c->Peer());
+            if (binding && binding->Waiting()) return false;
+        }
+        return true;
+    });
     Pump();
     UpdateWindow(hwnd);
     Capture c;
@@ -215,7 +226,7 @@ TEST_F(BindingsTest, PaintsPicturesAtTheirPixelBoxesAndTheCaptionOnTop) {
     caption.SetCaption("NAME:  C:\\Pictures\\a caption far too long for its box.jpg");
     windows.Show(form);
 
-    Capture shot = CaptureClient(Hwnd(form));
+    Capture shot = CaptureClient(form);
     ASSERT_GE(shot.width, 600);
     struct Probe { int x, y; std::uint32_t colour; };
     const Probe probes[] = {
@@ -235,15 +246,15 @@ TEST_F(BindingsTest, PaintsPicturesAtTheirPixelBoxesAndTheCaptionOnTop) {
     EXPECT_EQ(shot.Count({300, 78, 600, 110}, IsWhite), 0);
     EXPECT_EQ(shot.Count({100, 97, 300, 110}, IsWhite), 0);
 
-    // Repaints draw the decoded bitmap again without reading the file; hiding lets it go,
-    // and a picture that cannot be decoded draws nothing.
+    // Repaints draw the decoded bitmap again without reading the file; shown anew after
+    // its file has gone, it cannot be decoded and draws nothing.
     ASSERT_TRUE(DeleteFileW(win32::Widen(path).c_str()));
     InvalidateRect(Hwnd(form), nullptr, FALSE);
-    shot = CaptureClient(Hwnd(form));
+    shot = CaptureClient(form);
     EXPECT_EQ(shot.At(120, 55), kTop);
     own.SetVisible(false);
     own.SetVisible(true);
-    shot = CaptureClient(Hwnd(form));
+    shot = CaptureClient(form);
     EXPECT_EQ(shot.At(120, 55), kBlack);
     EXPECT_EQ(shot.At(410, 55), kTop);  // the other image kept its own bitmap
 }
@@ -266,7 +277,7 @@ TEST_F(BindingsTest, AnOpaqueLabelCoversThePictureUnderItWithTheFormsColour) {
     label.SetForeColor(0xFFFF00);
     label.SetCaption("Opaque");
     windows.Show(form);
-    const Capture shot = CaptureClient(Hwnd(form));
+    const Capture shot = CaptureClient(form);
     auto is = [](std::uint32_t want) { return [want](std::uint32_t c) { return c == want; }; };
     EXPECT_EQ(shot.Count({0, 0, 100, 20}, is(kTop)), 0);
     EXPECT_GT(shot.Count({0, 0, 100, 20}, is(0x000080)), 1000);
@@ -502,7 +513,7 @@ TEST_F(BindingsTest, AsAChildOfAPaneItPaintsReadsItsSizeLiveAndEndsWithThePane) 
     EXPECT_FLOAT_EQ(form.Height(), 112 * tpp);
     image.SetLeft((form.Width() - image.Width()) / 2);  // centred in the pane
     image.SetTop((form.Height() - image.Height()) / 2);
-    const Capture shot = CaptureClient(hwnd);
+    const Capture shot = CaptureClient(form);
     EXPECT_EQ(shot.At(56, 36), kTop);
     EXPECT_EQ(shot.At(95, 75), kBottom);
     EXPECT_EQ(shot.At(55, 36), kBlack);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +94,118 @@ TEST(BoxScale, KeepsAUniformColourExactAtAnyRatio) {
                                s[0], s[1], s[2], s[3]);
         ASSERT_EQ(out.size(), static_cast<std::size_t>(s[2]) * s[3]);
         for (std::uint32_t p : out) ASSERT_EQ(p, colour) << s[0] << "x" << s[1] << " -> " << s[2] << "x" << s[3];
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The upright picture by the orientation tag's own definition: where stored row 0 and
+// column 0 end up. Independent of the scaler's mapping, which works the other way round.
+std::vector<std::uint32_t> Upright(const std::vector<std::uint32_t>& s, int w, int h, int orientation, int& uw,
+                                   int& uh) {
+    const bool swap = orientation >= 5;
+    uw = swap ? h : w;
+    uh = swap ? w : h;
+    std::vector<std::uint32_t> u(s.size());
+    for (int y = 0; y < uh; ++y)
+        for (int x = 0; x < uw; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+                case 2: sx = w - 1 - x; break;                    // row 0 top, column 0 right
+                case 3: sx = w - 1 - x; sy = h - 1 - y; break;    // row 0 bottom, column 0 right
+                case 4: sy = h - 1 - y; break;                    // row 0 bottom, column 0 left
+                case 5: sx = y; sy = x; break;                    // row 0 left, column 0 top
+                case 6: sx = y; sy = h - 1 - x; break;            // row 0 right, column 0 top
+                case 7: sx = w - 1 - y; sy = h - 1 - x; break;    // row 0 right, column 0 bottom
+                case 8: sx = w - 1 - y; sy = x; break;            // row 0 left, column 0 bottom
+                default: break;
+            }
+            u[static_cast<std::size_t>(y) * uw + x] = s[static_cast<std::size_t>(sy) * w + sx];
+        }
+    return u;
+}
+
+std::vector<std::uint32_t> ScaleWith(const std::vector<std::uint32_t>& src, int sw, int sh, int ow, int oh,
+                                     int orientation, BoxScaler::RowOrder order, const std::vector<int>& rowOrder) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(ow) * oh, 0xDEADBEEF);
+    BoxScaler scaler(sw, sh, out.data(), ow, oh, orientation, order);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(sw) * 4);
+    for (int y : rowOrder) {
+        for (int x = 0; x < sw; ++x) {
+            const std::uint32_t p = src[static_cast<std::size_t>(y) * sw + x];
+            row[4 * x] = static_cast<std::uint8_t>(p);
+            row[4 * x + 1] = static_cast<std::uint8_t>(p >> 8);
+            row[4 * x + 2] = static_cast<std::uint8_t>(p >> 16);
+            row[4 * x + 3] = 0x77;
+        }
+        scaler.PushRowAt(y, row.data());
+    }
+    EXPECT_TRUE(scaler.Finished());
+    return out;
+}
+
+std::vector<int> TopDownRows(int n) {
+    std::vector<int> rows(static_cast<std::size_t>(n));
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+}
+
+// A GIF's interlaced passes: every 8th row from 0, every 8th from 4, every 4th from 2,
+// every 2nd from 1.
+std::vector<int> InterlacedRows(int n) {
+    std::vector<int> rows;
+    for (auto [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+        for (int y = start; y < n; y += step) rows.push_back(y);
+    return rows;
+}
+
+std::vector<std::uint32_t> Noise(int w, int h) {
+    std::vector<std::uint32_t> p(static_cast<std::size_t>(w) * h);
+    std::uint32_t seed = 99;
+    for (auto& v : p) v = (seed = seed * 1664525u + 1013904223u) >> 8;
+    return p;
+}
+
+TEST(BoxScale, TurnsThePictureUprightForEveryOrientation) {
+    const int w = 5, h = 3;
+    std::vector<std::uint32_t> src(w * h);
+    for (int i = 0; i < w * h; ++i) src[i] = static_cast<std::uint32_t>(0x010203 * (i + 1));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        int uw = 0, uh = 0;
+        const auto expected = Upright(src, w, h, orientation, uw, uh);
+        EXPECT_EQ(ScaleWith(src, w, h, uw, uh, orientation, BoxScaler::RowOrder::TopDown, TopDownRows(h)), expected)
+            << "orientation " << orientation;
+        EXPECT_EQ(ScaleWith(src, w, h, uw, uh, orientation, BoxScaler::RowOrder::Any, InterlacedRows(h)), expected)
+            << "orientation " << orientation << ", rows in any order";
+        // Scaled and turned: the same as scaling first, then turning.
+        const auto scaled = Scale(Noise(40, 24), 40, 24, 10, 6);
+        int sw = 0, sh = 0;
+        const auto turned = Upright(scaled, 10, 6, orientation, sw, sh);
+        EXPECT_EQ(ScaleWith(Noise(40, 24), 40, 24, sw, sh, orientation, BoxScaler::RowOrder::TopDown, TopDownRows(24)),
+                  turned)
+            << "orientation " << orientation << ", scaled";
+    }
+}
+
+// Rows in interlaced order give the picture that rows top to bottom give, within the
+// rounding of the other order of the two passes.
+TEST(BoxScale, RowsInAnyOrderGiveTheSamePicture) {
+    const int sizes[][4] = {{97, 61, 30, 19}, {64, 64, 64, 64}, {13, 40, 13, 7}, {20, 9, 41, 20}};
+    for (const auto& s : sizes) {
+        const auto src = Noise(s[0], s[1]);
+        const auto inOrder = Scale(src, s[0], s[1], s[2], s[3]);
+        const auto interlaced =
+            ScaleWith(src, s[0], s[1], s[2], s[3], 1, BoxScaler::RowOrder::Any, InterlacedRows(s[1]));
+        ASSERT_EQ(interlaced.size(), inOrder.size());
+        for (std::size_t i = 0; i < inOrder.size(); ++i)
+            for (int shift : {0, 8, 16}) {
+                const int a = static_cast<int>((inOrder[i] >> shift) & 0xFF);
+                const int b = static_cast<int>((interlaced[i] >> shift) & 0xFF);
+                ASSERT_LE(std::abs(a - b), 1) << s[0] << "x" << s[1] << " -> " << s[2] << "x" << s[3] << " at " << i;
+            }
+        ASSERT_EQ(interlaced[0] >> 24, 0u);
     }
 }
 

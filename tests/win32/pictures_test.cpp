@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -207,6 +208,22 @@ TEST_F(PicturesTest, RefusesTargetSizesThatAreEmptyOrTooLarge) {
         win32::Bitmap b;
         EXPECT_FALSE(win32::DecodePicture(path, t[0], t[1], b)) << t[0] << "x" << t[1];
         EXPECT_TRUE(b.pixels.empty());
+    }
+}
+
+// A cancel is seen by every decoder at its first progress point: the decode fails.
+TEST_F(PicturesTest, ACancelledDecodeFails) {
+    for (PictureType t : kAllTypes) {
+        const std::string path = Path(std::string("cancel.") + Name(t));
+        ASSERT_TRUE(testsupport::WriteSolid(path, t, 300, 200, 0x336699)) << Name(t);
+        std::vector<std::uint32_t> pixels(150 * 100);
+        for (bool cancelled : {false, true}) {
+            std::atomic<bool> flag{cancelled};
+            win32::DecodeControl control;
+            control.cancel = &flag;
+            EXPECT_EQ(win32::DecodePicture(path, win32::PixelTarget{pixels.data(), 150, 100}, &control), !cancelled)
+                << Name(t) << (cancelled ? " cancelled" : "");
+        }
     }
 }
 

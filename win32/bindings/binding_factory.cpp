@@ -1,6 +1,7 @@
 // One entry per kind of control, each making that kind's binding.
 #include "win32/bindings/binding_factory.h"
 
+#include "toolkit/Image.h"
 #include "toolkit/Timer.h"
 #include "win32/bindings/image_binding.h"
 #include "win32/bindings/label_binding.h"
@@ -16,8 +17,8 @@ std::unique_ptr<ControlBinding> MakeTimer(toolkit::Control& c, BindingContext& c
     return std::make_unique<TimerBinding>(ctx.window, ctx.nextTimerId++, static_cast<toolkit::Timer&>(c));
 }
 
-std::unique_ptr<ControlBinding> MakeImage(toolkit::Control&, BindingContext&) {
-    return std::make_unique<ImageBinding>();
+std::unique_ptr<ControlBinding> MakeImage(toolkit::Control& c, BindingContext&) {
+    return std::make_unique<ImageBinding>(static_cast<toolkit::Image&>(c));
 }
 
 std::unique_ptr<ControlBinding> MakeLabel(toolkit::Control&, BindingContext&) {

@@ -54,6 +54,9 @@ public:
     virtual bool OnTimer(UINT_PTR /*id*/, toolkit::Control& /*control*/) { return false; }
     // The window is gone: give back everything held for it.
     virtual void WindowGone() {}
+    // True while what the control is to draw is still being made (a picture decoding):
+    // the window then keeps its last frame until it is there.
+    virtual bool Waiting() const { return false; }
 };
 
 inline void ControlBinding::Repaint(const toolkit::Control& control) {

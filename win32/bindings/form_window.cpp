@@ -276,6 +276,16 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void FormWindow::Paint() {
     PaintDc paint(hwnd_.Get());
+    // A picture still decoding: the last frame stays until it has arrived, so the new
+    // picture and its caption appear together, as when the paint decoded it. The arrival
+    // asks for this paint again.
+    if (painted_) {
+        for (toolkit::Control* c : form_->Controls()) {
+            auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
+            if (c->Shown() && binding && binding->Waiting()) return;
+        }
+    }
+    painted_ = true;
     RECT client;
     GetClientRect(hwnd_.Get(), &client);
     const int width = client.right, height = client.bottom;

@@ -65,6 +65,7 @@ private:
     std::vector<std::unique_ptr<ControlBinding>> bindings_;
     UINT_PTR nextTimerId_ = 1;
     wchar_t pendingHighSurrogate_ = 0;
+    bool painted_ = false;  // the first paint draws even while a picture is on its way
 };
 
 }  // namespace win32

@@ -1,74 +1,76 @@
-// Drawing of images: decode once per picture and drawn size, then one BitBlt per paint.
+// Drawing of images: the picture in the drawn pixel size comes from PreparedPictures,
+// decoded on its worker; a paint blits it, and its arrival asks for one more paint.
 #include "win32/bindings/image_binding.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "toolkit/Form.h"
 #include "toolkit/Image.h"
-#include "win32/pictures.h"
 
 namespace win32 {
 
+namespace {
+
+// The picture and pixel size the image draws now, if it draws any.
+std::optional<PictureKey> DrawnKey(const toolkit::Image& image, float twipsPerPixel) {
+    if (!image.HasPicture() || !image.Shown()) return std::nullopt;
+    const RECT box = PixelBox(image, twipsPerPixel);
+    // Stretched pictures fill the box; otherwise the picture keeps its own size and the
+    // box clips it.
+    const int width = image.Stretch() ? box.right - box.left : image.PictureWidth();
+    const int height = image.Stretch() ? box.bottom - box.top : image.PictureHeight();
+    if (width <= 0 || height <= 0 || box.right <= box.left || box.bottom <= box.top) return std::nullopt;
+    return PictureKey{image.PicturePath(), width, height};
+}
+
+}  // namespace
+
+ImageBinding::ImageBinding(toolkit::Image& image)
+    : image_(image), timing_(TimingLog::FromEnvironment()),
+      pictures_([this] { Repaint(image_); }) {}
+
 void ImageBinding::StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) {
-    auto& image = static_cast<toolkit::Image&>(control);
-    // Hiding or clearing lets go of the pixels. A reload of the same file always passes
-    // through a hide (the show hides the image before loading), so it decodes anew.
-    if (!image.Shown() || !image.HasPicture() || image.PicturePath() != path_) Drop();
+    if (!image_.HasPicture() || !image_.Shown()) {
+        // The show hides the image while it loads the next picture: its showing starts.
+        if (shownKey_) showStarted_ = Clock::now();
+        shownKey_.reset();
+    } else {
+        Sync(image_, image_.Owner().TwipsPerPixel());
+    }
     if (NeedsRepaint(control, notice)) Repaint(control);
 }
 
-void ImageBinding::Drop() {
-    bitmap_.Reset();
-    path_.clear();
-    width_ = height_ = 0;
-    decoded_ = false;
+void ImageBinding::Sync(const toolkit::Image& image, float twipsPerPixel) {
+    const std::optional<PictureKey> key = DrawnKey(image, twipsPerPixel);
+    if (!key || key == shownKey_) return;
+    if (!showStarted_) showStarted_ = Clock::now();
+    shownKey_ = key;
+    logged_ = false;
+    pictures_.Show(*key);
 }
 
-void ImageBinding::Decode(const std::string& path, int width, int height) {
-    Drop();
-    path_ = path;
-    width_ = width;
-    height_ = height;
-    decoded_ = true;  // a failure is remembered too, so repaints do not retry it
-
-    Bitmap pixels;
-    if (!DecodePicture(path, width, height, pixels)) return;
-    if (pixels.width != width || pixels.height != height ||
-        pixels.pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-        return;
-
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down, as the decoder delivers rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    ScopedBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib || !bits) return;
-    std::memcpy(bits, pixels.pixels.data(), pixels.pixels.size() * sizeof(std::uint32_t));
-    bitmap_ = std::move(dib);
+void ImageBinding::WindowGone() {
+    pictures_.Clear();
+    shownKey_.reset();
 }
 
-void ImageBinding::Paint(toolkit::Control& control, const PaintContext& ctx) {
-    auto& image = static_cast<toolkit::Image&>(control);
-    if (!image.HasPicture()) return;
-    const RECT box = PixelBox(image, ctx.twipsPerPixel);
-    const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
-    // Stretched pictures fill the box; otherwise the picture keeps its own size and the
-    // box clips it.
-    const int width = image.Stretch() ? boxWidth : image.PictureWidth();
-    const int height = image.Stretch() ? boxHeight : image.PictureHeight();
-    if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0) return;
+void ImageBinding::Paint(toolkit::Control&, const PaintContext& ctx) {
+    Sync(image_, ctx.twipsPerPixel);  // the DPI may have changed since
+    if (!shownKey_ || !pictures_.Settled(*shownKey_)) return;
+    HBITMAP bitmap = pictures_.Bitmap(*shownKey_);
+    if (timing_ && !logged_ && showStarted_) {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - *showStarted_).count();
+        const char* how = !bitmap ? "failed" : pictures_.ShownWasPrepared() ? "prepared" : "waited";
+        timing_->Picture(ms, how, pictures_.ShownDecodeMs(), shownKey_->path);
+    }
+    logged_ = true;
+    showStarted_.reset();
+    if (!bitmap) return;
 
-    if (!decoded_ || path_ != image.PicturePath() || width_ != width || height_ != height)
-        Decode(image.PicturePath(), width, height);
-    if (!bitmap_) return;
-
-    SelectObjectScope select(ctx.source, bitmap_.Get());
-    BitBlt(ctx.target, box.left, box.top, std::min(width, boxWidth), std::min(height, boxHeight),
-           ctx.source, 0, 0, SRCCOPY);
+    const RECT box = PixelBox(image_, ctx.twipsPerPixel);
+    SelectObjectScope select(ctx.source, bitmap);
+    BitBlt(ctx.target, box.left, box.top, std::min<LONG>(shownKey_->width, box.right - box.left),
+           std::min<LONG>(shownKey_->height, box.bottom - box.top), ctx.source, 0, 0, SRCCOPY);
 }
 
 }  // namespace win32

@@ -1,30 +1,44 @@
-// A toolkit image drawn by its form: the picture is decoded at the size it is drawn
-// and kept, one bitmap per image, until the picture, its size or its visibility changes.
+// A toolkit image drawn by its form: the picture is decoded off the window thread at the
+// size it is drawn (PreparedPictures), and a paint only blits what has arrived. While a
+// picture is still being decoded the image draws nothing, never an older picture.
 #pragma once
 
-#include <string>
+#include <chrono>
+#include <memory>
+#include <optional>
 
 #include "win32/bindings/control_binding.h"
-#include "win32/scoped.h"
+#include "win32/prepared_pictures.h"
+#include "win32/timing_log.h"
+
+namespace toolkit {
+class Image;
+}
 
 namespace win32 {
 
 class ImageBinding : public ControlBinding {
 public:
+    explicit ImageBinding(toolkit::Image& image);
     void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override;
     Layer PaintLayer() const override { return Pictures; }
     void Paint(toolkit::Control& control, const PaintContext& ctx) override;
-    void WindowGone() override { Drop(); }
+    void WindowGone() override;
+
+    const PreparedPictures& Prepared() const { return pictures_; }
+    // True while the picture the image shows is still being decoded.
+    bool Waiting() const override { return shownKey_ && !pictures_.Settled(*shownKey_); }
 
 private:
-    void Drop();
-    void Decode(const std::string& path, int width, int height);
+    using Clock = std::chrono::steady_clock;
+    void Sync(const toolkit::Image& image, float twipsPerPixel);
 
-    // What the held bitmap (or the failed decode) was made for.
-    std::string path_;
-    int width_ = 0, height_ = 0;
-    bool decoded_ = false;
-    ScopedBitmap bitmap_;  // empty when the decode failed
+    toolkit::Image& image_;
+    std::optional<PictureKey> shownKey_;  // what pictures_ was last told to show
+    std::optional<Clock::time_point> showStarted_;
+    bool logged_ = false;
+    std::unique_ptr<TimingLog> timing_;
+    PreparedPictures pictures_;
 };
 
 }  // namespace win32

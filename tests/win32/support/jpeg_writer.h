@@ -1,0 +1,31 @@
+// JPEG fixtures written with libjpeg-turbo itself, for what WIC's encoder cannot make:
+// a chosen quality, progressive files, CMYK and YCCK with or without Adobe's marker, and
+// an EXIF orientation tag. Paths are UTF-8; every writer returns false on failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct JpegOptions {
+    int quality = 90;
+    bool progressive = false;
+    int orientation = 0;  // an EXIF block with this orientation tag when 1 to 65535
+};
+
+// Top-down 0x??RRGGBB pixels as a YCbCr JPEG.
+bool WriteJpeg(const std::string& path, int width, int height, const std::vector<std::uint32_t>& rgb,
+               const JpegOptions& options = {});
+
+// Ink values as stored in the file, 0xCCMMYYKK a pixel, in a CMYK or (ycck) YCCK JPEG.
+// With adobe the file carries Adobe's marker, whose readers take the stored values as
+// inverted (255 is no ink), as Photoshop writes them; without it, 255 is full ink.
+bool WriteCmykJpeg(const std::string& path, int width, int height, const std::vector<std::uint32_t>& cmyk,
+                   bool ycck, bool adobe);
+
+// An EXIF APP1 segment with the orientation tag, in little- or big-endian TIFF order.
+std::string ExifOrientationSegment(int orientation, bool bigEndian = false);
+
+}  // namespace testsupport

@@ -1,0 +1,32 @@
+// The opt-in picture timing log: when LUMORA_TIMING_LOG names a file, every picture that
+// reaches the screen appends one line with the time from the start of its showing (the
+// show hiding the image to load it) to its first paint, and whether it had been
+// prepared ahead. The benchmark reads it; without the variable nothing is written.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace win32 {
+
+class TimingLog {
+public:
+    // Null when LUMORA_TIMING_LOG is unset or its file cannot be opened.
+    static std::unique_ptr<TimingLog> FromEnvironment();
+    ~TimingLog();
+    TimingLog(const TimingLog&) = delete;
+    TimingLog& operator=(const TimingLog&) = delete;
+
+    // Lines look like
+    //   picture 3.2 ms prepared decode 41.0 ms: C:\Pictures\a.jpg
+    //   picture 88.1 ms waited decode 80.5 ms: C:\Pictures\b.jpg
+    //   picture 0.4 ms failed decode 2.0 ms: C:\Pictures\broken.jpg
+    void Picture(double tickToPaintMs, const char* how, double decodeMs, const std::string& path);
+
+private:
+    struct File;
+    explicit TimingLog(std::unique_ptr<File> file);
+    std::unique_ptr<File> file_;
+};
+
+}  // namespace win32
