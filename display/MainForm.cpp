@@ -48,6 +48,7 @@ MainForm::~MainForm() { MediaPlayer1.PlayStateChange = nullptr; }
 void MainForm::Form_Load() {
     if (host_.RunMode() != ShowHost::Mode::Preview) host_.EnterSaverMode(*this);
     if (!StartShow()) LoadFallback();
+    PrepareNextPicture();
 }
 
 bool MainForm::StartShow() {
@@ -145,6 +146,29 @@ void MainForm::Timer1_Timer() {
     case PictureMode::CompleteDrive:
         break;
     }
+    PrepareNextPicture();
+}
+
+std::string MainForm::NextPicturePath() const {
+    switch (ShowMode) {
+    case PictureMode::SingleDirectory:
+    case PictureMode::MultiDirectory:
+        // A change of directory lists the next one first: that picture is not known yet.
+        if (ShowMode == PictureMode::MultiDirectory && NextDirPending) return {};
+        if (File1.ListCount() == 0) return {};
+        return toolkit::JoinPath(File1.Path(), File1.List(NextIndex(File1)));
+    case PictureMode::CustomList:
+        if (PlayList.ListCount() == 0) return {};
+        return PlayList.List(NextIndex(PlayList));
+    case PictureMode::CompleteDrive:
+        break;
+    }
+    return {};
+}
+
+void MainForm::PrepareNextPicture() {
+    // Only a running timer brings a next picture.
+    Image1.SetNextPicture(Timer1.Running() ? NextPicturePath() : std::string(), Width(), Height());
 }
 
 void MainForm::NextFile() {

@@ -96,6 +96,10 @@ private:
     bool StartNextSong(bool skipFailures);
     void LoadFallback();
     static int NextIndex(const toolkit::ListBox& list);
+    // The picture the next tick will show, when it can be told without moving the show
+    // on: Image1 is told of it, so that it can be decoded ahead.
+    std::string NextPicturePath() const;
+    void PrepareNextPicture();
 
     bool RunMode() const { return host_.RunMode() == ShowHost::Mode::Run; }
 

@@ -88,6 +88,47 @@ TEST(DisplayShow, CustomListShowsEntriesAsStored) {
     EXPECT_EQ(run.Ticks(4), Captions({"D:\\x\\e1.bmp", "relative.png", "D:\\x\\e1.bmp", "relative.png"}));
 }
 
+// The image is told the picture the next tick will show, so that it can be decoded
+// ahead: every named picture is the one that tick shows, fitted into the window's box.
+// Only a change of directory in mode 1 is not known ahead; the load names the first
+// picture of a custom list, and a show without ticks names none.
+TEST(DisplayShow, TheImageIsToldWhichPictureComesNext) {
+    struct Case {
+        std::vector<std::string> ini;
+        int ticks;
+        std::vector<std::string> named;  // after the load, then after each tick ("" none)
+    } cases[] = {
+        {Ini("1000", {"C:\\Pics"}), 4,
+         {"C:\\Pics\\p2.gif", "C:\\Pics\\p3.jpg", "C:\\Pics\\p1.JPG", "C:\\Pics\\p2.gif", "C:\\Pics\\p3.jpg"}},
+        {Ini("1000", {"C:\\One"}), 1, {"C:\\One\\only.jpg", "C:\\One\\only.jpg"}},
+        {Ini("0010", {"2", "D:\\x\\e1.bmp", "relative.png"}), 3,
+         {"D:\\x\\e1.bmp", "relative.png", "D:\\x\\e1.bmp", "relative.png"}},
+        {Ini("0100", {"2", "C:\\A", "C:\\B"}), 6,
+         {"", "C:\\A\\a2.jpeg", "C:\\A\\a3.Gif", "C:\\A\\a1.jpg", "", "C:\\B\\b2.jpg", "C:\\B\\b1.jpg"}},
+        {Ini("1000", {"C:\\Empty"}), 1, {"", ""}},
+        {Ini("0001", {}), 1, {"", ""}},
+        {Ini("1000", {"C:\\Pics"}, {}, "0"), 1, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini[0] + " " + c.ini[1]);
+        Show run;
+        run.Start(c.ini);
+        display::MainForm& form = run.Form();
+        std::vector<std::string> named{form.Image1.NextPicturePath()};
+        for (int i = 0; i < c.ticks; ++i) {
+            const std::string expected = named.back();
+            const std::vector<std::string> shown = run.Ticks(1);
+            if (!expected.empty()) {
+                EXPECT_EQ(shown.front(), Caption(expected)) << "tick " << i;
+            }
+            named.push_back(form.Image1.NextPicturePath());
+        }
+        EXPECT_EQ(named, c.named);
+        EXPECT_EQ(form.Image1.NextBoxWidth(), form.Width());
+        EXPECT_EQ(form.Image1.NextBoxHeight(), form.Height());
+    }
+}
+
 TEST(DisplayShow, CompleteDriveShowsNothingButPlaysTheSongs) {
     Show run;
     run.Start(Ini("0001", {}, {"C:\\s1.mp3"}));

@@ -31,6 +31,7 @@ enum class Change {
     Checked,      // check mark, option value, current tab
     Look,         // font, colours, border, alignment, stretching
     Picture,      // an image's picture
+    NextPicture,  // the picture an image will probably show next
     Interval      // a timer's interval
 };
 

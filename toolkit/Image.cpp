@@ -30,6 +30,14 @@ bool Image::LoadPicture(const std::string& path) {
     return true;
 }
 
+void Image::SetNextPicture(const std::string& path, float boxWidth, float boxHeight) {
+    if (path == nextPath_ && boxWidth == nextBoxWidth_ && boxHeight == nextBoxHeight_) return;
+    nextPath_ = path;
+    nextBoxWidth_ = boxWidth;
+    nextBoxHeight_ = boxHeight;
+    Changed(Change::NextPicture);
+}
+
 void Image::ClearPicture() {
     path_.clear();
     pixelWidth_ = pixelHeight_ = 0;

@@ -33,11 +33,21 @@ public:
     int PictureWidth() const { return pixelWidth_; }   // own size, pixels
     int PictureHeight() const { return pixelHeight_; }
 
+    // The picture this image will probably load next, and the box (twips) the fit rule
+    // will fit it into then: the binding may decode it ahead of time. An empty path
+    // names none. Loading works the same whether or not it was named here.
+    void SetNextPicture(const std::string& path, float boxWidth, float boxHeight);
+    const std::string& NextPicturePath() const { return nextPath_; }
+    float NextBoxWidth() const { return nextBoxWidth_; }
+    float NextBoxHeight() const { return nextBoxHeight_; }
+
 private:
     PictureSource& pictures_;
     bool stretch_ = false;
     std::string path_;
     int pixelWidth_ = 0, pixelHeight_ = 0;
+    std::string nextPath_;
+    float nextBoxWidth_ = 0, nextBoxHeight_ = 0;
 };
 
 }  // namespace toolkit

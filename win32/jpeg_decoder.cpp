@@ -111,6 +111,9 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     if (!DecodeSizeAllowed(job.imageWidth, job.imageHeight)) return false;
 
     cinfo->out_color_space = JCS_EXT_BGRX;
+    // Chroma upsampled by repeating samples (libjpeg's merged upsampler): the box filter
+    // averages right after, and this saves a fifth of the decode.
+    cinfo->do_fancy_upsampling = FALSE;
     cinfo->scale_num = 1;
     cinfo->scale_denom = static_cast<unsigned>(
         JpegScaleDenominator(job.imageWidth, job.imageHeight, job.width, job.height));

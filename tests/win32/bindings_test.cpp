@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "toolkit/Form.h"
+#include "toolkit/Fitting.h"
 #include "toolkit/Image.h"
 #include "toolkit/Label.h"
 #include "toolkit/Timer.h"
 #include "win32/bindings/control_binding.h"
+#include "win32/bindings/image_binding.h"
 #include "win32/scoped.h"
 #include "win32/utf8.h"
 #include "win32/window_system.h"
@@ -257,6 +259,43 @@ TEST_F(BindingsTest, PaintsPicturesAtTheirPixelBoxesAndTheCaptionOnTop) {
     shot = CaptureClient(form);
     EXPECT_EQ(shot.At(120, 55), kBlack);
     EXPECT_EQ(shot.At(410, 55), kTop);  // the other image kept its own bitmap
+}
+
+// The picture named as next is decoded ahead at the size the fit rule will give it, and
+// the show's steps for it then take that bitmap without decoding again.
+TEST_F(BindingsTest, ThePictureNamedAsNextIsPreparedAndTakenWhenShown) {
+    const std::string path = TempPath("next.bmp");
+    WriteTwoColourBmp(path, 640, 480);
+    FixedSizePictures pictures;
+    pictures.width = 640;
+    pictures.height = 480;
+    RecordingForm form;
+    toolkit::Image image(form, "Image1", pictures);
+    win32::WinWindowSystem windows;
+    windows.Load(form);
+    windows.Show(form);
+    const float tpp = form.TwipsPerPixel();
+    const float boxWidth = 300 * tpp, boxHeight = 200 * tpp;
+    auto* binding = dynamic_cast<win32::ImageBinding*>(image.Peer());
+    ASSERT_NE(binding, nullptr);
+
+    image.SetNextPicture(path, boxWidth, boxHeight);
+    const win32::PictureKey fitted{path, 300, 225};  // factor 300/640
+    ASSERT_TRUE(PumpUntil([&] { return binding->Prepared().Prepared(fitted); }));
+
+    image.SetStretch(false);
+    image.SetVisible(false);
+    ASSERT_TRUE(image.LoadPicture(path));
+    toolkit::FitPicture(boxWidth, boxHeight, image);
+    toolkit::CenterPicture(boxWidth, boxHeight, image);
+    image.SetVisible(true);
+    EXPECT_FALSE(binding->Waiting());
+    EXPECT_TRUE(binding->Prepared().ShownWasPrepared());
+    EXPECT_EQ(binding->Prepared().DecodesStarted(), 1u);
+    const Capture shot = CaptureClient(form);
+    EXPECT_EQ(shot.At(150, 0), kTop);      // centred: rows -12 to 212, cut at the top
+    EXPECT_EQ(shot.At(150, 199), kBottom);
+    DeleteFileW(win32::Widen(path).c_str());
 }
 
 TEST_F(BindingsTest, AnOpaqueLabelCoversThePictureUnderItWithTheFormsColour) {

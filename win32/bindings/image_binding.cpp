@@ -3,7 +3,9 @@
 #include "win32/bindings/image_binding.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "toolkit/Fitting.h"
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
 
@@ -30,6 +32,10 @@ ImageBinding::ImageBinding(toolkit::Image& image)
       pictures_([this] { Repaint(image_); }) {}
 
 void ImageBinding::StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) {
+    if (notice.What == toolkit::Change::NextPicture) {
+        PrepareNext();  // nothing on screen changes
+        return;
+    }
     if (!image_.HasPicture() || !image_.Shown()) {
         // The show hides the image while it loads the next picture: its showing starts.
         if (shownKey_) showStarted_ = Clock::now();
@@ -47,6 +53,23 @@ void ImageBinding::Sync(const toolkit::Image& image, float twipsPerPixel) {
     shownKey_ = key;
     logged_ = false;
     pictures_.Show(*key);
+}
+
+void ImageBinding::PrepareNext() {
+    const std::string& path = image_.NextPicturePath();
+    int width = 0, height = 0;
+    // A picture that cannot be loaded is found so again at its tick.
+    if (path.empty() || !headers_.ReadSize(path, width, height)) return;
+    // The size the show will give it: its own size in twips, then the fit rule, then the
+    // paint's rounding to pixels.
+    const float tpp = image_.Owner().TwipsPerPixel();
+    const toolkit::FittedSize fit = toolkit::FitSize(image_.NextBoxWidth(), image_.NextBoxHeight(),
+                                                     static_cast<float>(width) * tpp, static_cast<float>(height) * tpp);
+    if (fit.Stretched) {
+        width = static_cast<int>(std::lround(static_cast<double>(fit.Width) / tpp));
+        height = static_cast<int>(std::lround(static_cast<double>(fit.Height) / tpp));
+    }
+    if (width > 0 && height > 0) pictures_.Prepare({path, width, height});
 }
 
 void ImageBinding::WindowGone() {

@@ -1,6 +1,7 @@
 // A toolkit image drawn by its form: the picture is decoded off the window thread at the
 // size it is drawn (PreparedPictures), and a paint only blits what has arrived. While a
-// picture is still being decoded the image draws nothing, never an older picture.
+// picture is still being decoded the image draws nothing, never an older picture. The
+// picture the image names as next is prepared ahead at the size the fit rule will give it.
 #pragma once
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "win32/bindings/control_binding.h"
+#include "win32/pictures.h"
 #include "win32/prepared_pictures.h"
 #include "win32/timing_log.h"
 
@@ -32,12 +34,14 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     void Sync(const toolkit::Image& image, float twipsPerPixel);
+    void PrepareNext();
 
     toolkit::Image& image_;
     std::optional<PictureKey> shownKey_;  // what pictures_ was last told to show
     std::optional<Clock::time_point> showStarted_;
     bool logged_ = false;
     std::unique_ptr<TimingLog> timing_;
+    WinPictureSource headers_;  // the next picture's size, as the image will read it
     PreparedPictures pictures_;
 };
 
