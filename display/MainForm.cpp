@@ -116,8 +116,8 @@ void MainForm::Form_MouseMove() {
     if (MoveCount > 5 && RunMode()) EndShow();
 }
 
-void MainForm::EndShow() {
-    if (RequestClose(toolkit::CloseReason::Program)) machine_.Windows.EndProgram();
+void MainForm::EndShow(toolkit::CloseReason reason) {
+    if (RequestClose(reason)) machine_.Windows.EndProgram();
 }
 
 int MainForm::NextIndex(const toolkit::ListBox& list) {

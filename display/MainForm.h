@@ -81,9 +81,9 @@ public:
     // A song that cannot be opened or played is skipped; when a whole pass over the list
     // fails, the music stops for the rest of the run.
     void NextSong(int oldState, int newState);
-    // Asks the window to close with the program as the reason; ends the program when the
-    // close goes ahead.
-    void EndShow();
+    // Asks the window to close, with the program as the reason unless another is given;
+    // ends the program when the close goes ahead.
+    void EndShow(toolkit::CloseReason reason = toolkit::CloseReason::Program);
 
     bool MusicStopped() const { return musicStopped_; }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "display/CoverForm.h"
 #include "display/MainForm.h"
 #include "options/Options.h"
 
@@ -135,7 +136,8 @@ bool Saver::Dispatch() {
             return false;
         display::MainForm& form = LoadDisplay();
         form.Label1.SetVisible(true);
-        machine_.Windows.Show(form);
+        CoverOtherMonitors(form);
+        machine_.Windows.Show(form);  // last, so the show has the keyboard
         return true;
     }
     case RunSwitch::Other:
@@ -143,6 +145,25 @@ bool Saver::Dispatch() {
     }
     host_.ShowMessage(cmdSwitch_);
     return false;
+}
+
+void Saver::CoverOtherMonitors(display::MainForm& show) {
+    // The show is on the primary monitor; every other one gets a black window of its own,
+    // kept above other windows as the show is while a password is in use.
+    bool topmost = false, asked = false;
+    for (const toolkit::Monitor& monitor : machine_.Windows.Monitors()) {
+        if (monitor.Primary) continue;
+        covers_.push_back(std::make_unique<display::CoverForm>(show, monitor.Area));
+        display::CoverForm& cover = *covers_.back();
+        machine_.Windows.Load(cover);
+        if (!asked) {
+            topmost = PasswordEnabled();
+            asked = true;
+        }
+        if (topmost)
+            host_.SetWindowPos(cover.Handle(), win::HwndTopmost, 0, 0, 0, 0, win::SwpNoMove | win::SwpNoSize);
+        machine_.Windows.Show(cover);
+    }
 }
 
 bool Saver::ShowOptions() {

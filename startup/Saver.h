@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/ShowHost.h"
 #include "options/OptionsHost.h"
@@ -15,6 +16,7 @@
 #include "toolkit/Machine.h"
 
 namespace display {
+class CoverForm;
 class MainForm;
 }
 namespace options {
@@ -69,13 +71,15 @@ public:
     std::string ProgramDirectory() override;
     std::string StartDirectory() override;
 
-    // The windows once a run mode has loaded them, else null.
+    // The windows once a run mode has loaded them, else null (no covers: one monitor).
     display::MainForm* Display() { return display_.get(); }
+    const std::vector<std::unique_ptr<display::CoverForm>>& Covers() const { return covers_; }
     options::Options* OptionsWindow() { return options_.get(); }
 
 private:
     void SetCmdSwitch(const std::string& text);
     display::MainForm& LoadDisplay();
+    void CoverOtherMonitors(display::MainForm& show);
     bool ShowOptions();
 
     Host& host_;
@@ -88,6 +92,7 @@ private:
     VersionInfo version_;
     // The windows are destroyed before the module values they read.
     std::unique_ptr<display::MainForm> display_;
+    std::vector<std::unique_ptr<display::CoverForm>> covers_;  // go before the show they cover
     std::unique_ptr<options::Options> options_;
 };
 

@@ -14,12 +14,13 @@ struct FakeFormPeer : toolkit::FormPeer {
     float width = 800, height = 600;  // twips
     std::intptr_t handle = 0x1234;
     bool destroyed = false;
+    int redraws = 0;
     std::vector<std::string>* log = nullptr;
 
     float TwipsPerPixel() const override { return 1.0f; }  // pictures' pixels are twips
     float Width() const override { return width; }
     float Height() const override { return height; }
-    void Redraw() override {}
+    void Redraw() override { ++redraws; }
     void Destroy() override {
         destroyed = true;
         if (log) log->push_back("Destroy");
@@ -30,7 +31,10 @@ struct FakeFormPeer : toolkit::FormPeer {
 struct FakeWindowSystem : toolkit::WindowSystem {
     std::vector<std::string> calls;
     std::vector<std::string>* shared = nullptr;
-    FakeFormPeer peer;  // the peer of the window loaded (one window per run)
+    FakeFormPeer peer;  // the peer of the first window loaded
+    std::vector<std::unique_ptr<FakeFormPeer>> others;  // those of the windows after it
+    std::vector<toolkit::Form*> loaded;
+    std::vector<toolkit::Monitor> monitors{{{0, 0, 1024, 768}, true}};
     int endings = 0;
 
     void Log(const std::string& s) {
@@ -39,8 +43,15 @@ struct FakeWindowSystem : toolkit::WindowSystem {
     }
     void Load(toolkit::Form& form) override {
         Log("Load");
-        peer.log = shared ? shared : &calls;
-        form.AttachPeer(&peer);
+        FakeFormPeer* p = &peer;
+        if (!loaded.empty()) {
+            others.push_back(std::make_unique<FakeFormPeer>());
+            p = others.back().get();
+            p->handle = peer.handle + static_cast<std::intptr_t>(others.size());
+        }
+        loaded.push_back(&form);
+        p->log = shared ? shared : &calls;
+        form.AttachPeer(p);
         form.Form_Load();
     }
     void Show(toolkit::Form&) override { Log("Show"); }
@@ -48,4 +59,5 @@ struct FakeWindowSystem : toolkit::WindowSystem {
         ++endings;
         Log("EndProgram");
     }
+    std::vector<toolkit::Monitor> Monitors() override { return monitors; }
 };

@@ -35,6 +35,7 @@ struct FakeWindows : toolkit::WindowSystem {
     }
     void Show(toolkit::Form&) override { rec.log.push_back("show"); }
     void EndProgram() override { rec.log.push_back("end"); }
+    std::vector<toolkit::Monitor> Monitors() override { return {}; }
 };
 
 struct FakePictures : toolkit::PictureSource {

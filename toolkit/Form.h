@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "toolkit/WindowSystem.h"
 
 namespace toolkit {
 
@@ -25,6 +28,10 @@ struct FormStyle {
     // A window that is not maximized: the size of its client area in twips, converted
     // with its DPI; it opens centred on the screen. Zero: half the work area.
     float ClientWidth = 0, ClientHeight = 0;
+    // When set, the window covers exactly this part of the screen instead.
+    std::optional<ScreenArea> Area;
+    // A window owned by another stays above it and goes with it.
+    const class Form* Owner = nullptr;
     bool ShowInTaskbar = false;
     bool Moveable = false;
 };

@@ -63,6 +63,27 @@ void WinWindowSystem::EndProgram() {
     PostQuitMessage(0);
 }
 
+namespace {
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT& r = info.rcMonitor;
+        reinterpret_cast<std::vector<toolkit::Monitor>*>(data)->push_back(
+            {{r.left, r.top, r.right - r.left, r.bottom - r.top}, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<toolkit::Monitor> WinWindowSystem::Monitors() {
+    std::vector<toolkit::Monitor> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
+}
+
 bool WinWindowSystem::Ended() const { return windows_->ended_; }
 
 int RunMessageLoop() {

@@ -23,6 +23,7 @@ public:
     void Show(toolkit::Form& form) override;
     // Stops every timer, ignores every further message and ends the message loop.
     void EndProgram() override;
+    std::vector<toolkit::Monitor> Monitors() override;
     bool Ended() const;
 
 private:

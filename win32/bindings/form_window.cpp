@@ -94,8 +94,11 @@ bool FormWindow::Create() {
         r.right = r.left + w;
         r.bottom = r.top + h;
     }
+    if (style.Area) r = RECT{style.Area->Left, style.Area->Top, style.Area->Left + style.Area->Width,
+                             style.Area->Top + style.Area->Height};
+    HWND owner = style.Owner ? reinterpret_cast<HWND>(style.Owner->Handle()) : nullptr;
     HWND hwnd = CreateWindowExW(ex, kClassName, Widen(style.Caption).c_str(), ws, r.left, r.top,
-                                r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                r.right - r.left, r.bottom - r.top, owner, nullptr,
                                 GetModuleHandleW(nullptr), this);
     if (!hwnd) return false;
     form_->AttachPeer(this);
