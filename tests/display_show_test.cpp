@@ -194,6 +194,19 @@ TEST(DisplayShow, LoadFallbacks) {
     }
 }
 
+TEST(DisplayShow, ALongListCostsTheWindowNothingWhileItLoads) {
+    // The lists are hidden: filling them must not ask the real window to draw again once
+    // per entry (each request is a round trip to the window system).
+    Show run;
+    std::vector<std::string> data{"50000"};
+    for (int i = 0; i < 50000; ++i) data.push_back("C:\\e" + std::to_string(i) + ".jpg");
+    std::vector<std::string> songs(2000, "C:\\s.mp3");
+    run.Start(Ini("0010", data, songs));
+    EXPECT_EQ(run.Form().PlayList.ListCount(), 50000);
+    EXPECT_EQ(run.Form().MP3Playlist.ListCount(), 2000);
+    EXPECT_EQ(run.windows.peer.redraws, 0);
+}
+
 TEST(DisplayShow, DurationParsingAndRounding) {
     struct {
         const char* line;
