@@ -1,20 +1,138 @@
 // The options window of Lumora: edits the settings of the show (mode, directories, picture
-// list, songs, picture types, duration), previews pictures and test-plays songs.
+// list, songs, picture types, duration), previews pictures and test-plays songs. Its state
+// is what its controls hold; the settings file is read when it loads and written on Accept.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "options/OptionsHost.h"
+#include "toolkit/Button.h"
+#include "toolkit/DirListBox.h"
+#include "toolkit/DriveListBox.h"
+#include "toolkit/FileListBox.h"
 #include "toolkit/Form.h"
+#include "toolkit/Frame.h"
+#include "toolkit/Image.h"
+#include "toolkit/Label.h"
+#include "toolkit/ListBox.h"
 #include "toolkit/Machine.h"
+#include "toolkit/MediaPlayer.h"
+#include "toolkit/Menu.h"
+#include "toolkit/OptionGroup.h"
 
 namespace options {
 
 class Options : public toolkit::Form {
 public:
+    // The files the two picture lists and the song list show.
+    static constexpr const char* PicturePattern = "*.jpg;*.gif;*.jpeg";
+    static constexpr const char* SongPattern = "*.MP3";
+    static constexpr const char* DurationPrompt =
+        "Enter how long you want each picture to be shown.  The Time is in Mili-seconds....1000 = 1 second";
+    static constexpr const char* DurationTitle = "Change Picture Duration Period";
+    // The title of the message boxes that report a failure.
+    static constexpr const char* MessageTitle = "Lumora";
+
+    // The drive, directory and file lists start in the directory the process was started
+    // in; the window's player comes from the machine's player factory.
     Options(OptionsHost& host, toolkit::Machine& machine);
+    ~Options() override;
+
+    // Menu.
+    toolkit::MenuItem mnuFile;
+    toolkit::MenuItem MnuExit;
+    toolkit::MenuItem MnuOptions;
+    toolkit::MenuItem MnuType;
+    toolkit::MenuItem MnuJpg;
+    toolkit::MenuItem MnuGif;
+    toolkit::MenuItem MnuBmp;
+    toolkit::MenuItem MnuDuration;
+    toolkit::MenuItem MyDuration;  // its caption holds the duration: the text, then " Ms"
+
+    toolkit::TabControl SSTab1;
+
+    // Page "Pictures".
+    toolkit::Frame Frame3;
+    toolkit::OptionGroup Modes;  // Modes(0) to Modes(3): the mode, 0 single directory .. 3 complete drive
 
 private:
+    std::array<toolkit::Frame, 2> modeData_;
+
+public:
+    // ModeData(0): the single-directory page; ModeData(1): the list page, on the same spot.
+    toolkit::Frame& ModeData(int index) { return modeData_.at(static_cast<size_t>(index)); }
+
+    toolkit::Label Label1;
+    toolkit::Label DirHolder;  // the directory of single-directory mode
+    toolkit::DriveListBox Drive1;
+    toolkit::DirListBox Dir1;
+    toolkit::FileListBox File1;
+    toolkit::Label Label4;
+    toolkit::ListBox List1;  // the directories (mode 1) or pictures (mode 2) of the show
+    toolkit::Button Command2;
+    toolkit::DriveListBox Drive2;
+    toolkit::DirListBox Dir2;
+    toolkit::FileListBox File2;
+    toolkit::Frame Frame1;
+    toolkit::Frame Frame2;  // the preview box
+    toolkit::Image Image1;
+    toolkit::Button Command1;
+
+    // Page "MP3".
+    toolkit::ListBox List2;  // the songs, in play order
+    toolkit::Button Command4;
+    toolkit::Frame Frame4;
+    toolkit::Label Label2;  // the name of the song chosen for the song test
+    toolkit::MediaPlayer MediaPlayer1;
+    toolkit::Label Label3;  // the song test's click area, over MediaPlayer1
+    toolkit::Button Command3;
+    toolkit::DriveListBox Drive3;
+    toolkit::DirListBox Dir3;
+    toolkit::FileListBox File3;
+
+    // False until SaveOptions has written the settings file; then it writes no more.
+    bool Saved = false;
+
+    // Window events.
+    void Form_Load() override;
+    bool Form_QueryUnload(toolkit::CloseReason reason) override;
+    void Form_Unload() override;
+
+    // Control events.
+    void Modes_Click(int index);
+    void Drive1_Change();
+    void Drive3_Change();
+    void Dir1_Change();
+    void Dir2_Change();
+    void Dir3_Change();
+    void Dir2_MouseUp(int button, int shift, float x, float y);
+    void File2_DblClick();
+    void File3_DblClick();
+    void List1_DblClick();
+    void List2_DblClick();
+    void Command2_Click();
+    void Command4_Click();
+    void MnuJpg_Click();
+    void MnuGif_Click();
+    void MnuBmp_Click();
+    void MyDuration_Click();
+    void MnuExit_Click();
+
+private:
+    // Sets every control's box and caption from the layout table.
+    void ApplyLayout();
+    // A drive list's change: its directory list goes to the drive's current directory.
+    // When it cannot, the drive list goes back to the drive it showed before and the
+    // user is told why; nothing else changes.
+    void FollowDrive(toolkit::DriveListBox& drive, toolkit::DirListBox& dir, std::string& shownDrive);
+    // A message box with OK that says what failed and why.
+    void ReportFailure(const std::string& what, const std::string& reason);
+
     OptionsHost& host_;
     toolkit::Machine& machine_;
+    // The drives Drive1 and Drive3 showed after their last change that went through.
+    std::string drive1Shown_, drive3Shown_;
 };
 
 }  // namespace options

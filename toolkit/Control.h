@@ -15,7 +15,7 @@ class Container;
 // The kinds of control a binding is made for, one factory entry each.
 enum class ControlKind {
     Timer, Label, Image, ListBox, FileListBox, DirListBox, DriveListBox, Button,
-    OptionButton, Frame, TabControl, TabPage, MenuItem
+    OptionButton, Frame, TabControl, TabPage, MenuItem, MediaPlayer
 };
 
 // What a change notice says changed. Index names the entry for ItemAdded and ItemRemoved.

@@ -1,0 +1,390 @@
+// The options window's controls as created and every reaction that edits them: mode
+// switches, the drive, directory and file links and their failures, adds, removes,
+// clears, the picture types, the duration and closing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "OptionsRun.h"
+#include "options/Layout.h"
+#include "toolkit/Frame.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string ContainerName(const toolkit::Control& c) {
+    if (c.Kind() == toolkit::ControlKind::MenuItem) {
+        const auto* parent = static_cast<const toolkit::MenuItem&>(c).ParentItem();
+        return parent ? parent->Name() : "";
+    }
+    return c.Parent() ? c.Parent()->Name() : "";
+}
+
+TEST(OptionsWindow, BuildsEveryControlOfTheLayoutTableAndNoOther) {
+    OptionsRun run;
+    options::Options w(run.saver, run.machine);
+    EXPECT_EQ(w.Style.Caption, "Options");
+    EXPECT_EQ(w.Style.ClientWidth, 8370);
+    EXPECT_EQ(w.Style.ClientHeight, 7395);
+    EXPECT_FALSE(w.Style.Maximized);
+
+    Strings built;
+    for (const toolkit::Control* c : w.Controls()) {
+        built.push_back(c->Name());
+        const options::ControlLayout* row = options::FindLayout(c->Name());
+        ASSERT_NE(row, nullptr) << c->Name() << " is not in the layout";
+        EXPECT_EQ(c->Kind(), row->Kind) << c->Name();
+        EXPECT_EQ(ContainerName(*c), row->In) << c->Name();
+        EXPECT_EQ(c->Left(), row->Left) << c->Name();
+        EXPECT_EQ(c->Top(), row->Top) << c->Name();
+        EXPECT_EQ(c->Width(), row->Width) << c->Name();
+        EXPECT_EQ(c->Height(), row->Height) << c->Name();
+        if (c->Kind() != toolkit::ControlKind::TabPage) {
+            EXPECT_EQ(c->Caption(), row->Caption) << c->Name();
+        }
+    }
+    Strings rows;
+    for (const options::ControlLayout& row : options::kLayout) rows.push_back(row.Name);
+    EXPECT_EQ(built, rows) << "the window builds the table's controls in its order";
+
+    EXPECT_EQ(w.SSTab1.TabCount(), 2);
+    EXPECT_EQ(w.SSTab1.TabCaption(0), "Pictures");
+    EXPECT_EQ(w.SSTab1.TabCaption(1), "MP3");
+    // Positions inside the tab control count from its corner, through every container.
+    EXPECT_EQ(w.Image1.FormLeft(), 5280 + 120);
+    EXPECT_EQ(w.Image1.FormTop(), 120 + 2760 + 240);
+    EXPECT_EQ(w.Label3.FormLeft(), 240 + 5880);
+}
+
+TEST(OptionsWindow, StateAtCreation) {
+    OptionsRun run;
+    options::Options w(run.saver, run.machine);
+    EXPECT_EQ(w.Modes.Selected(), 0);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(w.Modes(k).Enabled(), k != 3) << k;
+    EXPECT_TRUE(w.ModeData(0).Visible());
+    EXPECT_FALSE(w.ModeData(1).Visible());
+    EXPECT_FALSE(w.ModeData(0).Border());
+    EXPECT_FALSE(w.ModeData(1).Border());
+    EXPECT_FALSE(w.Frame2.Border());
+    EXPECT_TRUE(w.Frame1.Border());
+    EXPECT_FALSE(w.Image1.Visible());
+    EXPECT_EQ(w.SSTab1.Tab(), 0);
+    EXPECT_TRUE(w.SSTab1.Page(0).Shown());
+    EXPECT_FALSE(w.SSTab1.Page(1).Shown());
+    for (toolkit::MenuItem* type : {&w.MnuJpg, &w.MnuGif, &w.MnuBmp}) EXPECT_TRUE(type->Checked()) << type->Name();
+    EXPECT_EQ(w.List1.ListCount(), 0);
+    EXPECT_EQ(w.List2.ListCount(), 0);
+    EXPECT_EQ(w.List1.Mode(), toolkit::SelectionMode::Extended);
+    EXPECT_EQ(w.List2.Mode(), toolkit::SelectionMode::Single);
+    EXPECT_EQ(w.DirHolder.Caption(), "");
+    EXPECT_EQ(w.Label2.Caption(), "");
+    EXPECT_FALSE(w.Saved);
+
+    // Every list starts where the process was started.
+    for (toolkit::DirListBox* dir : {&w.Dir1, &w.Dir2, &w.Dir3}) EXPECT_EQ(dir->Path(), "C:\\Work");
+    for (toolkit::DriveListBox* drive : {&w.Drive1, &w.Drive2, &w.Drive3}) EXPECT_EQ(drive->Drive(), "C:\\");
+    EXPECT_EQ(w.File1.Items(), (Strings{"w1.gif", "w2.jpg"}));
+    EXPECT_EQ(w.File2.Pattern(), "*.jpg;*.gif;*.jpeg");
+    EXPECT_EQ(w.File3.Items(), Strings{"tune.MP3"});
+
+    // The look: the system's dialog font, but the song name in MS Sans Serif 9.75 pt.
+    for (toolkit::Label* label : {&w.Label1, &w.DirHolder, &w.Label4, &w.Label3})
+        EXPECT_TRUE(label->TextFont().System) << label->Name();
+    EXPECT_FALSE(w.Label2.TextFont().System);
+    EXPECT_EQ(w.Label2.TextFont().Name, "MS Sans Serif");
+    EXPECT_EQ(w.Label2.TextFont().SizePoints, 9.75f);
+    for (toolkit::Label* box : {&w.DirHolder, &w.Label2}) {
+        EXPECT_TRUE(box->Border()) << box->Name();
+        EXPECT_TRUE(box->HasBackColor()) << box->Name();
+        EXPECT_EQ(box->BackColor(), 0xFFFFFFu) << box->Name();
+    }
+    EXPECT_TRUE(w.Label1.Transparent());
+    EXPECT_TRUE(w.Label3.Transparent());
+    EXPECT_EQ(w.Label1.TextAlignment(), toolkit::Alignment::Center);
+    EXPECT_EQ(w.Label4.TextAlignment(), toolkit::Alignment::Center);
+}
+
+TEST(OptionsWindow, EveryModeSwitchEmptiesTheListFirstThenShowsThePageOfTheMode) {
+    struct Case {
+        int from, to;
+        const char* label4;
+        bool page0, page1;
+    } cases[] = {
+        {0, 1, "Directory View Listings", false, true},
+        {0, 2, "Image Listings", false, true},
+        {1, 2, "Image Listings", false, true},
+        {2, 1, "Directory View Listings", false, true},
+        {1, 0, "Directory View Listings", true, false},
+        {2, 0, "Image Listings", true, false},
+        {0, 3, "Directory Image List", true, false},  // complete drive: the pages stay
+        {1, 3, "Directory View Listings", false, true},
+    };
+    for (const Case& c : cases) {
+        OptionsRun run;
+        options::Options& w = run.Open();
+        w.Modes.Select(c.from);
+        w.List1.AddItem("C:\\Pics");
+        w.List1.AddItem("C:\\Work");
+        // The list is empty when the page changes: emptying comes first.
+        bool emptyWhenShown = true;
+        struct PageWatch : toolkit::ControlPeer {
+            std::function<void()> seen;
+            void StateChanged(toolkit::Control&, const toolkit::ChangeNotice& n) override {
+                if (n.What == toolkit::Change::Visible) seen();
+            }
+        } watch;
+        watch.seen = [&] { emptyWhenShown = emptyWhenShown && w.List1.ListCount() == 0; };
+        w.ModeData(0).AttachPeer(&watch);
+        w.ModeData(1).AttachPeer(&watch);
+        if (c.to == 3)
+            w.Modes.Select(3);  // only code can: the option is disabled
+        else
+            w.Modes(c.to).UserClicked();
+        w.ModeData(0).AttachPeer(nullptr);
+        w.ModeData(1).AttachPeer(nullptr);
+
+        const std::string name = std::to_string(c.from) + " to " + std::to_string(c.to);
+        EXPECT_EQ(w.Modes.Selected(), c.to) << name;
+        EXPECT_EQ(w.List1.ListCount(), 0) << name;
+        EXPECT_TRUE(emptyWhenShown) << name;
+        EXPECT_EQ(w.Label4.Caption(), c.label4) << name;
+        EXPECT_EQ(w.ModeData(0).Visible(), c.page0) << name;
+        EXPECT_EQ(w.ModeData(1).Visible(), c.page1) << name;
+    }
+}
+
+TEST(OptionsWindow, TheUserCannotSelectCompleteDrive) {
+    OptionsRun run;
+    options::Options& w = run.Open();
+    w.Modes(3).UserClicked();
+    EXPECT_EQ(w.Modes.Selected(), 0);
+}
+
+TEST(OptionsWindow, DrivesMoveTheirDirectoryListsAndTheFileListsFollow) {
+    OptionsRun run;
+    options::Options& w = run.Open();
+    w.Drive1.UserChose(1);
+    EXPECT_EQ(w.Dir1.Path(), "D:\\Photos");  // the drive's current directory
+    EXPECT_EQ(w.DirHolder.Caption(), "D:\\Photos");
+    EXPECT_EQ(w.File1.Path(), "D:\\Photos");
+    EXPECT_EQ(w.File1.Items(), Strings{"d.jpg"});
+
+    w.Drive2.UserChose(1);  // moves nothing
+    EXPECT_EQ(w.Drive2.Drive(), "D:\\");
+    EXPECT_EQ(w.Dir2.Path(), "C:\\Work");
+    EXPECT_EQ(w.File2.Path(), "C:\\Work");
+
+    w.Drive3.UserChose(1);
+    EXPECT_EQ(w.Dir3.Path(), "D:\\Photos");
+    EXPECT_EQ(w.File3.Path(), "D:\\Photos");
+
+    // Opening a directory entry makes it the one shown; each list moves only its own.
+    w.Dir2.Open(0);
+    EXPECT_EQ(w.Dir2.Path(), "C:\\");
+    EXPECT_EQ(w.File2.Items(), Strings{"root.jpg"});
+    EXPECT_EQ(w.Dir1.Path(), "D:\\Photos");
+    EXPECT_EQ(w.DirHolder.Caption(), "D:\\Photos");
+    EXPECT_TRUE(run.dialogs.messages.empty());
+}
+
+TEST(OptionsWindow, ADriveOrDirectoryThatCannotBeReadIsReportedAndTheListGoesBack) {
+    struct Case {
+        const char* name;
+        std::function<void(options::Options&)> act;
+        const char* message;
+    } cases[] = {
+        {"Drive1", [](options::Options& w) { w.Drive1.UserChose(1); },
+         "Lumora|The drive D:\\ cannot be opened.\n\nThe device is not ready."},
+        {"Drive3", [](options::Options& w) { w.Drive3.UserChose(1); },
+         "Lumora|The drive D:\\ cannot be opened.\n\nThe device is not ready."},
+        {"Dir1", [](options::Options& w) { w.Dir1.Open(2); },
+         "Lumora|The directory C:\\Work\\Sub cannot be opened.\n\nAccess is denied."},
+        {"Dir2", [](options::Options& w) { w.Dir2.Open(2); },
+         "Lumora|The directory C:\\Work\\Sub cannot be opened.\n\nAccess is denied."},
+        {"Dir3", [](options::Options& w) { w.Dir3.Open(2); },
+         "Lumora|The directory C:\\Work\\Sub cannot be opened.\n\nAccess is denied."},
+    };
+    for (const Case& c : cases) {
+        OptionsRun run;
+        run.files.unreadable["D:\\Photos"] = "The device is not ready.";
+        run.files.unreadable["C:\\Work\\Sub"] = "Access is denied.";
+        options::Options& w = run.Open();
+        ASSERT_EQ(w.Dir1.List(2), "C:\\Work\\Sub");
+        c.act(w);
+        EXPECT_EQ(run.dialogs.messages, Strings{c.message}) << c.name;
+        for (toolkit::DriveListBox* drive : {&w.Drive1, &w.Drive2, &w.Drive3})
+            EXPECT_EQ(drive->Drive(), "C:\\") << c.name << " " << drive->Name();
+        for (toolkit::DirListBox* dir : {&w.Dir1, &w.Dir2, &w.Dir3}) {
+            EXPECT_EQ(dir->Path(), "C:\\Work") << c.name << " " << dir->Name();
+            EXPECT_EQ(dir->ListIndex(), dir->CurrentEntry()) << c.name << " " << dir->Name();
+        }
+        EXPECT_EQ(w.DirHolder.Caption(), "") << c.name;
+        EXPECT_EQ(w.File1.Path(), "C:\\Work") << c.name;
+        EXPECT_EQ(w.File3.Path(), "C:\\Work") << c.name;
+    }
+}
+
+TEST(OptionsWindow, AddsDependOnTheModeAndTheButton) {
+    enum Action { RightUpOnDir2, LeftUpOnDir2, MiddleUpOnDir2, DblClickFile2, DblClickFile3 };
+    struct Case {
+        int mode;
+        Action action;
+        const char* dir;  // where Dir2 and Dir3 (and so File2 and File3) are
+        Strings list1, list2;
+    } cases[] = {
+        {1, RightUpOnDir2, "C:\\Pics", {"C:\\Pics"}, {}},
+        {1, RightUpOnDir2, "C:\\", {"C:\\"}, {}},
+        {2, RightUpOnDir2, "C:\\Pics", {}, {}},
+        {0, RightUpOnDir2, "C:\\Pics", {}, {}},
+        {1, LeftUpOnDir2, "C:\\Pics", {}, {}},
+        {1, MiddleUpOnDir2, "C:\\Pics", {}, {}},
+        {2, DblClickFile2, "C:\\Pics", {"C:\\Pics\\a.jpg"}, {}},
+        {2, DblClickFile2, "C:\\", {"C:\\root.jpg"}, {}},
+        {1, DblClickFile2, "C:\\Pics", {}, {}},
+        {0, DblClickFile2, "C:\\Pics", {}, {}},
+        {0, DblClickFile3, "C:\\Music", {}, {"C:\\Music\\one.mp3"}},
+        {1, DblClickFile3, "C:\\", {}, {"C:\\root.mp3"}},
+        {2, DblClickFile3, "C:\\Music", {}, {"C:\\Music\\one.mp3"}},
+    };
+    for (const Case& c : cases) {
+        OptionsRun run;
+        options::Options& w = run.Open();
+        w.Modes.Select(c.mode);
+        w.Dir2.SetPath(c.dir);
+        w.Dir3.SetPath(c.dir);
+        w.File2.SetListIndex(0);
+        w.File3.SetListIndex(0);
+        switch (c.action) {
+        case RightUpOnDir2: w.Dir2.OnMouseUp(toolkit::RightButton, 1, 10, 10); break;  // Shift is ignored
+        case LeftUpOnDir2: w.Dir2.OnMouseUp(toolkit::LeftButton, 0, 10, 10); break;
+        case MiddleUpOnDir2: w.Dir2.OnMouseUp(toolkit::MiddleButton, 0, 10, 10); break;
+        case DblClickFile2: w.File2.OnDblClick(); break;
+        case DblClickFile3: w.File3.OnDblClick(); break;
+        }
+        const std::string name = std::to_string(c.mode) + "/" + std::to_string(c.action) + "/" + c.dir;
+        EXPECT_EQ(w.List1.Items(), c.list1) << name;
+        EXPECT_EQ(w.List2.Items(), c.list2) << name;
+    }
+}
+
+TEST(OptionsWindow, TheDirectoryAddedIsTheHighlightedOneAndEntriesMayRepeat) {
+    OptionsRun run;
+    options::Options& w = run.Open();
+    w.Modes(1).UserClicked();
+    auto rightUp = [&] { w.Dir2.OnMouseUp(toolkit::RightButton, 0, 0, 0); };
+    rightUp();
+    w.Dir2.UserSelected(0, {});  // the user highlights the root without opening it
+    rightUp();
+    rightUp();
+    EXPECT_EQ(w.List1.Items(), (Strings{"C:\\Work", "C:\\", "C:\\"}));
+
+    w.Modes(2).UserClicked();
+    w.Dir2.SetPath("C:\\Pics");
+    for (int i = 0; i < 2; ++i) {
+        w.File2.SetListIndex(1);
+        w.File2.OnDblClick();
+    }
+    EXPECT_EQ(w.List1.Items(), (Strings{"C:\\Pics\\b.jpeg", "C:\\Pics\\b.jpeg"}));
+}
+
+TEST(OptionsWindow, ADoubleClickWithoutASelectedEntryDoesNothing) {
+    OptionsRun run;
+    options::Options& w = run.Open();
+    w.Modes(2).UserClicked();
+    w.File2.OnDblClick();
+    w.File3.OnDblClick();
+    w.List1.OnDblClick();
+    w.List2.OnDblClick();
+    EXPECT_EQ(w.List1.ListCount(), 0);
+    EXPECT_EQ(w.List2.ListCount(), 0);
+
+    w.List2.AddItem("C:\\a.mp3");
+    w.List2.OnDblClick();  // an entry, but none selected
+    EXPECT_EQ(w.List2.Items(), Strings{"C:\\a.mp3"});
+    EXPECT_TRUE(run.dialogs.messages.empty());
+}
+
+TEST(OptionsWindow, ADoubleClickRemovesTheCurrentEntryOnly) {
+    OptionsRun run;
+    options::Options& w = run.Open();
+    w.Modes(1).UserClicked();
+    for (const char* d : {"C:\\A", "C:\\B", "C:\\C", "C:\\D", "C:\\E"}) w.List1.AddItem(d);
+    w.List1.UserSelected(3, {1, 3, 4});  // D current; B, D and E selected
+    w.List1.OnDblClick();
+    EXPECT_EQ(w.List1.Items(), (Strings{"C:\\A", "C:\\B", "C:\\C", "C:\\E"}));
+    EXPECT_EQ(w.List1.SelectedIndices(), (std::vector<int>{1, 3}));  // B and E stay selected
+    w.List1.OnDblClick();  // no current entry left
+    EXPECT_EQ(w.List1.ListCount(), 4);
+
+    for (const char* s : {"C:\\1.mp3", "C:\\2.mp3", "C:\\3.mp3"}) w.List2.AddItem(s);
+    w.List2.UserSelected(0, {0});
+    w.List2.OnDblClick();
+    EXPECT_EQ(w.List2.Items(), (Strings{"C:\\2.mp3", "C:\\3.mp3"}));
+}
+
+TEST(OptionsWindow, ClearEmptiesItsOwnListOnly) {
+    OptionsRun run;
+    options::Options& w = run.Open();
+    w.Modes(2).UserClicked();
+    w.List1.AddItem("C:\\a.jpg");
+    w.List2.AddItem("C:\\a.mp3");
+    w.Command2.Click();
+    EXPECT_EQ(w.List1.ListCount(), 0);
+    EXPECT_EQ(w.List2.ListCount(), 1);
+    w.List1.AddItem("C:\\a.jpg");
+    w.Command4.Click();
+    EXPECT_EQ(w.List1.ListCount(), 1);
+    EXPECT_EQ(w.List2.ListCount(), 0);
+    EXPECT_EQ(w.Modes.Selected(), 2);
+}
+
+TEST(OptionsWindow, EachPictureTypeInvertsItsOwnCheckMark) {
+    OptionsRun run;
+    options::Options& w = run.Open();
+    auto marks = [&] { return Strings{w.MnuJpg.Checked() ? "J" : "-", w.MnuGif.Checked() ? "G" : "-",
+                                      w.MnuBmp.Checked() ? "B" : "-"}; };
+    w.MnuGif.Click();
+    EXPECT_EQ(marks(), (Strings{"J", "-", "B"}));
+    w.MnuJpg.Click();
+    w.MnuBmp.Click();
+    EXPECT_EQ(marks(), (Strings{"-", "-", "-"}));  // all three may be off
+    EXPECT_EQ(w.File1.Items(), (Strings{"w1.gif", "w2.jpg"}));  // the lists still list every picture
+    w.MnuGif.Click();
+    EXPECT_EQ(marks(), (Strings{"-", "G", "-"}));
+}
+
+TEST(OptionsWindow, TheDurationIsTakenAsTyped) {
+    const std::pair<std::optional<std::string>, const char*> cases[] = {
+        {"2500", "2500 Ms"}, {"abc", "abc Ms"}, {"", " Ms"}, {std::nullopt, " Ms"},  // cancelled
+    };
+    for (const auto& [answer, caption] : cases) {
+        OptionsRun run;
+        options::Options& w = run.Open();
+        run.dialogs.answers.push_back(answer);
+        w.MyDuration.Click();
+        EXPECT_EQ(w.MyDuration.Caption(), caption);
+        EXPECT_EQ(run.dialogs.inputs,
+                  Strings{"Change Picture Duration Period|Enter how long you want each picture to be "
+                          "shown.  The Time is in Mili-seconds....1000 = 1 second"});
+    }
+}
+
+TEST(OptionsWindow, ExitAndEveryCloseRequestCloseTheWindowWithoutSaving) {
+    for (bool exit : {true, false}) {
+        OptionsRun run;
+        options::Options& w = run.Open();
+        w.Modes(1).UserClicked();
+        w.List2.AddItem("C:\\a.mp3");
+        if (exit)
+            w.MnuExit.Click();
+        else
+            EXPECT_TRUE(w.RequestClose(toolkit::CloseReason::CloseCommand));
+        EXPECT_TRUE(w.Unloaded());
+        EXPECT_TRUE(run.windows.peer.destroyed);
+        EXPECT_EQ(run.storage.writes, 0);
+    }
+}
+
+}  // namespace

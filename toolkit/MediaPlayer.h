@@ -1,0 +1,28 @@
+// A window's own song player as a control of its layout: the small face the user sees
+// and the player, made by the machine's player factory, that plays what it is given.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Control.h"
+#include "Player.h"
+
+namespace toolkit {
+
+class MediaPlayer : public Control {
+public:
+    MediaPlayer(Form& owner, std::string name, PlayerFactory& players, Container* parent = nullptr)
+        : Control(owner, std::move(name), ControlKind::MediaPlayer, parent),
+          player_(players.CreatePlayer()) {}
+
+    int PlayState() { return player_->PlayState(); }
+    // Opens the file, closing the one before; false when it cannot be opened.
+    bool SetFileName(const std::string& path) { return player_->SetFileName(path); }
+    bool Play() { return player_->Play(); }
+
+private:
+    std::unique_ptr<Player> player_;
+};
+
+}  // namespace toolkit
