@@ -115,6 +115,8 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine)
     MnuBmp.OnClick = [this] { MnuBmp_Click(); };
     MyDuration.OnClick = [this] { MyDuration_Click(); };
     MnuExit.OnClick = [this] { MnuExit_Click(); };
+    Command1.OnClick = [this] { Command1_Click(); };
+    Command3.OnClick = [this] { Command3_Click(); };
 }
 
 Options::~Options() = default;
@@ -127,8 +129,6 @@ void Options::ApplyLayout() {
         control->SetCaption(row->Caption);
     }
 }
-
-void Options::Form_Load() {}
 
 bool Options::Form_QueryUnload(toolkit::CloseReason) { return false; }
 

@@ -118,10 +118,26 @@ public:
     void MnuBmp_Click();
     void MyDuration_Click();
     void MnuExit_Click();
+    void Command1_Click();  // Accept, on either page
+    void Command3_Click();
+
+    // Procedures.
+    // Writes the controls to the settings file, once: while Saved is true it does
+    // nothing. When the file cannot be written the user is told why and Saved stays
+    // false, so every edit is still in the window for another try.
+    void SaveOptions();
+    // The program's own directory followed by "\Lumora.ini".
+    std::string SettingsPath() const;
 
 private:
     // Sets every control's box and caption from the layout table.
     void ApplyLayout();
+    // The load sequence: fills the controls from the settings file. False when it stopped
+    // at a failure and the fallback must run.
+    bool LoadSettings();
+    void LoadFallback();
+    // Both Accept buttons: save, then close, unless the save failed.
+    void Accept();
     // A drive list's change: its directory list goes to the drive's current directory.
     // When it cannot, the drive list goes back to the drive it showed before and the
     // user is told why; nothing else changes.

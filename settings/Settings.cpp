@@ -172,7 +172,7 @@ ReadResult ReadSettings(SettingsStorage& storage, const std::string& path) {
     return result;
 }
 
-bool WriteSettings(SettingsStorage& storage, const std::string& path, const Settings& record) {
+WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, const Settings& record) {
     std::string text;
     bool fits = true;
     auto line = [&](std::string_view value) {
@@ -207,7 +207,7 @@ bool WriteSettings(SettingsStorage& storage, const std::string& path, const Sett
     flag(record.GifFlag);
     flag(record.BmpFlag);
 
-    if (!fits) return false;
+    if (!fits) return WriteResult::Failed("A value holds a line break, which the file cannot keep.");
     return storage.WriteText(path, text);
 }
 

@@ -40,6 +40,15 @@ struct ReadResult {
     SettingsField StoppedAt = SettingsField::None;
 };
 
+// The outcome of a save: it went through, or the reason it did not, in words.
+struct WriteResult {
+    bool Ok = true;
+    std::string Reason;
+
+    static WriteResult Failed(std::string reason) { return WriteResult{false, std::move(reason)}; }
+    explicit operator bool() const { return Ok; }
+};
+
 // Where the file's text lives. Text is UTF-8; the Windows implementation converts from
 // and to the ANSI code page and replaces the file in one step.
 class SettingsStorage {
@@ -47,11 +56,13 @@ public:
     virtual ~SettingsStorage() = default;
     // False when the file cannot be opened for reading.
     virtual bool ReadText(const std::string& path, std::string& text) = 0;
-    // Replaces the file with text; on failure the previous file stays as it was.
-    virtual bool WriteText(const std::string& path, const std::string& text) = 0;
+    // Replaces the file with text; on failure the previous file stays as it was, and the
+    // result says why.
+    virtual WriteResult WriteText(const std::string& path, const std::string& text) = 0;
 };
 
 ReadResult ReadSettings(SettingsStorage& storage, const std::string& path);
-bool WriteSettings(SettingsStorage& storage, const std::string& path, const Settings& record);
+// Fails, writing nothing, when a value holds a line end; otherwise as the storage does.
+WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, const Settings& record);
 
 }  // namespace settings

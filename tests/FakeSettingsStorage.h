@@ -10,6 +10,7 @@
 struct FakeSettingsStorage : settings::SettingsStorage {
     std::map<std::string, std::string> files;  // path -> text
     bool failWrites = false;                   // WriteText fails and changes nothing
+    std::string failReason = "Access is denied.";
     int reads = 0;
     int writes = 0;
 
@@ -20,10 +21,10 @@ struct FakeSettingsStorage : settings::SettingsStorage {
         text = it->second;
         return true;
     }
-    bool WriteText(const std::string& path, const std::string& text) override {
+    settings::WriteResult WriteText(const std::string& path, const std::string& text) override {
         ++writes;
-        if (failWrites) return false;
+        if (failWrites) return settings::WriteResult::Failed(failReason);
         files[path] = text;
-        return true;
+        return {};
     }
 };

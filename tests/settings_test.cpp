@@ -131,7 +131,9 @@ TEST(WriteSettings, WritesTheLinesOfEachMode) {
 TEST(WriteSettings, ReportsTheStoragesFailure) {
     FakeSettingsStorage storage;
     storage.failWrites = true;
-    EXPECT_FALSE(settings::WriteSettings(storage, kPath, Record("0001", "", {}, {}, "1", On, On, On)));
+    const settings::WriteResult saved = settings::WriteSettings(storage, kPath, Record("0001", "", {}, {}, "1", On, On, On));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, storage.failReason);
 }
 
 TEST(WriteSettings, RefusesAValueWithALineEndAndWritesNothing) {
@@ -144,7 +146,9 @@ TEST(WriteSettings, RefusesAValueWithALineEndAndWritesNothing) {
     for (const auto& r : records) {
         FakeSettingsStorage storage;
         storage.files[kPath] = "old";
-        EXPECT_FALSE(settings::WriteSettings(storage, kPath, r)) << Describe(r);
+        const settings::WriteResult saved = settings::WriteSettings(storage, kPath, r);
+        EXPECT_FALSE(saved) << Describe(r);
+        EXPECT_EQ(saved.Reason, "A value holds a line break, which the file cannot keep.");
         EXPECT_EQ(storage.writes, 0);
         EXPECT_EQ(storage.files[kPath], "old");
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "win32/filesystem.h"
 #include "win32/scoped.h"
 #include "win32/utf8.h"
 
@@ -126,30 +127,38 @@ bool WinSettingsStorage::ReadText(const std::string& path, std::string& text) {
     return Decode(bytes, text);
 }
 
-bool WinSettingsStorage::WriteText(const std::string& path, const std::string& text) {
+settings::WriteResult WinSettingsStorage::WriteText(const std::string& path, const std::string& text) {
+    using settings::WriteResult;
+    // The system's words for the error of the call that just failed.
+    auto systemFailure = [] { return WriteResult::Failed(ErrorText(GetLastError())); };
+
     std::string bytes;
-    if (!Encode(text, bytes) || bytes.size() > MaxFileBytes) return false;
+    if (!Encode(text, bytes)) return WriteResult::Failed("The settings hold text that is not valid UTF-8.");
+    if (bytes.size() > MaxFileBytes)
+        return WriteResult::Failed("The settings take more than " + std::to_string(MaxFileBytes >> 20) +
+                                   " MB, more than the file may hold.");
 
     const std::wstring target = Widen(path);
     // Windows refuses to replace a read-only file; Wine 8 replaces it anyway, so the
     // attribute is checked here and a read-only file stays as it is everywhere.
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return WriteResult::Failed("The file is read-only.");
 
     // Declared before the handle, so the handle is closed before the file is removed.
     TemporaryFile temp(target + L".tmp");
     ScopedFile file(CreateFileW(temp.Path(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
+    if (!file) return systemFailure();
     temp.Arm();
 
-    if (!WriteBytes(file.Get(), bytes.data(), bytes.size())) return false;
-    if (!FlushFileBuffers(file.Get())) return false;
-    if (!CloseHandle(file.Release())) return false;
+    if (!WriteBytes(file.Get(), bytes.data(), bytes.size())) return systemFailure();
+    if (!FlushFileBuffers(file.Get())) return systemFailure();
+    if (!CloseHandle(file.Release())) return systemFailure();
     if (!MoveFileExW(temp.Path(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return false;
+        return systemFailure();
     temp.Disarm();
-    return true;
+    return {};
 }
 
 bool WinSettingsStorage::WriteBytes(void* file, const char* data, std::size_t size) {

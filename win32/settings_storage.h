@@ -22,11 +22,14 @@ public:
     static constexpr std::size_t MaxFileBytes = std::size_t{8} << 20;
 
     bool ReadText(const std::string& path, std::string& text) override;
-    bool WriteText(const std::string& path, const std::string& text) override;
+    // A failure's reason is the system's words for the call that failed, or says that the
+    // file is read-only or the text too long.
+    settings::WriteResult WriteText(const std::string& path, const std::string& text) override;
 
 protected:
     // Writes all of the file's bytes to the open temporary file (a Windows file
-    // handle). A test overrides it to make a save fail halfway.
+    // handle); on failure the thread's last error says why. A test overrides it to make
+    // a save fail halfway.
     virtual bool WriteBytes(void* file, const char* data, std::size_t size);
 };
 

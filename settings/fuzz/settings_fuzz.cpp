@@ -15,9 +15,9 @@ struct MemoryStorage : settings::SettingsStorage {
         out = text;
         return true;
     }
-    bool WriteText(const std::string&, const std::string& in) override {
+    settings::WriteResult WriteText(const std::string&, const std::string& in) override {
         text = in;
-        return true;
+        return {};
     }
 };
 

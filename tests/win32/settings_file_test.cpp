@@ -3,6 +3,7 @@
 // that fail before or halfway through writing.
 #include <windows.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "settings/Settings.h"
 #include "support/temp_dir.h"
+#include "win32/filesystem.h"
 #include "win32/scoped.h"
 #include "win32/settings_storage.h"
 #include "win32/utf8.h"
@@ -91,7 +93,9 @@ TEST_F(SettingsFileTest, AMissingFileOrDirectoryReadsAsNoFile) {
 }
 
 TEST_F(SettingsFileTest, ASaveIntoAMissingDirectoryFails) {
-    EXPECT_FALSE(settings::WriteSettings(storage_, Path(L"missing\\Lumora.ini"), SampleRecord()));
+    const settings::WriteResult saved = settings::WriteSettings(storage_, Path(L"missing\\Lumora.ini"), SampleRecord());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, win32::ErrorText(ERROR_PATH_NOT_FOUND));
     EXPECT_TRUE(Names().empty());
 }
 
@@ -111,7 +115,9 @@ TEST_F(SettingsFileTest, ASaveReplacesTheFileWholeAndReadsBack) {
 TEST_F(SettingsFileTest, AReadOnlyFileIsKeptByteForByte) {
     Put(kOld);
     ASSERT_TRUE(SetFileAttributesW(Full(L"Lumora.ini").c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_FALSE(settings::WriteSettings(storage_, Path(), SampleRecord()));
+    const settings::WriteResult saved = settings::WriteSettings(storage_, Path(), SampleRecord());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, "The file is read-only.");
     EXPECT_EQ(Bytes(), kOld);
     EXPECT_EQ(Names(), kOnlyTheFile);
     EXPECT_EQ(settings::ReadSettings(storage_, Path()).Status, settings::SettingsStatus::Complete);
@@ -126,7 +132,11 @@ TEST_F(SettingsFileTest, AFileLockedByAnotherHandleNeitherReadsNorIsReplaced) {
         std::string text;
         EXPECT_FALSE(storage_.ReadText(Path(), text));
         EXPECT_EQ(settings::ReadSettings(storage_, Path()).Status, settings::SettingsStatus::NoFile);
-        EXPECT_FALSE(settings::WriteSettings(storage_, Path(), SampleRecord()));
+        const settings::WriteResult saved = settings::WriteSettings(storage_, Path(), SampleRecord());
+        EXPECT_FALSE(saved);
+        // Windows reports the lock as a sharing violation, Wine 8 as access denied.
+        EXPECT_THAT(saved.Reason, ::testing::AnyOf(win32::ErrorText(ERROR_SHARING_VIOLATION),
+                                                   win32::ErrorText(ERROR_ACCESS_DENIED)));
     }
     EXPECT_EQ(Bytes(), kOld);
     EXPECT_EQ(Names(), kOnlyTheFile);
@@ -137,7 +147,9 @@ TEST_F(SettingsFileTest, ADirectoryInTheFilesPlaceIsNoFileAndStays) {
     std::string text;
     EXPECT_FALSE(storage_.ReadText(Path(), text));
     EXPECT_EQ(settings::ReadSettings(storage_, Path()).Status, settings::SettingsStatus::NoFile);
-    EXPECT_FALSE(settings::WriteSettings(storage_, Path(), SampleRecord()));
+    const settings::WriteResult saved = settings::WriteSettings(storage_, Path(), SampleRecord());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, win32::ErrorText(ERROR_ACCESS_DENIED));
     EXPECT_EQ(Names(), kOnlyTheFile);
     EXPECT_TRUE(GetFileAttributesW(Full(L"Lumora.ini").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -147,6 +159,7 @@ class HalfWritingStorage : public WinSettingsStorage {
 protected:
     bool WriteBytes(void* file, const char* data, std::size_t size) override {
         WinSettingsStorage::WriteBytes(file, data, size / 2);
+        SetLastError(ERROR_DISK_FULL);
         return false;
     }
 };
@@ -154,7 +167,9 @@ protected:
 TEST_F(SettingsFileTest, ASaveThatFailsHalfwayKeepsTheOldFileAndNoTemporaryFile) {
     Put(kOld);
     HalfWritingStorage failing;
-    EXPECT_FALSE(settings::WriteSettings(failing, Path(), SampleRecord()));
+    const settings::WriteResult saved = settings::WriteSettings(failing, Path(), SampleRecord());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, win32::ErrorText(ERROR_DISK_FULL));
     EXPECT_EQ(Bytes(), kOld);
     EXPECT_EQ(Names(), kOnlyTheFile);
 }
@@ -243,7 +258,9 @@ TEST_F(SettingsFileTest, ReadsAtMostTheLimitAndWritesNoMore) {
 
     // A text the reader would not read whole is not written.
     Put(kOld);
-    EXPECT_FALSE(storage_.WriteText(Path(), big));
+    const settings::WriteResult saved = storage_.WriteText(Path(), big);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, "The settings take more than 8 MB, more than the file may hold.");
     EXPECT_EQ(Bytes(), kOld);
     EXPECT_EQ(Names(), kOnlyTheFile);
 }
