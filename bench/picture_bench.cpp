@@ -233,7 +233,8 @@ SIZE_T WorkingSet(bool peak) {
     return peak ? m.PeakWorkingSetSize : m.WorkingSetSize;
 }
 
-// The child's side: runs one method, writes "median_ms peak_increase_bytes" to result.
+// The child's side: runs one method, writes "median_ms peak_increase_bytes decoded" to
+// result (a refused picture is timed too: how long the refusal took).
 int Measure(const std::string& method, const std::string& path, int w, int h, int runs, const std::string& result) {
     win32::ComApartment com;
     int imageW = 0, imageH = 0;
@@ -242,6 +243,7 @@ int Measure(const std::string& method, const std::string& path, int w, int h, in
     const int denominator = win32::JpegScaleDenominator(imageW, imageH, w, h);
     const SIZE_T before = WorkingSet(false);
     std::vector<double> times;
+    bool decoded = true;
     for (int i = 0; i < runs; ++i) {
         const auto start = Clock::now();
         bool ok;
@@ -255,13 +257,13 @@ int Measure(const std::string& method, const std::string& path, int w, int h, in
             std::vector<std::uint32_t> pixels;
             ok = NaiveWic(path, w, h, pixels);
         }
-        if (!ok) return 1;
+        decoded = decoded && ok;
         times.push_back(Ms(Clock::now() - start));
     }
     std::sort(times.begin(), times.end());
     const SIZE_T peak = WorkingSet(true);
     const std::string text = std::to_string(times[times.size() / 2]) + " " +
-                             std::to_string(peak > before ? peak - before : 0) + "\n";
+                             std::to_string(peak > before ? peak - before : 0) + (decoded ? " 1\n" : " 0\n");
     if (!testsupport::WriteBytes(result, text)) return 1;
     return 0;
 }
@@ -292,7 +294,8 @@ Measurement MeasureApart(const std::string& method, const std::string& path, int
     WaitForSingleObject(pi.hProcess, INFINITE);
     std::istringstream in(testsupport::ReadBytes(result));
     double bytes = 0;
-    if (in >> m.ms >> bytes) {
+    int decoded = 0;
+    if (in >> m.ms >> bytes >> decoded && decoded) {
         m.ok = true;
         m.mb = bytes / (1024.0 * 1024.0);
     }

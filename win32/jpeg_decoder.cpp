@@ -4,6 +4,7 @@
 // are not errors: libjpeg goes on with what it has.
 #include "win32/jpeg_decoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <optional>
@@ -38,26 +39,44 @@ struct ErrorManager {
 void Silently(j_common_ptr) {}  // a screen saver has nowhere to print messages
 
 // Each scan of a progressive file passes over the whole picture, and scans cost the
-// file only a few bytes each: real files have a dozen or so, a damaged one could hold
-// thousands and keep the decoder busy for minutes.
-constexpr int kMaxScans = 500;
+// file only a few bytes each: real encoders write a few dozen at most, a damaged or
+// hostile file could hold thousands and keep the decoder busy for seconds every time it
+// comes round. libjpeg's own tools take 100 as the sane limit. Below it the work is
+// bounded too: the scans together may visit the picture's coefficient blocks 32 times
+// (a usual progressive file does about 5), and a small picture at least 4M blocks.
+constexpr int kMaxScans = 100;
+constexpr std::uint64_t kBudgetPasses = 32;
+constexpr std::uint64_t kMinBudgetBlocks = 4u << 20;
 
 // libjpeg's progress monitor, with what the decode was handed.
 struct Progress {
     jpeg_progress_mgr pub{};
     DecodeControl* control = nullptr;
+    bool consuming = false;        // reading the scans of a multi-scan file
+    std::uint64_t budget = 0;      // coefficient blocks the scans may visit
 };
 
-// Called by libjpeg for every row of MCUs it reads and every batch of rows it gives
+// The blocks one row of MCUs of the current scan holds: a scan of one component is a
+// row of its blocks v_samp_factor high, an interleaved scan MCUs of several blocks.
+std::uint64_t BlocksPerRow(j_decompress_ptr d) {
+    std::uint64_t blocks = std::uint64_t{d->MCUs_per_row} * static_cast<std::uint64_t>(d->blocks_in_MCU);
+    if (d->comps_in_scan == 1 && d->cur_comp_info[0]) blocks *= static_cast<std::uint64_t>(d->cur_comp_info[0]->v_samp_factor);
+    return blocks;
+}
+
+// Called by libjpeg before every row of MCUs it reads and every batch of rows it gives
 // out: the place to notice a cancel and to stop files that would take too long.
 void Monitor(j_common_ptr cinfo) {
-    const auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+    auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
     DecodeControl* control = progress->control;
     if (control && control->Cancelled()) cinfo->err->error_exit(cinfo);
     if (!cinfo->is_decompressor) return;
     const auto d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (control) control->counters.scansRead = d->input_scan_number;
     if (d->input_scan_number > kMaxScans) cinfo->err->error_exit(cinfo);
+    if (!progress->consuming || !control) return;
+    control->counters.blocksVisited += BlocksPerRow(d);
+    if (control->counters.blocksVisited > progress->budget) cinfo->err->error_exit(cinfo);
 }
 
 // Owns a libjpeg decompressor; destroying it is safe whether or not creation finished.
@@ -117,7 +136,13 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     cinfo->scale_num = 1;
     cinfo->scale_denom = static_cast<unsigned>(
         JpegScaleDenominator(job.imageWidth, job.imageHeight, job.width, job.height));
+    std::uint64_t pictureBlocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i)
+        pictureBlocks += std::uint64_t{cinfo->comp_info[i].width_in_blocks} * cinfo->comp_info[i].height_in_blocks;
+    d.progress.budget = std::max(kBudgetPasses * pictureBlocks, kMinBudgetBlocks);
+    d.progress.consuming = true;  // a multi-scan file is read whole in jpeg_start_decompress
     jpeg_start_decompress(cinfo);
+    d.progress.consuming = false;
     if (cinfo->output_components != 4) return false;
 
     const int outWidth = static_cast<int>(cinfo->output_width);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -284,38 +285,48 @@ TEST_F(PicturesTest, PlacesAGifsFirstImageOnItsLogicalScreen) {
             EXPECT_EQ(At(b, x, y), x >= 2 && y >= 2 ? 0xFF0000u : 0u) << x << "," << y;
 }
 
-// Progressive JPEGs, written by hand: three components at full resolution and DC scans
-// only, each with every MCU's three differences coded as 0, so the picture is plain
-// grey. With no scan data at all libjpeg reads zeros as well.
-std::string ProgressiveJpeg(int width, int height, int scans, bool scanData) {
+// Progressive JPEGs, written by hand: components at full resolution and DC scans only,
+// each with every MCU's differences coded as 0, so the picture is plain grey. With no
+// scan data at all libjpeg reads zeros as well.
+std::string ProgressiveJpeg(int width, int height, int scans, bool scanData, int components = 3) {
     std::string j = "\xFF\xD8";
     j += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');  // quantisation table 0
-    j += std::string("\xFF\xC2\x00\x11\x08", 5);                             // progressive frame
+    const int frameLength = 8 + 3 * components;
+    j += std::string("\xFF\xC2\x00", 3) + static_cast<char>(frameLength) + '\x08';  // progressive frame
     j += static_cast<char>(height >> 8);
     j += static_cast<char>(height & 0xFF);
     j += static_cast<char>(width >> 8);
     j += static_cast<char>(width & 0xFF);
-    j += std::string("\x03\x01\x11\x00\x02\x11\x00\x03\x11\x00", 10);
+    j += static_cast<char>(components);
+    for (int c = 1; c <= components; ++c) j += std::string{static_cast<char>(c), '\x11', '\x00'};
     j += std::string("\xFF\xC4\x00\x14\x00\x01", 6) + std::string(16, '\0');  // DC table 0: one 1-bit code
+    std::string scan = std::string("\xFF\xDA\x00", 3) + static_cast<char>(6 + 2 * components) +
+                       static_cast<char>(components);
+    for (int c = 1; c <= components; ++c) scan += std::string{static_cast<char>(c), '\x00'};
+    scan += std::string("\x00\x00\x00", 3);  // DC only, no successive approximation
     const std::size_t mcus = static_cast<std::size_t>((width + 7) / 8) * ((height + 7) / 8);
     for (int i = 0; i < scans; ++i) {
-        j += std::string("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00", 14);  // DC scan
-        if (scanData) j += std::string((mcus * 3 + 7) / 8, '\0');
+        j += scan;
+        if (scanData) j += std::string((mcus * components + 7) / 8, '\0');
     }
     return j + "\xFF\xD9";
 }
 
 // A progressive file keeps every coefficient of the whole picture while it decodes, two
 // bytes per pixel and component whatever scale it is drawn at, and passes over all of
-// them once per scan.
+// them once per scan. Real encoders write a few dozen scans at most: more than 100 is no
+// loadable picture, and so is a file whose scans together pass over the picture more
+// than 32 times (counted in the coefficient blocks decoded).
 TEST_F(PicturesTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
     struct Case {
         int size, scans;
         bool scanData, decodes;
     } cases[] = {
         {64, 1, true, true},
-        {64, 500, true, true},
-        {64, 501, true, false},
+        {64, 100, true, true},
+        {64, 101, true, false},
+        {2048, 30, true, true},   // 30 passes over 196608 blocks
+        {2048, 40, true, false},  // 40 passes: stopped once it has done 32
         {8192, 1, false, false},  // 8192 x 8192 x 3 x 2 bytes of coefficients: 384 MB
     };
     for (const Case& c : cases) {
@@ -328,6 +339,15 @@ TEST_F(PicturesTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
         win32::Bitmap b;
         EXPECT_EQ(win32::DecodePicture(path, 32, 32, b), c.decodes) << name;
         EXPECT_EQ(b.pixels.size(), c.decodes ? 32u * 32u : 0u) << name;
+
+        // The work is bounded by the counters, not the clock.
+        std::vector<std::uint32_t> pixels(32 * 32);
+        win32::DecodeControl control;
+        win32::DecodePicture(path, win32::PixelTarget{pixels.data(), 32, 32}, &control);
+        const std::uint64_t blocks = 3ull * (c.size / 8) * (c.size / 8);
+        EXPECT_LE(control.counters.scansRead, 101) << name;
+        EXPECT_LE(control.counters.blocksVisited, std::max<std::uint64_t>(32 * blocks, 4u << 20) + 3 * c.size / 8)
+            << name;
     }
 }
 

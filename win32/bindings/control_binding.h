@@ -54,9 +54,10 @@ public:
     virtual bool OnTimer(UINT_PTR /*id*/, toolkit::Control& /*control*/) { return false; }
     // The window is gone: give back everything held for it.
     virtual void WindowGone() {}
-    // True while what the control is to draw is still being made (a picture decoding):
-    // the window then keeps its last frame until it is there.
-    virtual bool Waiting() const { return false; }
+    // Brings what the control is to draw up to date with its state, and says whether it
+    // is still being made (a picture decoding): the window then keeps its last frame, and
+    // holds its ticks back, until it is there.
+    virtual bool Waiting() { return false; }
 };
 
 inline void ControlBinding::Repaint(const toolkit::Control& control) {

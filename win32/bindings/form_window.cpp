@@ -4,6 +4,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "win32/bindings/binding_factory.h"
 #include "win32/utf8.h"
 
@@ -231,6 +233,13 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         Redraw();
         return 0;
     case WM_TIMER:
+        // A tick that comes due while a shown picture is still decoding waits for it, as
+        // it did when the paint decoded: every picture reaches the screen in its turn.
+        if (PictureWaiting()) {
+            if (std::find(deferredTimers_.begin(), deferredTimers_.end(), wp) == deferredTimers_.end())
+                deferredTimers_.push_back(wp);
+            return 0;
+        }
         for (toolkit::Control* c : form.Controls()) {
             auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
             if (binding && binding->OnTimer(wp, *c)) return 0;
@@ -277,18 +286,23 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+bool FormWindow::PictureWaiting() {
+    for (toolkit::Control* c : form_->Controls()) {
+        auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
+        if (c->Shown() && binding && binding->Waiting()) return true;
+    }
+    return false;
+}
+
 void FormWindow::Paint() {
     PaintDc paint(hwnd_.Get());
     // A picture still decoding: the last frame stays until it has arrived, so the new
     // picture and its caption appear together, as when the paint decoded it. The arrival
     // asks for this paint again.
-    if (painted_) {
-        for (toolkit::Control* c : form_->Controls()) {
-            auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
-            if (c->Shown() && binding && binding->Waiting()) return;
-        }
-    }
+    if (painted_ && PictureWaiting()) return;
     painted_ = true;
+    for (UINT_PTR id : deferredTimers_) PostMessageW(hwnd_.Get(), WM_TIMER, id, 0);
+    deferredTimers_.clear();
     RECT client;
     GetClientRect(hwnd_.Get(), &client);
     const int width = client.right, height = client.bottom;

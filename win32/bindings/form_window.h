@@ -54,6 +54,8 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void Paint();
+    // A shown picture is still being decoded: the last frame stays, ticks wait.
+    bool PictureWaiting();
     void Detach();
     int Dpi() const;
     void KeyPress(wchar_t unit);
@@ -66,6 +68,7 @@ private:
     UINT_PTR nextTimerId_ = 1;
     wchar_t pendingHighSurrogate_ = 0;
     bool painted_ = false;  // the first paint draws even while a picture is on its way
+    std::vector<UINT_PTR> deferredTimers_;  // ticks held back until the picture has come
 };
 
 }  // namespace win32

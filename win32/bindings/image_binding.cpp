@@ -36,14 +36,19 @@ void ImageBinding::StateChanged(toolkit::Control& control, const toolkit::Change
         PrepareNext();  // nothing on screen changes
         return;
     }
+    // What to show is settled at the paint (or before a preparation): a handler passes
+    // through states that are never drawn, such as the old picture at its own size.
     if (!image_.HasPicture() || !image_.Shown()) {
         // The show hides the image while it loads the next picture: its showing starts.
         if (shownKey_) showStarted_ = Clock::now();
         shownKey_.reset();
-    } else {
-        Sync(image_, image_.Owner().TwipsPerPixel());
     }
     if (NeedsRepaint(control, notice)) Repaint(control);
+}
+
+bool ImageBinding::Waiting() {
+    Sync(image_, image_.Owner().TwipsPerPixel());
+    return shownKey_ && !pictures_.Settled(*shownKey_);
 }
 
 void ImageBinding::Sync(const toolkit::Image& image, float twipsPerPixel) {
@@ -56,6 +61,8 @@ void ImageBinding::Sync(const toolkit::Image& image, float twipsPerPixel) {
 }
 
 void ImageBinding::PrepareNext() {
+    // The shown picture first: it may be the one prepared last time.
+    Sync(image_, image_.Owner().TwipsPerPixel());
     const std::string& path = image_.NextPicturePath();
     int width = 0, height = 0;
     // A picture that cannot be loaded is found so again at its tick.

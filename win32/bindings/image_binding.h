@@ -29,7 +29,7 @@ public:
 
     const PreparedPictures& Prepared() const { return pictures_; }
     // True while the picture the image shows is still being decoded.
-    bool Waiting() const override { return shownKey_ && !pictures_.Settled(*shownKey_); }
+    bool Waiting() override;
 
 private:
     using Clock = std::chrono::steady_clock;
