@@ -117,6 +117,10 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine)
     MnuExit.OnClick = [this] { MnuExit_Click(); };
     Command1.OnClick = [this] { Command1_Click(); };
     Command3.OnClick = [this] { Command3_Click(); };
+    File1.OnClick = [this] { File1_Click(); };
+    File2.OnClick = [this] { File2_Click(); };
+    File3.OnClick = [this] { File3_Click(); };
+    Label3.OnClick = [this] { Label3_Click(); };
 }
 
 Options::~Options() = default;
@@ -132,7 +136,8 @@ void Options::ApplyLayout() {
 
 bool Options::Form_QueryUnload(toolkit::CloseReason) { return false; }
 
-void Options::Form_Unload() {}
+// A song of the song test ends with the window.
+void Options::Form_Unload() { MediaPlayer1.Stop(); }
 
 void Options::Modes_Click(int index) {
     // Every switch throws the list away first, also between the two list modes.

@@ -120,6 +120,10 @@ public:
     void MnuExit_Click();
     void Command1_Click();  // Accept, on either page
     void Command3_Click();
+    void File1_Click();
+    void File2_Click();
+    void File3_Click();
+    void Label3_Click();
 
     // Procedures.
     // Writes the controls to the settings file, once: while Saved is true it does
@@ -128,6 +132,9 @@ public:
     void SaveOptions();
     // The program's own directory followed by "\Lumora.ini".
     std::string SettingsPath() const;
+    // Shows the picture name in dir in the preview box, fitted into Frame2 and centred
+    // there. A picture that cannot be loaded leaves the box empty, silently.
+    void PreviewPicture(const std::string& dir, const std::string& name);
 
 private:
     // Sets every control's box and caption from the layout table.
@@ -142,6 +149,8 @@ private:
     // When it cannot, the drive list goes back to the drive it showed before and the
     // user is told why; nothing else changes.
     void FollowDrive(toolkit::DriveListBox& drive, toolkit::DirListBox& dir, std::string& shownDrive);
+    // A file list's click: the picture of its selected entry in the preview.
+    void PreviewSelected(const toolkit::FileListBox& list);
     // A message box with OK that says what failed and why.
     void ReportFailure(const std::string& what, const std::string& reason);
 

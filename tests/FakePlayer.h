@@ -13,7 +13,7 @@
 struct FakePlayer : toolkit::Player {
     int state = Closed;
     std::set<std::string> unopenable, unplayable;
-    std::vector<std::string> calls;  // "Open <path>", "Play"
+    std::vector<std::string> calls;  // "Open <path>", "Play", "Stop"
     std::vector<std::string>* shared = nullptr;
     bool eventsInsideCalls = false;  // raise the open's state change before SetFileName returns
 
@@ -38,6 +38,10 @@ struct FakePlayer : toolkit::Player {
         if (state == Closed || unplayable.count(file)) return false;
         state = Playing;
         return true;
+    }
+    void Stop() override {
+        Log("Stop");
+        if (state == Playing) state = Stopped;
     }
     // The song ends (or stops for another reason): the state becomes s and the event comes.
     void Finish(int s = Stopped) {
@@ -73,6 +77,7 @@ struct FakePlayerFactory : toolkit::PlayerFactory {
         int PlayState() override { return p.PlayState(); }
         bool SetFileName(const std::string& path) override { return p.SetFileName(path); }
         bool Play() override { return p.Play(); }
+        void Stop() override { p.Stop(); }
     };
 
     std::unique_ptr<toolkit::Player> CreatePlayer() override {

@@ -20,6 +20,7 @@ public:
     // Opens the file, closing the one before; false when it cannot be opened.
     bool SetFileName(const std::string& path) { return player_->SetFileName(path); }
     bool Play() { return player_->Play(); }
+    void Stop() { player_->Stop(); }
 
 private:
     std::unique_ptr<Player> player_;

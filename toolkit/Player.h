@@ -19,6 +19,8 @@ public:
     virtual bool SetFileName(const std::string& path) = 0;
     // Starts playback of the opened file. False when it cannot start.
     virtual bool Play() = 0;
+    // Ends playback; the file stays open (state 0). Nothing happens when nothing plays.
+    virtual void Stop() = 0;
 
     // Raised on the window thread with the old and the new state.
     std::function<void(int oldState, int newState)> PlayStateChange;

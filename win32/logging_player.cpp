@@ -61,6 +61,11 @@ bool LoggingPlayer::Play() {
     return ok;
 }
 
+void LoggingPlayer::Stop() {
+    inner_.Stop();
+    Write("Stop, state " + std::to_string(inner_.PlayState()));
+}
+
 void LoggingPlayer::Write(const std::string& text) {
     if (!log_->file) return;
     char stamp[32];

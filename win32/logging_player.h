@@ -16,6 +16,7 @@ std::string DiagnosticLogPath();
 // Lines look like
 //     1234 ms  SetFileName ok, state 0: C:\Music\song.mp3
 //     1240 ms  Play ok, state 2
+//     1900 ms  Stop, state 0
 //     2250 ms  PlayStateChange 2 -> 0
 // with the milliseconds counted from the log's opening; the first line names the process.
 // Every line is written through at once, so a log survives the program being killed.
@@ -33,6 +34,7 @@ public:
     int PlayState() override;
     bool SetFileName(const std::string& path) override;
     bool Play() override;
+    void Stop() override;
 
 private:
     struct LogFile;

@@ -147,6 +147,17 @@ bool MciPlayer::Play() {
     return ok;
 }
 
+void MciPlayer::Stop() {
+    if (state_ != Playing) return;
+    ++inCall_;
+    Send(L"stop " + Widen(alias_));
+    state_ = Stopped;
+    // The stopped play's report arrives after this; the fence marks where it ends.
+    if (window_->hwnd && PostMessageW(window_->hwnd.Get(), kFenceMessage, 0, 0)) ++fencesPending_;
+    --inCall_;
+    SchedulePending();
+}
+
 void MciPlayer::SchedulePending() {
     if (postPending_ || state_ == reported_ || !window_->hwnd) return;
     if (PostMessageW(window_->hwnd.Get(), kRaiseMessage, 0, 0)) postPending_ = true;

@@ -38,6 +38,8 @@ public:
     bool SetFileName(const std::string& path) override;
     // Plays the open song from its start; true at once while it already plays.
     bool Play() override;
+    // Stops the song that plays; it stays open, and the change to 0 is raised afterwards.
+    void Stop() override;
 
     // The MCI error code of the last failed call, 0 after a success.
     std::uint32_t LastError() const { return lastError_; }

@@ -30,13 +30,17 @@ std::vector<std::string> Lines(const std::string& path) {
     return lines;
 }
 
-// Drives a player as the show does: a refused file, a song that starts, its end.
+// Drives a player as the windows do: a refused file, a song that starts and is stopped,
+// starts again and ends.
 Events Drive(toolkit::Player& player, FakePlayer& inner) {
     Events events;
     player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
     EXPECT_FALSE(player.SetFileName("C:\\Music\\bad.mp3"));
     EXPECT_EQ(player.PlayState(), 6);
     EXPECT_TRUE(player.SetFileName("C:\\Music\\My Song.mp3"));
+    EXPECT_TRUE(player.Play());
+    player.Stop();
+    EXPECT_EQ(player.PlayState(), 0);
     EXPECT_TRUE(player.Play());
     EXPECT_EQ(player.PlayState(), 2);
     inner.Finish();
@@ -57,7 +61,8 @@ TEST(LoggingPlayer, PassesEverythingThroughAndAppendsOneLinePerCallOrChange) {
         ASSERT_TRUE(logged.Ok());
         EXPECT_EQ(Drive(logged, inner), (Events{{2, 0}}));
     }
-    EXPECT_EQ(inner.calls, (std::vector<std::string>{"Open C:\\Music\\bad.mp3", "Open C:\\Music\\My Song.mp3", "Play"}));
+    EXPECT_EQ(inner.calls, (std::vector<std::string>{"Open C:\\Music\\bad.mp3", "Open C:\\Music\\My Song.mp3", "Play",
+                                                     "Stop", "Play"}));
     EXPECT_FALSE(inner.PlayStateChange) << "the logger left its handler on the player it wrapped";
 
     // A second run appends after the first.
@@ -65,7 +70,8 @@ TEST(LoggingPlayer, PassesEverythingThroughAndAppendsOneLinePerCallOrChange) {
     EXPECT_EQ(Lines(log), (std::vector<std::string>{"?earlier run", pid,
                                                     "SetFileName failed, state 6: C:\\Music\\bad.mp3",
                                                     "SetFileName ok, state 0: C:\\Music\\My Song.mp3",
-                                                    "Play ok, state 2", "PlayStateChange 2 -> 0", pid}));
+                                                    "Play ok, state 2", "Stop, state 0", "Play ok, state 2",
+                                                    "PlayStateChange 2 -> 0", pid}));
 }
 
 TEST(LoggingPlayer, WithALogThatCannotBeOpenedThePlayerStillWorks) {
