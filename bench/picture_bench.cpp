@@ -434,7 +434,26 @@ int Show(const std::string& dir, const std::string& lumora, int rounds, int soak
         for (const std::string& s : byPicture[p.name]) std::printf("  [%s]", s.c_str());
         std::printf("\n");
     }
-    std::printf("peak working set %.1f MB\n", static_cast<double>(usage.peakWorkingSet) / (1024.0 * 1024.0));
+    std::printf("peak working set over the whole list %.1f MB\n", static_cast<double>(usage.peakWorkingSet) / 1048576.0);
+
+    // The 24 and 50 MP photos alone, a round and a half: the peak with one shown and one
+    // prepared.
+    std::vector<std::string> large;
+    for (const Picture& p : list)
+        if (p.type == PictureType::Jpeg && p.width * static_cast<double>(p.height) >= 20e6) large.push_back(dir + "\\" + p.name);
+    {
+        driver::TempDirectory photos("picture-bench-large");
+        auto shown = StartShow(photos, lumora, large, 700, photos.File("timing.log"));
+        if (shown) {
+            driver::WaitUntil([&] { return LogLines(photos.File("timing.log")).size() >= 6 || !shown->Running(); },
+                              std::chrono::seconds(30));
+            HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, shown->Id());
+            std::printf("peak working set showing the 24 and 50 MP photos %.1f MB\n",
+                        static_cast<double>(Sample(h).peakWorkingSet) / 1048576.0);
+            CloseHandle(h);
+            shown->Kill();
+        }
+    }
 
     // Nothing to prepare: one small picture shown over and over, already decoded.
     {
@@ -454,19 +473,29 @@ int Show(const std::string& dir, const std::string& lumora, int rounds, int soak
         }
     }
 
+    // Ticks faster than the photos decode, so most decodes are cancelled: the least
+    // private memory of ten samples early and late (a sample may meet a decode).
     if (soakTicks > 0) {
         driver::TempDirectory soak("picture-bench-soak");
-        auto long_run = StartShow(soak, lumora, paths, 50, soak.File("timing.log"));
+        auto long_run = StartShow(soak, lumora, large, 50, soak.File("timing.log"));
         if (long_run) {
             HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, long_run->Id());
-            std::this_thread::sleep_for(std::chrono::seconds(5));
-            const Usage a = Sample(h);
+            auto least = [h] {
+                SIZE_T low = ~SIZE_T{0};
+                for (int i = 0; i < 10; ++i) {
+                    low = std::min(low, Sample(h).privateBytes);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                return static_cast<double>(low) / 1048576.0;
+            };
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const double early = least();
             std::this_thread::sleep_for(std::chrono::milliseconds(50 * soakTicks));
-            const Usage b = Sample(h);
+            const double late = least();
             CloseHandle(h);
-            std::printf("%d ticks at 50 ms: handles %lu -> %lu, private memory %.1f -> %.1f MB\n", soakTicks,
-                        static_cast<unsigned long>(a.handles), static_cast<unsigned long>(b.handles),
-                        static_cast<double>(a.privateBytes) / 1048576.0, static_cast<double>(b.privateBytes) / 1048576.0);
+            std::printf("%d ticks at 50 ms over the 24 and 50 MP photos: private memory %.1f -> %.1f MB, "
+                        "%zu pictures painted\n",
+                        soakTicks, early, late, LogLines(soak.File("timing.log")).size());
             long_run->Kill();
         }
     }

@@ -105,6 +105,37 @@ struct Decompressor {
     Progress progress;
 };
 
+// The orientation tag (1 to 8) of the first EXIF block among the saved APP1 markers: a
+// TIFF header in either byte order, then IFD0's entries. Anything missing, cut short or
+// out of range gives 1, the picture as stored.
+int ExifOrientation(j_decompress_ptr cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0) continue;
+        const JOCTET* t = m->data + 6;
+        const std::size_t n = m->data_length - 6;
+        if (n < 8 || (t[0] != 'I' && t[0] != 'M') || t[1] != t[0]) return 1;
+        const bool big = t[0] == 'M';
+        auto u16 = [&](std::size_t at) { return big ? (t[at] << 8) | t[at + 1] : t[at] | (t[at + 1] << 8); };
+        auto u32 = [&](std::size_t at) {
+            return big ? (std::uint32_t(u16(at)) << 16) | std::uint32_t(u16(at + 2))
+                       : std::uint32_t(u16(at)) | (std::uint32_t(u16(at + 2)) << 16);
+        };
+        if (u16(2) != 42) return 1;
+        const std::uint32_t ifd = u32(4);
+        if (ifd < 8 || ifd > n - 2) return 1;
+        const int entries = u16(ifd);
+        for (int i = 0; i < entries; ++i) {
+            const std::size_t e = ifd + 2 + 12 * static_cast<std::size_t>(i);
+            if (e + 12 > n) return 1;
+            if (u16(e) != 0x0112) continue;
+            const int value = u16(e + 8);
+            return u16(e + 2) == 3 && u32(e + 4) == 1 && value >= 1 && value <= 8 ? value : 1;  // one SHORT
+        }
+        return 1;
+    }
+    return 1;
+}
+
 // What one run of libjpeg is asked for and gives back; it lives in the caller's frame.
 struct Job {
     bool sizeOnly = false;
@@ -123,9 +154,14 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     jpeg_create_decompress(cinfo);
     d.Limit(job.control);
     jpeg_stdio_src(cinfo, file);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);  // EXIF
     jpeg_read_header(cinfo, TRUE);
-    job.imageWidth = static_cast<int>(cinfo->image_width);
-    job.imageHeight = static_cast<int>(cinfo->image_height);
+    // Sizes as the picture stands upright: a photo taken upright is stored on its side.
+    const int orientation = ExifOrientation(cinfo);
+    const bool swap = SwapsSides(orientation);
+    const int storedWidth = static_cast<int>(cinfo->image_width), storedHeight = static_cast<int>(cinfo->image_height);
+    job.imageWidth = swap ? storedHeight : storedWidth;
+    job.imageHeight = swap ? storedWidth : storedHeight;
     if (job.sizeOnly) return true;
     if (!DecodeSizeAllowed(job.imageWidth, job.imageHeight)) return false;
 
@@ -134,8 +170,8 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     // averages right after, and this saves a fifth of the decode.
     cinfo->do_fancy_upsampling = FALSE;
     cinfo->scale_num = 1;
-    cinfo->scale_denom = static_cast<unsigned>(
-        JpegScaleDenominator(job.imageWidth, job.imageHeight, job.width, job.height));
+    cinfo->scale_denom = static_cast<unsigned>(JpegScaleDenominator(
+        storedWidth, storedHeight, swap ? job.height : job.width, swap ? job.width : job.height));
     std::uint64_t pictureBlocks = 0;
     for (int i = 0; i < cinfo->num_components; ++i)
         pictureBlocks += std::uint64_t{cinfo->comp_info[i].width_in_blocks} * cinfo->comp_info[i].height_in_blocks;
@@ -147,7 +183,7 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
 
     const int outWidth = static_cast<int>(cinfo->output_width);
     job.scaler->emplace(outWidth, static_cast<int>(cinfo->output_height), job.target.pixels,
-                        job.width, job.height);
+                        job.width, job.height, orientation);
     constexpr int maxRows = 16;
     const int batch = cinfo->rec_outbuf_height < maxRows ? cinfo->rec_outbuf_height : maxRows;
     const std::size_t stride = static_cast<std::size_t>(outWidth) * 4;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/jpeg_writer.h"
 #include "support/picture_writer.h"
 #include "support/temp_dir.h"
 #include "win32/jpeg_decoder.h"
@@ -348,6 +349,83 @@ TEST_F(PicturesTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
         EXPECT_LE(control.counters.scansRead, 101) << name;
         EXPECT_LE(control.counters.blocksVisited, std::max<std::uint64_t>(32 * blocks, 4u << 20) + 3 * c.size / 8)
             << name;
+    }
+}
+
+// A photo stored on its side with its EXIF orientation: upright in its header size and
+// in its pixels, so that the fit and centre rules work on the upright picture. The four
+// quadrants (red, green / blue, white) show every turn and mirror apart.
+TEST_F(PicturesTest, JpegsStandUprightByTheirExifOrientation) {
+    const int w = 64, h = 32;
+    const std::uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};  // [row][column]
+    const auto pixels = testsupport::Quadrants(w, h, colours[0][0], colours[0][1], colours[1][0], colours[1][1]);
+    // The stored quadrant (row sy, column sx) seen at upright quadrant (uy, ux), by the
+    // tag's definition of where stored row 0 and column 0 end up.
+    auto quadrantAt = [](int orientation, int uy, int ux, int& sy, int& sx) {
+        switch (orientation) {
+            case 2: sy = uy; sx = 1 - ux; break;      // row 0 top, column 0 right
+            case 3: sy = 1 - uy; sx = 1 - ux; break;  // row 0 bottom, column 0 right
+            case 4: sy = 1 - uy; sx = ux; break;      // row 0 bottom, column 0 left
+            case 5: sy = ux; sx = uy; break;          // row 0 left, column 0 top
+            case 6: sy = 1 - ux; sx = uy; break;      // row 0 right, column 0 top
+            case 7: sy = 1 - ux; sx = 1 - uy; break;  // row 0 right, column 0 bottom
+            case 8: sy = ux; sx = 1 - uy; break;      // row 0 left, column 0 bottom
+            default: sy = uy; sx = ux; break;
+        }
+    };
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string path = Path("oriented.jpg");
+        ASSERT_TRUE(testsupport::WriteJpeg(path, w, h, pixels, testsupport::JpegOptions{95, false, orientation}));
+        const bool swap = orientation >= 5;
+        int rw = 0, rh = 0;
+        ASSERT_TRUE(source_.ReadSize(path, rw, rh));
+        EXPECT_EQ(rw, swap ? h : w) << "orientation " << orientation;
+        EXPECT_EQ(rh, swap ? w : h) << "orientation " << orientation;
+        for (int scale : {1, 2}) {  // at its own size, and scaled by the box filter
+            const int uw = rw / scale, uh = rh / scale;
+            win32::Bitmap b;
+            ASSERT_TRUE(win32::DecodePicture(path, uw, uh, b));
+            for (int uy = 0; uy < 2; ++uy)
+                for (int ux = 0; ux < 2; ++ux) {
+                    int sy = 0, sx = 0;
+                    quadrantAt(orientation, uy, ux, sy, sx);
+                    EXPECT_TRUE(Near(At(b, uw / 4 + ux * uw / 2, uh / 4 + uy * uh / 2), colours[sy][sx], 8))
+                        << "orientation " << orientation << " 1/" << scale << ", upright quadrant " << uy << ux;
+                }
+        }
+    }
+}
+
+// A missing, damaged or out-of-range tag means the picture stands as stored.
+TEST_F(PicturesTest, AnExifOrientationThatCannotBeReadMeansAsStored) {
+    const std::string exif6 = testsupport::ExifOrientationSegment(6);
+    struct Case {
+        std::string name, segment;
+        int width;  // as read back: 64 as stored, 32 turned
+    } cases[] = {
+        {"big-endian 6", testsupport::ExifOrientationSegment(6, true), 32},
+        {"0", testsupport::ExifOrientationSegment(0), 64},
+        {"9", testsupport::ExifOrientationSegment(9), 64},
+        {"65535", testsupport::ExifOrientationSegment(65535), 64},
+        {"cut in its entry", exif6.substr(0, 20), 64},
+        {"not TIFF", std::string("Exif\0\0XX*\0", 10) + exif6.substr(10), 64},
+        {"IFD beyond the end", exif6.substr(0, 10) + std::string("\xFF\xFF\x00\x00", 4) + exif6.substr(14), 64},
+    };
+    const std::string plain = Path("plain.jpg");
+    ASSERT_TRUE(testsupport::WriteJpeg(plain, 64, 32, testsupport::Quadrants(64, 32, 1, 2, 3, 4)));
+    const std::string bytes = testsupport::ReadBytes(plain);
+    for (const Case& c : cases) {
+        // The APP1 segment right after the start of image.
+        const std::size_t length = c.segment.size() + 2;
+        const std::string app1 = std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) +
+                                 static_cast<char>(length & 0xFF) + c.segment;
+        const std::string path = Path("exif.jpg");
+        ASSERT_TRUE(testsupport::WriteBytes(path, bytes.substr(0, 2) + app1 + bytes.substr(2)));
+        int rw = 0, rh = 0;
+        ASSERT_TRUE(source_.ReadSize(path, rw, rh)) << c.name;
+        EXPECT_EQ(rw, c.width) << c.name;
+        win32::Bitmap b;
+        EXPECT_TRUE(win32::DecodePicture(path, rw, rh, b)) << c.name;
     }
 }
 
