@@ -136,6 +136,25 @@ int ExifOrientation(j_decompress_ptr cinfo) {
     return 1;
 }
 
+// One row of C,M,Y,K samples to B,G,R,X in place. With Adobe's marker the samples are
+// stored inverted (255 is no ink), as Photoshop writes them; each colour is its ink's
+// complement darkened by the black ink.
+void CmykToBgrx(JSAMPLE* row, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, row += 4) {
+        int c = row[0], m = row[1], y = row[2], k = row[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        row[0] = static_cast<JSAMPLE>((y * k + 127) / 255);
+        row[1] = static_cast<JSAMPLE>((m * k + 127) / 255);
+        row[2] = static_cast<JSAMPLE>((c * k + 127) / 255);
+        row[3] = 0;
+    }
+}
+
 // What one run of libjpeg is asked for and gives back; it lives in the caller's frame.
 struct Job {
     bool sizeOnly = false;
@@ -165,7 +184,9 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     if (job.sizeOnly) return true;
     if (!DecodeSizeAllowed(job.imageWidth, job.imageHeight)) return false;
 
-    cinfo->out_color_space = JCS_EXT_BGRX;
+    // CMYK and YCCK (print workflows) come out as CMYK, turned into RGB row by row.
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     // Chroma upsampled by repeating samples (libjpeg's merged upsampler): the box filter
     // averages right after, and this saves a fifth of the decode.
     cinfo->do_fancy_upsampling = FALSE;
@@ -194,7 +215,10 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     while (cinfo->output_scanline < cinfo->output_height) {
         const JDIMENSION got = jpeg_read_scanlines(cinfo, rowPointers, static_cast<JDIMENSION>(batch));
         if (got == 0) return false;
-        for (JDIMENSION i = 0; i < got; ++i) (*job.scaler)->PushRow(rowPointers[i]);
+        for (JDIMENSION i = 0; i < got; ++i) {
+            if (cmyk) CmykToBgrx(rowPointers[i], outWidth, cinfo->saw_Adobe_marker != FALSE);
+            (*job.scaler)->PushRow(rowPointers[i]);
+        }
         job.control->counters.rowsDecoded += static_cast<int>(got);
     }
     job.control->counters.workingBytes = job.rows->size() + (*job.scaler)->WorkingBytes();

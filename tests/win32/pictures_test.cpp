@@ -429,6 +429,35 @@ TEST_F(PicturesTest, AnExifOrientationThatCannotBeReadMeansAsStored) {
     }
 }
 
+// Print workflows write CMYK, some as YCCK; Adobe's marker means the stored values are
+// inverted (Photoshop's way: 255 is no ink). Each decodes to the colours its inks make.
+TEST_F(PicturesTest, DecodesCmykAndYcckJpegs) {
+    struct Ink {
+        std::uint32_t c, m, y, k, rgb;
+    } inks[4] = {{0, 255, 255, 0, 0xFF0000}, {255, 0, 255, 0, 0x00FF00},
+                 {255, 255, 0, 0, 0x0000FF}, {0, 0, 0, 128, 0x7F7F7F}};
+    struct Case {
+        const char* name;
+        bool ycck, adobe;
+    } cases[] = {{"CMYK, Adobe's marker", false, true}, {"CMYK, no marker", false, false}, {"YCCK", true, true}};
+    const int w = 64, h = 64;
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> stored(w * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Ink& ink = inks[(y >= h / 2) * 2 + (x >= w / 2)];
+                auto v = [&](std::uint32_t amount) { return c.adobe ? 255 - amount : amount; };
+                stored[y * w + x] = (v(ink.c) << 24) | (v(ink.m) << 16) | (v(ink.y) << 8) | v(ink.k);
+            }
+        const std::string path = Path("cmyk.jpg");
+        ASSERT_TRUE(testsupport::WriteCmykJpeg(path, w, h, stored, c.ycck, c.adobe)) << c.name;
+        win32::Bitmap b;
+        ASSERT_TRUE(win32::DecodePicture(path, 32, 32, b)) << c.name;
+        for (int q = 0; q < 4; ++q)
+            EXPECT_TRUE(Near(At(b, 8 + (q % 2) * 16, 8 + (q / 2) * 16), inks[q].rgb, 8)) << c.name << ", quadrant " << q;
+    }
+}
+
 TEST(JpegScale, PicksTheSmallestScaleThatStillCoversTheTarget) {
     struct Case {
         int width, height, targetWidth, targetHeight, denominator;
