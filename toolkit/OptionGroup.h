@@ -19,6 +19,7 @@ public:
     OptionButton(Form& owner, std::string name, OptionGroup& group, int index, Container* parent);
 
     int Index() const { return index_; }
+    OptionGroup& Group() const { return group_; }
     bool Value() const;
     // From the binding: the user clicked this option. Selects it when it can be used.
     void UserClicked();

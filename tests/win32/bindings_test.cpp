@@ -20,6 +20,7 @@
 #include "win32/scoped.h"
 #include "win32/utf8.h"
 #include "win32/window_system.h"
+#include "window_testing.h"
 
 namespace {
 
@@ -99,60 +100,15 @@ struct RecordingForm : toolkit::Form {
 
 HWND Hwnd(const toolkit::Form& form) { return reinterpret_cast<HWND>(form.Handle()); }
 
-// Dispatches what is queued; reports whether the loop was told to quit.
-bool Pump() {
-    bool quit = false;
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            quit = true;
-            continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return quit;
-}
+using testpump::Pump;
+using testpump::PumpFor;
+using testpump::PumpUntil;
 
-// Pumps until done() holds, for at most about limitMs.
-bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000) {
-    for (int waited = 0; waited < limitMs; waited += 5) {
-        Pump();
-        if (done()) return true;
-        Sleep(5);
-    }
-    return done();
-}
-
-// Pumps for a while, counting the quit messages seen.
-bool PumpFor(int ms) {
-    bool quit = false;
-    for (int waited = 0; waited < ms; waited += 5) {
-        quit |= Pump();
-        Sleep(5);
-    }
-    return quit;
-}
-
-// The window's client area as 0xRRGGBB pixels, after it has painted.
-struct Capture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t At(int x, int y) const {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF;
-    }
-    int Count(RECT r, const std::function<bool(std::uint32_t)>& pred) const {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) n += pred(At(x, y)) ? 1 : 0;
-        return n;
-    }
-};
+using testpump::Capture;
 
 // The form's window once its pictures have been decoded (on the binding's worker) and
 // painted.
 Capture CaptureClient(const toolkit::Form& form) {
-    HWND hwnd = Hwnd(form);
     PumpUntil([&form] {
         for (toolkit::Control* c : form.Controls()) {
             auto* binding = dynamic_cast<win32::ControlBinding*>(c->Peer());
@@ -160,31 +116,7 @@ Capture CaptureClient(const toolkit::Form& form) {
         }
         return true;
     });
-    Pump();
-    UpdateWindow(hwnd);
-    Capture c;
-    RECT r;
-    GetClientRect(hwnd, &r);
-    c.width = r.right;
-    c.height = r.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = c.width;
-    info.bmiHeader.biHeight = -c.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    win32::ScopedBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    win32::WindowDc window(hwnd);
-    win32::ScopedMemoryDc mem(CreateCompatibleDC(window.Get()));
-    {
-        win32::SelectObjectScope select(mem.Get(), dib.Get());
-        BitBlt(mem.Get(), 0, 0, c.width, c.height, window.Get(), 0, 0, SRCCOPY);
-    }
-    GdiFlush();
-    const auto* p = static_cast<const std::uint32_t*>(bits);
-    c.pixels.assign(p, p + static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
-    return c;
+    return testpump::CaptureClient(Hwnd(form));
 }
 
 bool IsWhite(std::uint32_t c) { return c == kWhite; }

@@ -1,10 +1,19 @@
-// One entry per kind of control, each making that kind's binding.
+// One entry per kind of control, each making that kind's binding. Child-control bindings
+// create their real control only when the control is first shown.
 #include "win32/bindings/binding_factory.h"
 
 #include "toolkit/Image.h"
 #include "toolkit/Timer.h"
+#include "win32/bindings/button_binding.h"
+#include "win32/bindings/dir_list_binding.h"
+#include "win32/bindings/drive_list_binding.h"
+#include "win32/bindings/frame_binding.h"
 #include "win32/bindings/image_binding.h"
 #include "win32/bindings/label_binding.h"
+#include "win32/bindings/list_binding.h"
+#include "win32/bindings/menu_binding.h"
+#include "win32/bindings/option_button_binding.h"
+#include "win32/bindings/tab_binding.h"
 #include "win32/bindings/timer_binding.h"
 
 namespace win32 {
@@ -25,16 +34,35 @@ std::unique_ptr<ControlBinding> MakeLabel(toolkit::Control&, BindingContext&) {
     return std::make_unique<LabelBinding>();
 }
 
+std::unique_ptr<ControlBinding> MakeMenuItem(toolkit::Control&, BindingContext& ctx) {
+    return std::make_unique<MenuItemBinding>(ctx.menus);
+}
+
+// A binding whose constructor takes the control and the host.
+template <typename B>
+std::unique_ptr<ControlBinding> MakeChild(toolkit::Control& c, BindingContext& ctx) {
+    return std::make_unique<B>(c, ctx.host);
+}
+
 struct Entry {
     toolkit::ControlKind kind;
     Maker make;
 };
 
-// Lists and the other kinds the display window holds hidden need no real control.
 constexpr Entry kTable[] = {
     {toolkit::ControlKind::Timer, MakeTimer},
     {toolkit::ControlKind::Image, MakeImage},
     {toolkit::ControlKind::Label, MakeLabel},
+    {toolkit::ControlKind::ListBox, MakeChild<ListBinding>},
+    {toolkit::ControlKind::FileListBox, MakeChild<ListBinding>},
+    {toolkit::ControlKind::DirListBox, MakeChild<DirListBinding>},
+    {toolkit::ControlKind::DriveListBox, MakeChild<DriveListBinding>},
+    {toolkit::ControlKind::Button, MakeChild<ButtonBinding>},
+    {toolkit::ControlKind::OptionButton, MakeChild<OptionButtonBinding>},
+    {toolkit::ControlKind::Frame, MakeChild<FrameBinding>},
+    {toolkit::ControlKind::TabControl, MakeChild<TabControlBinding>},
+    {toolkit::ControlKind::TabPage, MakeChild<TabPageBinding>},
+    {toolkit::ControlKind::MenuItem, MakeMenuItem},
 };
 
 }  // namespace

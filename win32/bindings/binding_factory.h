@@ -1,5 +1,5 @@
 // The one table that says which binding each kind of toolkit control gets. A form window
-// asks it once per control; kinds without an entry get no real control.
+// asks it once per control; kinds without an entry get no binding.
 #pragma once
 
 #include <windows.h>
@@ -11,10 +11,16 @@
 
 namespace win32 {
 
-// What a binding is made with: the form's window, and the next free timer id.
+class ControlHost;
+class MenuBar;
+
+// What a binding is made with: the form's window, the next free timer id, what the
+// form window offers real child controls, and the form's menu bar.
 struct BindingContext {
     HWND window;
     UINT_PTR& nextTimerId;
+    ControlHost& host;
+    MenuBar& menus;
 };
 
 // The binding for control, or null when its kind has none.

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <vector>
+
 #include "toolkit/Control.h"
 #include "toolkit/Form.h"
 
@@ -43,8 +45,11 @@ public:
     static bool NeedsRepaint(const toolkit::Control& control, const toolkit::ChangeNotice& notice) {
         return control.Shown() || notice.What == toolkit::Change::Visible;
     }
-    // Asks the control's form to draw again.
+    // Asks the window that draws the control (its form, or the panel of its container)
+    // to draw again.
     static void Repaint(const toolkit::Control& control);
+    // A container's binding: a control it holds and draws changed.
+    virtual void RepaintChildren() {}
 
     // Drawing order of the controls the form paints: lower layers first.
     enum Layer { NotDrawn = -1, Pictures = 0, Texts = 1 };
@@ -60,8 +65,9 @@ public:
     virtual bool Waiting() { return false; }
 };
 
-inline void ControlBinding::Repaint(const toolkit::Control& control) {
-    if (toolkit::FormPeer* peer = control.Owner().Peer()) peer->Redraw();
-}
+// Paints the shown controls of controls that lie directly in parent (null: on the form
+// itself), pictures first, then texts.
+void PaintDrawnControls(const std::vector<toolkit::Control*>& controls, const toolkit::Container* parent,
+                        const PaintContext& ctx);
 
 }  // namespace win32

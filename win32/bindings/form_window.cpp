@@ -1,12 +1,16 @@
 // Form windows: style from toolkit::FormStyle, input and close messages to the form's
-// handlers, and a double-buffered paint of the background, the images and the labels.
+// handlers, a double-buffered paint of the background, the images and the labels, and
+// the home of the real child controls and the menu bar.
 #include "win32/bindings/form_window.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 
+#include "toolkit/Label.h"
 #include "win32/bindings/binding_factory.h"
+#include "win32/bindings/label_binding.h"
+#include "win32/dpi.h"
 #include "win32/utf8.h"
 
 namespace win32 {
@@ -15,18 +19,9 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"ToolkitFormWindow";
 
-bool RegisterFormClass(WNDPROC proc) {
-    static const ATOM atom = [proc] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kClassName;
-        return RegisterClassExW(&wc);
-    }();
-    return atom != 0;
+ATOM RegisterFormClass(WNDPROC proc) {
+    static const ATOM atom = RegisterWindowClass(kClassName, proc, CS_HREDRAW | CS_VREDRAW);
+    return atom;
 }
 
 // The primary monitor's whole area, or its work area.
@@ -38,30 +33,36 @@ RECT PrimaryMonitorRect(bool whole) {
     return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-
-// GetDpiForWindow exists from Windows 10 1607 on and in Wine 8 (which reports the
-// prefix's LogPixels, 96 by default); older systems fall back to the screen DC.
-GetDpiForWindowFn LookUpGetDpiForWindow() {
-    static const GetDpiForWindowFn fn = [] {
-        HMODULE user32 = GetModuleHandleW(L"user32.dll");
-        FARPROC proc = user32 ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
-        return reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(proc));
-    }();
-    return fn;
+// A window given its part of the screen takes it; maximized covers the whole monitor,
+// border included; other windows open centred in the work area, at their client size or
+// else at half the work area.
+RECT InitialRect(const toolkit::FormStyle& style, DWORD ws, DWORD ex, bool hasMenu, int dpi) {
+    if (style.Area)
+        return RECT{style.Area->Left, style.Area->Top, style.Area->Left + style.Area->Width,
+                    style.Area->Top + style.Area->Height};
+    RECT r = PrimaryMonitorRect(style.Maximized);
+    if (style.Maximized) return r;
+    LONG w = (r.right - r.left) / 2, h = (r.bottom - r.top) / 2;
+    if (style.ClientWidth > 0 && style.ClientHeight > 0) {
+        const float tpp = 1440.0f / static_cast<float>(dpi);
+        const RECT client{0, 0, std::lround(style.ClientWidth / tpp), std::lround(style.ClientHeight / tpp)};
+        const RECT outer = OuterRect(client, ws, hasMenu, ex, dpi);
+        w = outer.right - outer.left;
+        h = outer.bottom - outer.top;
+    }
+    r.left += ((r.right - r.left) - w) / 2;
+    r.top += ((r.bottom - r.top) - h) / 2;
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    return r;
 }
 
-// The DPI of the primary screen, before a window exists to ask.
-int ScreenDpi() {
-    WindowDc screen(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 0;
-    return dpi > 0 ? dpi : 96;
-}
+bool Pressed(int virtualKey) { return GetKeyState(virtualKey) < 0; }
 
 }  // namespace
 
 FormWindow::FormWindow(toolkit::Form& form, FormWindowOwner& owner)
-    : form_(&form), formKey_(&form), owner_(owner) {}
+    : form_(&form), formKey_(&form), owner_(owner), menus_(form) {}
 
 FormWindow::~FormWindow() {
     if (!hwnd_) return;
@@ -77,32 +78,26 @@ bool FormWindow::Create() {
     DWORD ws = WS_POPUP | WS_CLIPCHILDREN;
     if (style.TitleBar) ws |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     if (style.BorderStyle == toolkit::FormStyle::Border::FixedSingle) ws |= WS_BORDER;
-    const DWORD ex = style.ShowInTaskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+    const DWORD ex = (style.ShowInTaskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW) | WS_EX_CONTROLPARENT;
 
-    // Maximized covers the whole monitor, border included; other windows open centred
-    // in the work area, at their client size or else at half the work area.
-    RECT r = PrimaryMonitorRect(style.Maximized);
-    if (!style.Maximized) {
-        LONG w = (r.right - r.left) / 2, h = (r.bottom - r.top) / 2;
-        if (style.ClientWidth > 0 && style.ClientHeight > 0) {
-            const float tpp = 1440.0f / static_cast<float>(ScreenDpi());
-            RECT outer{0, 0, std::lround(style.ClientWidth / tpp), std::lround(style.ClientHeight / tpp)};
-            AdjustWindowRectEx(&outer, ws, FALSE, ex);
-            w = outer.right - outer.left;
-            h = outer.bottom - outer.top;
-        }
-        r.left += ((r.right - r.left) - w) / 2;
-        r.top += ((r.bottom - r.top) - h) / 2;
-        r.right = r.left + w;
-        r.bottom = r.top + h;
-    }
-    if (style.Area) r = RECT{style.Area->Left, style.Area->Top, style.Area->Left + style.Area->Width,
-                             style.Area->Top + style.Area->Height};
+    HMENU menu = menus_.Build();
+    const int dpi = SystemDpi();
+    RECT r = InitialRect(style, ws, ex, menu != nullptr, dpi);
     HWND owner = style.Owner ? reinterpret_cast<HWND>(style.Owner->Handle()) : nullptr;
-    HWND hwnd = CreateWindowExW(ex, kClassName, Widen(style.Caption).c_str(), ws, r.left, r.top,
-                                r.right - r.left, r.bottom - r.top, owner, nullptr,
-                                GetModuleHandleW(nullptr), this);
-    if (!hwnd) return false;
+    HWND hwnd = CreateWindowExW(ex, kClassName, Widen(style.Caption).c_str(), ws, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, owner, menu, GetModuleHandleW(nullptr), this);
+    if (!hwnd) {
+        if (menu) DestroyMenu(menu);
+        return false;
+    }
+    menus_.Attach(hwnd);
+    dpi_ = WindowDpi(hwnd);
+    if (dpi_ != dpi && !style.Maximized && !style.Area) {
+        // The window opened on a monitor of another DPI than the system's.
+        r = InitialRect(style, ws, ex, menu != nullptr, dpi_);
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     form_->AttachPeer(this);
     BindControls();
     return true;
@@ -119,12 +114,14 @@ void FormWindow::Show() {
 
 void FormWindow::BindControls() {
     if (!hwnd_ || !form_ || owner_.Ended()) return;
-    BindingContext context{hwnd_.Get(), nextTimerId_};
+    BindingContext context{hwnd_.Get(), nextTimerId_, *this, menus_};
     for (toolkit::Control* c : form_->Controls()) {
         if (c->Peer()) continue;
         std::unique_ptr<ControlBinding> binding = MakeBinding(*c, context);
         if (!binding) continue;
         c->AttachPeer(binding.get());
+        // A control shown already gets its real control now; the others when first shown.
+        if (auto* child = dynamic_cast<ChildBinding*>(binding.get())) child->Ensure();
         bindings_.push_back(std::move(binding));
     }
 }
@@ -133,11 +130,15 @@ void FormWindow::Silence() {
     for (auto& b : bindings_) b->WindowGone();
 }
 
-int FormWindow::Dpi() const {
-    if (auto fn = LookUpGetDpiForWindow(); fn && hwnd_) {
-        if (const UINT dpi = fn(hwnd_.Get())) return static_cast<int>(dpi);
+int FormWindow::Dpi() const { return dpi_ > 0 ? dpi_ : SystemDpi(); }
+
+HFONT FormWindow::DialogFont() {
+    if (!dialogFont_ || dialogFontDpi_ != Dpi()) {
+        const LOGFONTW font = MessageFont(Dpi());
+        dialogFont_.Reset(CreateFontIndirectW(&font));
+        dialogFontDpi_ = Dpi();
     }
-    return ScreenDpi();
+    return dialogFont_ ? dialogFont_.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 float FormWindow::TwipsPerPixel() const { return 1440.0f / static_cast<float>(Dpi()); }
@@ -162,14 +163,13 @@ void FormWindow::Destroy() {
     if (hwnd_) DestroyWindow(hwnd_.Get());
 }
 
-std::intptr_t FormWindow::Handle() const {
-    return reinterpret_cast<std::intptr_t>(hwnd_.Get());
-}
+std::intptr_t FormWindow::Handle() const { return reinterpret_cast<std::intptr_t>(hwnd_.Get()); }
 
 // The window is gone: bindings let go, and the form and its controls forget their peers.
 void FormWindow::Detach() {
     SetWindowLongPtrW(hwnd_.Get(), GWLP_USERDATA, 0);
     hwnd_.Release();
+    menus_.Attach(nullptr);
     for (auto& b : bindings_) b->WindowGone();
     if (form_) {
         for (toolkit::Control* c : form_->Controls()) {
@@ -186,6 +186,7 @@ LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
         self->hwnd_.Reset(hwnd);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        EnableNonClientScaling(hwnd);
     }
     auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
@@ -222,6 +223,8 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
     }
     toolkit::Form& form = *form_;
+    LRESULT routed = 0;
+    if (ChildBinding::Route(msg, wp, lp, routed)) return routed;
     // Each handler below may close the window; nothing touches this object after it.
     switch (msg) {
     case WM_ERASEBKGND:
@@ -246,12 +249,52 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         KillTimer(hwnd, wp);  // its timer control is gone
         return 0;
+    case WM_COMMAND:
+        // From the menu: no control handle, notification code 0.
+        if (lp == 0 && HIWORD(wp) == 0) menus_.Command(LOWORD(wp));
+        return 0;
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: {
+        // Controls that lie on the form itself stand on the form's colour.
+        const COLORREF back = ToColorRef(form.Style.BackColor);
+        SetBkColor(reinterpret_cast<HDC>(wp), back);
+        SetDCBrushColor(reinterpret_cast<HDC>(wp), back);
+        return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
+    }
+    case WM_DPICHANGED:
+        DpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE && hasControls_) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(hwnd, focus)) lastFocus_ = focus;
+        }
+        break;
+    case WM_SETFOCUS:
+        if (hasControls_) {
+            FocusControl();
+            return 0;
+        }
+        break;
     case WM_CHAR:
         KeyPress(static_cast<wchar_t>(wp));
         return 0;
-    case WM_LBUTTONUP:
-        form.Form_MouseUp(toolkit::LeftButton);
+    case WM_LBUTTONDOWN:
+        pressedLabel_ = ClickableLabelAt(form.Controls(), nullptr, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)},
+                                         TwipsPerPixel());
         return 0;
+    case WM_LBUTTONUP: {
+        // A click on a label that takes clicks is the label's; any other release the form's.
+        toolkit::Label* label = ClickableLabelAt(form.Controls(), nullptr,
+                                                 POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, TwipsPerPixel());
+        const bool labelClick = label && label == pressedLabel_;
+        pressedLabel_ = nullptr;
+        if (labelClick)
+            label->Click();
+        else
+            form.Form_MouseUp(toolkit::LeftButton);
+        return 0;
+    }
     case WM_RBUTTONUP:
         form.Form_MouseUp(toolkit::RightButton);
         return 0;
@@ -273,8 +316,7 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         form.RequestClose(toolkit::CloseReason::CloseCommand);
         return 0;
     case WM_QUERYENDSESSION: {
-        const auto reason = (lp & ENDSESSION_LOGOFF) ? toolkit::CloseReason::LogOff
-                                                      : toolkit::CloseReason::Shutdown;
+        const auto reason = (lp & ENDSESSION_LOGOFF) ? toolkit::CloseReason::LogOff : toolkit::CloseReason::Shutdown;
         return form.RequestClose(reason) ? TRUE : FALSE;
     }
     case WM_SYSCOMMAND:
@@ -287,11 +329,89 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 bool FormWindow::PictureWaiting() {
+    // Only what the form paints itself; the panels of containers paint what they hold.
     for (toolkit::Control* c : form_->Controls()) {
         auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
-        if (c->Shown() && binding && binding->Waiting()) return true;
+        if (!c->Parent() && c->Shown() && binding && binding->Waiting()) return true;
     }
     return false;
+}
+
+void FormWindow::DpiChanged(int dpi, const RECT& suggested) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    HWND hwnd = hwnd_.Get();
+    // A maximized form keeps covering its monitor; others take the size Windows suggests.
+    if (!form_->Style.Maximized)
+        SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Fonts and boxes again from their twips; containers come before what they hold.
+    for (auto& b : bindings_)
+        if (auto* child = dynamic_cast<ChildBinding*>(b.get())) child->Relayout();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+std::vector<HWND> FormWindow::TabStops() const {
+    std::vector<HWND> stops;
+    if (!form_) return stops;
+    for (toolkit::Control* c : form_->Controls()) {
+        auto* child = dynamic_cast<ChildBinding*>(c->Peer());
+        HWND w = child ? child->Window() : nullptr;
+        if (!w || !IsWindowVisible(w) || !IsWindowEnabled(w)) continue;
+        if (GetWindowLongPtrW(w, GWL_STYLE) & WS_TABSTOP) stops.push_back(w);
+    }
+    return stops;
+}
+
+void FormWindow::MoveFocus(bool backwards) {
+    const std::vector<HWND> stops = TabStops();
+    if (stops.empty()) return;
+    HWND focus = GetFocus();
+    size_t at = stops.size();
+    for (size_t i = 0; i < stops.size(); ++i)
+        if (stops[i] == focus || IsChild(stops[i], focus)) at = i;
+    size_t next = 0;
+    if (at == stops.size())
+        next = backwards ? stops.size() - 1 : 0;
+    else
+        next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
+    // The focus rectangles show from the first navigation key on, as in dialogs.
+    SendMessageW(hwnd_.Get(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    SetFocus(stops[next]);
+}
+
+void FormWindow::FocusControl() {
+    HWND hwnd = hwnd_.Get();
+    if (lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd, lastFocus_) && IsWindowVisible(lastFocus_) &&
+        IsWindowEnabled(lastFocus_)) {
+        SetFocus(lastFocus_);
+        return;
+    }
+    const std::vector<HWND> stops = TabStops();
+    if (!stops.empty()) SetFocus(stops.front());
+}
+
+bool FormWindow::HandleDialogKeys(MSG& msg) {
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST || !msg.hwnd) return false;
+    HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+    if (!root || GetClassLongPtrW(root, GCW_ATOM) != RegisterFormClass(&FormWindow::Proc)) return false;
+    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+    // The show's windows have no real controls: their keys stay theirs.
+    if (!self || !self->hasControls_ || !self->form_ || self->owner_.Ended()) return false;
+    if (msg.message == WM_KEYDOWN) {
+        HWND focus = GetFocus();
+        ChildBinding* focused = nullptr;
+        for (HWND w = focus; w && w != root && !focused; w = GetParent(w)) focused = ChildBinding::FromWindow(w);
+        if (msg.wParam == VK_TAB && !Pressed(VK_CONTROL) && !Pressed(VK_MENU)) {
+            const LRESULT code = focus ? SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
+            if (!(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
+                self->MoveFocus(Pressed(VK_SHIFT));
+                return true;
+            }
+        }
+        if (focused && focused->OnDialogKey(msg.wParam)) return true;
+    }
+    return IsDialogMessageW(root, &msg) != FALSE;
 }
 
 void FormWindow::Paint() {
@@ -321,14 +441,9 @@ void FormWindow::Paint() {
     FillRect(buffer.Get(), &client, backBrush.Get());
 
     BindControls();
+    // The controls inside containers are drawn by their containers' panels.
     const PaintContext ctx{buffer.Get(), source.Get(), TwipsPerPixel(), Dpi(), back};
-    for (auto layer : {ControlBinding::Pictures, ControlBinding::Texts}) {
-        for (toolkit::Control* c : form_->Controls()) {
-            if (!c->Shown()) continue;
-            auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
-            if (binding && binding->PaintLayer() == layer) binding->Paint(*c, ctx);
-        }
-    }
+    PaintDrawnControls(form_->Controls(), nullptr, ctx);
     BitBlt(paint.Get(), 0, 0, width, height, buffer.Get(), 0, 0, SRCCOPY);
 }
 

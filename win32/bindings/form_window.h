@@ -1,12 +1,15 @@
 // The real window of a toolkit form: creates it from the form's style, turns window
-// messages into the form's events and paints the drawn controls.
+// messages into the form's events, paints the drawn controls, hosts the real child
+// controls (their notifications, fonts, DPI changes, keyboard navigation) and the menu.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "toolkit/Form.h"
+#include "win32/bindings/child_binding.h"
 #include "win32/bindings/control_binding.h"
+#include "win32/bindings/menu_binding.h"
 #include "win32/scoped.h"
 
 namespace win32 {
@@ -23,7 +26,7 @@ protected:
     ~FormWindowOwner() = default;
 };
 
-class FormWindow : public toolkit::FormPeer {
+class FormWindow : public toolkit::FormPeer, private ControlHost {
 public:
     FormWindow(toolkit::Form& form, FormWindowOwner& owner);
     // A window still alive is destroyed without raising any event of the form.
@@ -43,6 +46,11 @@ public:
     bool Alive() const { return static_cast<bool>(hwnd_); }
     bool IsFor(const toolkit::Form& form) const { return formKey_ == &form; }
 
+    // For the message loop: handles msg when it is a navigation key (Tab, arrows, Enter,
+    // access keys) of a form window that holds real controls. True when it was handled;
+    // otherwise the loop translates and dispatches it as usual.
+    static bool HandleDialogKeys(MSG& msg);
+
     float TwipsPerPixel() const override;
     float Width() const override;
     float Height() const override;
@@ -51,21 +59,40 @@ public:
     std::intptr_t Handle() const override;
 
 private:
+    // ControlHost
+    HWND Window() const override { return hwnd_.Get(); }
+    int Dpi() const override;
+    HFONT DialogFont() override;
+    UINT NewControlId() override { return nextControlId_++; }
+    void ControlCreated() override { hasControls_ = true; }
+
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void Paint();
     // A shown picture is still being decoded: the last frame stays, ticks wait.
     bool PictureWaiting();
     void Detach();
-    int Dpi() const;
     void KeyPress(wchar_t unit);
+    void DpiChanged(int dpi, const RECT& suggested);
+    // Tab order: the form's control order, over the real controls that take the focus.
+    std::vector<HWND> TabStops() const;
+    void MoveFocus(bool backwards);
+    void FocusControl();
 
     toolkit::Form* form_;        // null once the window is gone
     const toolkit::Form* formKey_;
     FormWindowOwner& owner_;
     ScopedWindow hwnd_;
     std::vector<std::unique_ptr<ControlBinding>> bindings_;
+    MenuBar menus_;
     UINT_PTR nextTimerId_ = 1;
+    UINT nextControlId_ = 100;  // above IDOK and IDCANCEL, which the dialog keys send
+    int dpi_ = 0;
+    ScopedFont dialogFont_;
+    int dialogFontDpi_ = 0;
+    bool hasControls_ = false;
+    HWND lastFocus_ = nullptr;
+    toolkit::Control* pressedLabel_ = nullptr;
     wchar_t pendingHighSurrogate_ = 0;
     bool painted_ = false;  // the first paint draws even while a picture is on its way
     std::vector<UINT_PTR> deferredTimers_;  // ticks held back until the picture has come

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "win32/control_names.h"
 #include "win32/utf8.h"
 
 namespace driver {
@@ -266,6 +267,8 @@ std::string DialogItemText(HWND dialog, int id) {
     HWND item = GetDlgItem(dialog, id);
     return item ? WindowText(item) : std::string();
 }
+
+HWND FindControl(HWND window, const std::string& name) { return win32::FindControlWindow(window, name); }
 
 std::string MessageBoxText(HWND box) {
     // The message is the static control 0xFFFF; fall back to the longest static text.

@@ -77,6 +77,9 @@ private:
 std::string WindowText(HWND window);
 std::string ClassName(HWND window);
 std::string DialogItemText(HWND dialog, int id);
+// The real control of window named name by the toolkit ("Dir2", "Modes(1)"), found
+// through the control-name property the bindings give each one; null when none.
+HWND FindControl(HWND window, const std::string& name);
 // The message text of a message box.
 std::string MessageBoxText(HWND box);
 // Presses the box's OK (or only) button; true once the box has gone.

@@ -1,0 +1,20 @@
+// Real controls can be found by their toolkit name from another process (the
+// whole-program tests do): each control window carries the window property
+// "LumoraControlName", a global atom whose text is the control's name ("Dir2", "Modes(1)").
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace win32 {
+
+// Gives window the control name; UnnameControlWindow takes it back (before the window goes).
+void NameControlWindow(HWND window, const std::string& name);
+void UnnameControlWindow(HWND window);
+// The control name of window; empty when it has none.
+std::string ControlWindowName(HWND window);
+// The descendant of root named name, or null. Works across processes.
+HWND FindControlWindow(HWND root, const std::string& name);
+
+}  // namespace win32
