@@ -26,6 +26,7 @@
 #include "toolkit/Image.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
+#include "toolkit/MediaPlayer.h"
 #include "toolkit/Menu.h"
 #include "toolkit/OptionGroup.h"
 #include "win32/control_names.h"
@@ -42,12 +43,25 @@ using testpump::CaptureClient;
 using testpump::Pump;
 using testpump::PumpUntil;
 
+// A player that plays nothing: the face is what is tested.
+struct SilentPlayers : toolkit::PlayerFactory {
+    struct Silent : toolkit::Player {
+        int PlayState() override { return 0; }
+        bool SetFileName(const std::string&) override { return false; }
+        bool Play() override { return false; }
+        void Stop() override {}
+    };
+    std::unique_ptr<toolkit::Player> CreatePlayer() override { return std::make_unique<Silent>(); }
+};
+
 // The options window in miniature: a menu, a tab control with two pages, frames with and
 // without border, option buttons, lists of every kind, a button over a list's corner,
 // labels, and a hidden data list.
 struct ControlsForm : toolkit::Form {
-    ControlsForm(toolkit::FileSystem& files, const std::string& dir)
-        : Drive1(*this, "Drive1", files, dir, &SSTab1.Page(1)),
+    ControlsForm(toolkit::FileSystem& files, toolkit::PlayerFactory& players, const std::string& dir)
+        : MediaPlayer1(*this, "MediaPlayer1", players, &ModeData),
+          Label3(*this, "Label3", &ModeData),
+          Drive1(*this, "Drive1", files, dir, &SSTab1.Page(1)),
           Dir1(*this, "Dir1", files, dir, &SSTab1.Page(1)),
           File1(*this, "File1", files, "*.jpg;*.gif", dir, &SSTab1.Page(1)) {
         Style.Caption = "Controls";
@@ -74,6 +88,7 @@ struct ControlsForm : toolkit::Form {
         Command2.SetCaption("C&lear");
         Command2.SetBounds(3920, 380, 855, 255);
         Label3.SetTransparent(true);
+        MediaPlayer1.SetBounds(600, 2120, 495, 375);
         Label3.SetBounds(600, 2000, 615, 615);
         Drive1.SetBounds(120, 480, 3435, 315);
         Dir1.SetBounds(120, 840, 3435, 3015);
@@ -95,7 +110,8 @@ struct ControlsForm : toolkit::Form {
     toolkit::Frame ModeData{*this, "ModeData", &SSTab1.Page(0), false};
     toolkit::ListBox List1{*this, "List1", &ModeData, toolkit::SelectionMode::Extended};
     toolkit::Button Command2{*this, "Command2", &ModeData};
-    toolkit::Label Label3{*this, "Label3", &ModeData};
+    toolkit::MediaPlayer MediaPlayer1;
+    toolkit::Label Label3;  // the click area over the player
     toolkit::DriveListBox Drive1;
     toolkit::DirListBox Dir1;
     toolkit::FileListBox File1;
@@ -187,7 +203,7 @@ protected:
         CreateDirectoryW(win32::Widen(dir_.File("alpha")).c_str(), nullptr);
         CreateDirectoryW(win32::Widen(dir_.File("beta")).c_str(), nullptr);
         for (const char* name : {"b.gif", "a.jpg", "c.txt"}) std::ofstream(dir_.File(name)) << "x";
-        form_ = std::make_unique<ControlsForm>(files_, dir_.Path());
+        form_ = std::make_unique<ControlsForm>(files_, players_, dir_.Path());
         windows_.Load(*form_);
         windows_.Show(*form_);
         root_ = reinterpret_cast<HWND>(form_->Handle());
@@ -214,6 +230,7 @@ protected:
     win32::ComApartment com_;
     testsupport::TempDir dir_{"controls"};
     win32::WinFileSystem files_;
+    SilentPlayers players_;
     win32::WinWindowSystem windows_;
     std::unique_ptr<ControlsForm> form_;
     HWND root_ = nullptr;
@@ -413,6 +430,7 @@ TEST_F(ControlsTest, FramesDrawTheirEdgeAndCaptionAndBorderlessOnesNothing) {
     // A borderless frame shows only what it holds.
     form_->List1.SetVisible(false);
     form_->Command2.SetVisible(false);
+    form_->MediaPlayer1.SetVisible(false);
     const testpump::Capture empty = CaptureClient(plain);
     EXPECT_EQ(empty.Count({0, 0, empty.width, empty.height}, notFace), 0);
 }
@@ -564,6 +582,15 @@ TEST_F(ControlsTest, LabelsDrawTheirBackgroundAndBorderAndAClickAreaTakesClicks)
     EXPECT_EQ(clicks, 1);
     ClickAt(panel, POINT{label.right + 5, label.top + 5});
     EXPECT_EQ(clicks, 1);
+    // Under the click area the player's face: a button with a dark play triangle.
+    const RECT face = win32::PixelBox(f.MediaPlayer1, 15.0f);
+    const testpump::Capture area = CaptureClient(panel);
+    const COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    const std::uint32_t dark = (GetRValue(text) << 16) | (GetGValue(text) << 8) | GetBValue(text);
+    EXPECT_GT(area.Count(face, [dark](std::uint32_t c) { return c == dark; }), 20);
+    EXPECT_EQ(area.Count({face.right + 2, face.top, face.right + 20, face.bottom},
+                         [dark](std::uint32_t c) { return c == dark; }),
+              0);
 
     f.SSTab1.SetTab(1);
     f.DirHolder.SetCaption("C:\\Pictures");
@@ -716,7 +743,8 @@ TEST(ControlsAtDpi, LayoutSitsAtItsTwipsInAProcessStartedAt144) {
         win32::ComApartment com;
         testsupport::TempDir dir("controls144");
         win32::WinFileSystem files;
-        ControlsForm form(files, dir.Path());
+        SilentPlayers players;
+        ControlsForm form(files, players, dir.Path());
         win32::WinWindowSystem windows;
         windows.Load(form);
         windows.Show(form);

@@ -11,6 +11,7 @@
 #include "win32/bindings/image_binding.h"
 #include "win32/bindings/label_binding.h"
 #include "win32/bindings/list_binding.h"
+#include "win32/bindings/media_player_binding.h"
 #include "win32/bindings/menu_binding.h"
 #include "win32/bindings/option_button_binding.h"
 #include "win32/bindings/tab_binding.h"
@@ -32,6 +33,10 @@ std::unique_ptr<ControlBinding> MakeImage(toolkit::Control& c, BindingContext&) 
 
 std::unique_ptr<ControlBinding> MakeLabel(toolkit::Control&, BindingContext&) {
     return std::make_unique<LabelBinding>();
+}
+
+std::unique_ptr<ControlBinding> MakeMediaPlayer(toolkit::Control&, BindingContext&) {
+    return std::make_unique<MediaPlayerBinding>();
 }
 
 std::unique_ptr<ControlBinding> MakeMenuItem(toolkit::Control&, BindingContext& ctx) {
@@ -63,6 +68,7 @@ constexpr Entry kTable[] = {
     {toolkit::ControlKind::TabControl, MakeChild<TabControlBinding>},
     {toolkit::ControlKind::TabPage, MakeChild<TabPageBinding>},
     {toolkit::ControlKind::MenuItem, MakeMenuItem},
+    {toolkit::ControlKind::MediaPlayer, MakeMediaPlayer},
 };
 
 }  // namespace

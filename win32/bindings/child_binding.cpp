@@ -16,7 +16,7 @@ constexpr UINT_PTR kSubclassId = 1;
 
 }  // namespace
 
-ATOM RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style) {
+ATOM RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style, HICON icon, HICON smallIcon) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = style;
@@ -24,6 +24,8 @@ ATOM RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = name;
+    wc.hIcon = icon;
+    wc.hIconSm = smallIcon;
     return RegisterClassExW(&wc);
 }
 

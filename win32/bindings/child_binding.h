@@ -28,8 +28,10 @@ protected:
     ~ControlHost() = default;
 };
 
-// Registers a window class of this program with an arrow cursor; its atom, 0 on failure.
-ATOM RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style = 0);
+// Registers a window class of this program with an arrow cursor (and the icons, when
+// given); its atom, 0 on failure.
+ATOM RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style = 0, HICON icon = nullptr,
+                         HICON smallIcon = nullptr);
 
 class ChildBinding : public ControlBinding {
 public:

@@ -19,9 +19,26 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"ToolkitFormWindow";
 
+// The program's icon (resource 1) at the metric's size at dpi; null when it has none.
+// Shared icons belong to the system: nothing to release.
+HICON ProgramIcon(int metricX, int metricY, int dpi) {
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                         SystemMetric(metricX, dpi), SystemMetric(metricY, dpi), LR_SHARED));
+}
+
 ATOM RegisterFormClass(WNDPROC proc) {
-    static const ATOM atom = RegisterWindowClass(kClassName, proc, CS_HREDRAW | CS_VREDRAW);
+    static const ATOM atom =
+        RegisterWindowClass(kClassName, proc, CS_HREDRAW | CS_VREDRAW, ProgramIcon(SM_CXICON, SM_CYICON, SystemDpi()),
+                            ProgramIcon(SM_CXSMICON, SM_CYSMICON, SystemDpi()));
     return atom;
+}
+
+// The title bar's and the task switcher's icons at the window's own DPI.
+void SetWindowIcons(HWND window, int dpi) {
+    if (HICON big = ProgramIcon(SM_CXICON, SM_CYICON, dpi))
+        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    if (HICON smallIcon = ProgramIcon(SM_CXSMICON, SM_CYSMICON, dpi))
+        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 }
 
 // The primary monitor's whole area, or its work area.
@@ -92,6 +109,7 @@ bool FormWindow::Create() {
     }
     menus_.Attach(hwnd);
     dpi_ = WindowDpi(hwnd);
+    if (dpi_ != dpi) SetWindowIcons(hwnd, dpi_);
     if (dpi_ != dpi && !style.Maximized && !style.Area) {
         // The window opened on a monitor of another DPI than the system's.
         r = InitialRect(style, ws, ex, menu != nullptr, dpi_);
@@ -341,6 +359,7 @@ void FormWindow::DpiChanged(int dpi, const RECT& suggested) {
     if (dpi <= 0) return;
     dpi_ = dpi;
     HWND hwnd = hwnd_.Get();
+    SetWindowIcons(hwnd, dpi);
     // A maximized form keeps covering its monitor; others take the size Windows suggests.
     if (!form_->Style.Maximized)
         SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
