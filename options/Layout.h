@@ -23,6 +23,9 @@ struct ControlLayout {
 inline constexpr float ClientWidth = 8370;
 inline constexpr float ClientHeight = 7395;
 
+// The width of the four mode options.
+inline constexpr float OptionWidth = 2280;
+
 // The names of the two tab pages, as the tab control names them.
 inline constexpr const char* PicturesPage = "SSTab1.Page0";
 inline constexpr const char* SongsPage = "SSTab1.Page1";
@@ -46,10 +49,13 @@ inline constexpr ControlLayout kLayout[] = {
 
     // Page "Pictures".
     {"Frame3", toolkit::ControlKind::Frame, PicturesPage, 5280, 480, 2535, 1935, "Mode"},
-    {"Modes(0)", toolkit::ControlKind::OptionButton, "Frame3", 240, 360, 2175, 255, "Single Directory Display"},
-    {"Modes(1)", toolkit::ControlKind::OptionButton, "Frame3", 240, 720, 2175, 255, "Multi-Directory Display"},
-    {"Modes(2)", toolkit::ControlKind::OptionButton, "Frame3", 240, 1080, 2175, 255, "Custom Image List"},
-    {"Modes(3)", toolkit::ControlKind::OptionButton, "Frame3", 240, 1440, 2175, 255, "Complete Drive Display"},
+    // The options reach the Mode frame's inner edge: their first width, 2175 twips, was
+    // drawn for a smaller font than the system's dialog font, in which "Single Directory
+    // Display" takes up to 152 pixels at 96 DPI (Tahoma 8 pt under Wine).
+    {"Modes(0)", toolkit::ControlKind::OptionButton, "Frame3", 240, 360, OptionWidth, 255, "Single Directory Display"},
+    {"Modes(1)", toolkit::ControlKind::OptionButton, "Frame3", 240, 720, OptionWidth, 255, "Multi-Directory Display"},
+    {"Modes(2)", toolkit::ControlKind::OptionButton, "Frame3", 240, 1080, OptionWidth, 255, "Custom Image List"},
+    {"Modes(3)", toolkit::ControlKind::OptionButton, "Frame3", 240, 1440, OptionWidth, 255, "Complete Drive Display"},
     {"ModeData(0)", toolkit::ControlKind::Frame, PicturesPage, 240, 480, 4815, 6615, ""},
     {"ModeData(1)", toolkit::ControlKind::Frame, PicturesPage, 240, 360, 4815, 6700, ""},
     {"Label1", toolkit::ControlKind::Label, "ModeData(0)", 360, 0, 4215, 255, "Directory Location"},

@@ -476,4 +476,25 @@ std::string CopyInto(const std::string& file, const std::string& directory) {
     return to;
 }
 
+std::string ReadShared(const std::string& path) {
+    win32::ScopedFile file(CreateFileW(win32::Widen(WindowsPath(path)).c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string text;
+    if (!file) return text;
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
+    return text;
+}
+
+// --- Environment -------------------------------------------------------------------
+
+ScopedEnvironment::ScopedEnvironment(const std::string& name, const std::string& value)
+    : name_(win32::Widen(name)) {
+    SetEnvironmentVariableW(name_.c_str(), win32::Widen(value).c_str());
+}
+
+ScopedEnvironment::~ScopedEnvironment() { SetEnvironmentVariableW(name_.c_str(), nullptr); }
+
 }  // namespace driver

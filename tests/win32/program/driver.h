@@ -142,5 +142,20 @@ using TempDirectory = testsupport::TempDir;
 
 // Copies file into directory under its own name; the new path, or empty on failure.
 std::string CopyInto(const std::string& file, const std::string& directory);
+// The whole file, read while its writer may still append to it; empty when it cannot be read.
+std::string ReadShared(const std::string& path);
+
+// Sets an environment variable of this process, which the programs it starts inherit,
+// and removes it again.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const std::string& name, const std::string& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::wstring name_;
+};
 
 }  // namespace driver
