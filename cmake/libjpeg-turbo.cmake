@@ -59,6 +59,10 @@ ExternalProject_Add(libjpeg_turbo_build
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
     -DCMAKE_BUILD_TYPE=Release
+    # Functions in sections of their own, so a program's link can leave out the ones it never
+    # reaches; and the system C library's stdio: the library reads one environment variable
+    # with sscanf and prints nothing we show, while mingw's own stdio adds some 35 KB.
+    "-DCMAKE_C_FLAGS=-ffunction-sections -fdata-sections -D__USE_MINGW_ANSI_STDIO=0"
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_INSTALL_LIBDIR:PATH=lib
     -DCMAKE_INSTALL_INCLUDEDIR:PATH=include
