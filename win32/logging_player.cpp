@@ -28,8 +28,9 @@ struct LoggingPlayer::LogFile {
     ULONGLONG start = GetTickCount64();
 };
 
-LoggingPlayer::LoggingPlayer(toolkit::Player& inner, const std::string& logPath)
-    : inner_(inner), log_(std::make_unique<LogFile>()) {
+LoggingPlayer::LoggingPlayer(toolkit::Player& inner, const std::string& logPath,
+                             std::function<std::string()> reason)
+    : inner_(inner), reason_(std::move(reason)), log_(std::make_unique<LogFile>()) {
     // Appending only: every write goes to the file's end, even with another writer. Others
     // may read, append to or remove the file while it is open.
     log_->file.Reset(CreateFileW(Widen(logPath).c_str(), FILE_APPEND_DATA,
@@ -48,16 +49,23 @@ bool LoggingPlayer::Ok() const { return static_cast<bool>(log_->file); }
 
 int LoggingPlayer::PlayState() { return inner_.PlayState(); }
 
+// "ok", "failed", or "failed (reason)". The path comes last on its line, so a reason
+// stands before it.
+std::string LoggingPlayer::Outcome(bool ok) const {
+    if (ok) return "ok";
+    const std::string why = reason_ ? reason_() : std::string();
+    return why.empty() ? "failed" : "failed (" + why + ")";
+}
+
 bool LoggingPlayer::SetFileName(const std::string& path) {
     const bool ok = inner_.SetFileName(path);
-    Write(std::string("SetFileName ") + (ok ? "ok" : "failed") + ", state " +
-          std::to_string(inner_.PlayState()) + ": " + path);
+    Write("SetFileName " + Outcome(ok) + ", state " + std::to_string(inner_.PlayState()) + ": " + path);
     return ok;
 }
 
 bool LoggingPlayer::Play() {
     const bool ok = inner_.Play();
-    Write(std::string("Play ") + (ok ? "ok" : "failed") + ", state " + std::to_string(inner_.PlayState()));
+    Write("Play " + Outcome(ok) + ", state " + std::to_string(inner_.PlayState()));
     return ok;
 }
 

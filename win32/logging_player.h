@@ -3,6 +3,7 @@
 // only when the environment variable LUMORA_LOG names the log file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,13 +19,17 @@ std::string DiagnosticLogPath();
 //     1240 ms  Play ok, state 2
 //     1900 ms  Stop, state 0
 //     2250 ms  PlayStateChange 2 -> 0
+//     2260 ms  SetFileName failed (the file is empty), state 6: C:\Music\empty.mp3
 // with the milliseconds counted from the log's opening; the first line names the process.
 // Every line is written through at once, so a log survives the program being killed.
 class LoggingPlayer : public toolkit::Player {
 public:
     // Appends to the file at logPath, created when missing. Check Ok(): when the file
-    // cannot be opened nothing is logged, and the calls still reach inner.
-    LoggingPlayer(toolkit::Player& inner, const std::string& logPath);
+    // cannot be opened nothing is logged, and the calls still reach inner. reason, when
+    // given, tells why inner's last call failed; it goes in parentheses into the line of
+    // a failed call.
+    LoggingPlayer(toolkit::Player& inner, const std::string& logPath,
+                  std::function<std::string()> reason = {});
     ~LoggingPlayer() override;
     LoggingPlayer(const LoggingPlayer&) = delete;
     LoggingPlayer& operator=(const LoggingPlayer&) = delete;
@@ -40,7 +45,10 @@ private:
     struct LogFile;
     void Write(const std::string& text);
 
+    std::string Outcome(bool ok) const;
+
     toolkit::Player& inner_;
+    std::function<std::string()> reason_;
     std::unique_ptr<LogFile> log_;
 };
 

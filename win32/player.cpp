@@ -1,47 +1,37 @@
-// MciPlayer: one song at a time on MCI's "mpegvideo" device, driven by command
-// strings; "play ... notify" reports a song's end to a message-only window.
+// Mp3Player: the window-thread side of the song player. It opens songs (Mp3Decoder),
+// hands them to the output thread (WaveOutput) to play, and turns that thread's posted
+// reports and its own calls' changes into play-state-change events.
 #include "win32/player.h"
 
 #include <windows.h>
-#include <mmsystem.h>
 
+#include "win32/mp3_decoder.h"
 #include "win32/scoped.h"
-#include "win32/utf8.h"
+#include "win32/wave_output.h"
 
 namespace win32 {
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"LumoraMciPlayer";
+constexpr wchar_t kClassName[] = L"LumoraMp3Player";
 // Posted to the player's own window: raise the change the last call made.
 constexpr UINT kRaiseMessage = WM_APP + 0x51;
-// Posted after closing a song that was playing: MCI reports before it are that song's.
-constexpr UINT kFenceMessage = WM_APP + 0x52;
-
-unsigned NextAliasNumber() {
-    static unsigned counter = 0;  // the window thread is the only user
-    return ++counter;
-}
+// Posted by the output thread: song wParam has ended (lParam 0) or lost its device (1).
+constexpr UINT kReportMessage = WM_APP + 0x52;
 
 }  // namespace
 
-struct MciPlayer::Window {
+struct Mp3Player::Window {
     ScopedWindow hwnd;
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg == WM_NCCREATE) {
             auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         }
-        auto* player = reinterpret_cast<MciPlayer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (player && msg == MM_MCINOTIFY) {
-            player->OnNotify(static_cast<std::uintptr_t>(wParam),
-                             static_cast<std::intptr_t>(lParam));
-            return 0;
-        }
-        if (player && msg == kFenceMessage) {
-            if (player->fencesPending_ > 0) --player->fencesPending_;
+        auto* player = reinterpret_cast<Mp3Player*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (player && msg == kReportMessage) {
+            player->OnReport(static_cast<unsigned>(wParam), lParam != 0);
             return 0;
         }
         if (player && msg == kRaiseMessage) {
@@ -54,7 +44,7 @@ struct MciPlayer::Window {
     }
 
     static bool RegisterClassOnce(HINSTANCE instance) {
-        static bool registered = false;
+        static bool registered = false;  // the window thread is the only user
         if (registered) return true;
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -66,129 +56,108 @@ struct MciPlayer::Window {
     }
 };
 
-MciPlayer::MciPlayer()
-    : window_(std::make_unique<Window>()),
-      alias_("lumora_song_" + std::to_string(NextAliasNumber())) {
+Mp3Player::Mp3Player() : window_(std::make_unique<Window>()) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (Window::RegisterClassOnce(instance)) {
-        window_->hwnd.Reset(CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                            nullptr, instance, this));
+        window_->hwnd.Reset(CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
     }
 }
 
-MciPlayer::~MciPlayer() {
+Mp3Player::~Mp3Player() {
     if (window_->hwnd) SetWindowLongPtrW(window_->hwnd.Get(), GWLP_USERDATA, 0);
-    Close();
+    output_.reset();  // ends the output thread before its window goes
 }
 
-bool MciPlayer::Send(const std::wstring& command, bool notify) {
-    HWND callback = notify ? window_->hwnd.Get() : nullptr;
-    lastError_ = mciSendStringW(command.c_str(), nullptr, 0, callback);
-    return lastError_ == 0;
-}
-
-void MciPlayer::Close() {
-    if (open_) {
-        const bool abandoned = state_ == Playing;  // its play still awaits its report
-        mciSendStringW((L"close " + Widen(alias_)).c_str(), nullptr, 0, nullptr);
-        open_ = false;
-        deviceId_ = 0;
-        // MCI posts the report of an abandoned play (aborted, or the end that came
-        // just before) while closing; the fence posted after it marks where the
-        // reports of the songs that follow begin.
-        if (abandoned && window_->hwnd &&
-            PostMessageW(window_->hwnd.Get(), kFenceMessage, 0, 0))
-            ++fencesPending_;
-    }
+void Mp3Player::Close() {
+    if (state_ == Playing && output_) output_->Stop();
+    decoder_.reset();
+    path_.clear();
     state_ = Closed;
 }
 
-bool MciPlayer::SetFileName(const std::string& path) {
+bool Mp3Player::SetFileName(const std::string& path) {
     ++inCall_;
-    const bool ok = Open(path);
+    Close();
+    if (!window_->hwnd) {
+        lastError_ = "the player has no window for its reports";
+    } else if ((decoder_ = Mp3Decoder::Open(path, lastError_))) {
+        path_ = path;
+        state_ = Stopped;
+        lastError_.clear();
+    }
+    const bool ok = state_ == Stopped;
     --inCall_;
     SchedulePending();
     return ok;
 }
 
-bool MciPlayer::Open(const std::string& path) {
-    Close();
-    bool ok = false;
-    if (!window_->hwnd) {
-        lastError_ = MCIERR_OUT_OF_MEMORY;  // no window for the song's end
-    } else if (path.empty() || path.find('"') != std::string::npos) {
-        lastError_ = MCIERR_FILENAME_REQUIRED;  // no file name MCI could parse
-    } else if (Send(L"open \"" + Widen(path) + L"\" type mpegvideo alias " + Widen(alias_))) {
-        open_ = true;
-        deviceId_ = mciGetDeviceIDW(Widen(alias_).c_str());  // 0 when MCI does not say
-        state_ = Stopped;
-        ok = true;
-    }
-    return ok;
-}
-
-bool MciPlayer::Play() {
+bool Mp3Player::Play() {
     if (state_ == Playing) {
-        lastError_ = 0;
+        lastError_.clear();
         return true;
     }
     if (state_ == Closed) {
-        lastError_ = MCIERR_INVALID_DEVICE_NAME;  // nothing open
+        lastError_ = "no song is open";
+        return false;
+    }
+    if (deviceLost_) {
+        lastError_ = "the audio device was lost";
         return false;
     }
     ++inCall_;
-    // Wine plays nothing for "play ... from 0" once a song has ended, and sends no
-    // notification either; a seek to the start first works there and on Windows.
-    const std::wstring alias = Widen(alias_);
-    const bool ok = Send(L"seek " + alias + L" to start") && Send(L"play " + alias + L" notify", true);
-    if (ok) state_ = Playing;
+    // A song that has been played is opened again, to play from its start.
+    if (!decoder_) decoder_ = Mp3Decoder::Open(path_, lastError_);
+    bool ok = false;
+    if (decoder_) {
+        if (!output_) {
+            const HWND hwnd = window_->hwnd.Get();
+            output_ = std::make_unique<WaveOutput>([hwnd](unsigned song, WaveOutput::Outcome outcome) {
+                PostMessageW(hwnd, kReportMessage, song, outcome == WaveOutput::Outcome::DeviceLost ? 1 : 0);
+            });
+        }
+        ok = output_->Play(std::move(decoder_), ++song_, lastError_);
+    }
+    if (ok) {
+        state_ = Playing;
+        lastError_.clear();
+    }
     --inCall_;
     SchedulePending();
     return ok;
 }
 
-void MciPlayer::Stop() {
+void Mp3Player::Stop() {
     if (state_ != Playing) return;
     ++inCall_;
-    Send(L"stop " + Widen(alias_));
+    // The output thread drops the song unreported; a report it sent before is stale,
+    // since the state is no longer "playing".
+    output_->Stop();
     state_ = Stopped;
-    // The stopped play's report arrives after this; the fence marks where it ends.
-    if (window_->hwnd && PostMessageW(window_->hwnd.Get(), kFenceMessage, 0, 0)) ++fencesPending_;
     --inCall_;
     SchedulePending();
 }
 
-void MciPlayer::SchedulePending() {
+void Mp3Player::SchedulePending() {
     if (postPending_ || state_ == reported_ || !window_->hwnd) return;
     if (PostMessageW(window_->hwnd.Get(), kRaiseMessage, 0, 0)) postPending_ = true;
 }
 
-void MciPlayer::RaisePending() {
+void Mp3Player::RaisePending() {
     if (state_ == reported_) return;
     const int old = reported_;
     reported_ = state_;
     if (PlayStateChange) PlayStateChange(old, reported_);
 }
 
-void MciPlayer::OnNotify(std::uintptr_t flag, std::intptr_t device) {
+void Mp3Player::OnReport(unsigned song, bool deviceLost) {
     // A change of an earlier call still waiting to be raised comes first.
     if (inCall_ == 0 && postPending_) {
         postPending_ = false;
         RaisePending();
     }
-    if (fencesPending_ > 0) return;  // a report of a song closed since
-    if (state_ != Playing || flag == MCI_NOTIFY_SUPERSEDED) return;
-    // Windows names the device; Wine passes 0.
-    if (device != 0 && deviceId_ != 0 && static_cast<std::uint32_t>(device) != deviceId_) return;
-    // An abort or failure while the device still plays is no end of this song. (At a
-    // song's successful end Wine may still report "playing" for a moment.)
-    if (flag != MCI_NOTIFY_SUCCESSFUL) {
-        wchar_t mode[32] = {};
-        const std::wstring status = L"status " + Widen(alias_) + L" mode";
-        if (mciSendStringW(status.c_str(), mode, ARRAYSIZE(mode), nullptr) == 0 &&
-            lstrcmpiW(mode, L"playing") == 0)
-            return;
-    }
+    // Reports of songs stopped or replaced since are stale.
+    if (song != song_ || state_ != Playing) return;
+    if (deviceLost) deviceLost_ = true;
     state_ = Stopped;
     if (inCall_ == 0) {
         RaisePending();

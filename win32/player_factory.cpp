@@ -14,14 +14,16 @@ struct OwnedPlayer {
 
 class LoggedPlayer : private OwnedPlayer, public LoggingPlayer {
 public:
-    LoggedPlayer(std::unique_ptr<toolkit::Player> player, const std::string& logPath)
-        : OwnedPlayer{std::move(player)}, LoggingPlayer(*inner, logPath) {}
+    // The log gives the reason of each failed call.
+    LoggedPlayer(std::unique_ptr<Mp3Player> player, const std::string& logPath)
+        : OwnedPlayer{std::move(player)},
+          LoggingPlayer(*inner, logPath, [p = static_cast<Mp3Player*>(inner.get())] { return p->LastError(); }) {}
 };
 
 }  // namespace
 
 std::unique_ptr<toolkit::Player> WinPlayerFactory::CreatePlayer() {
-    auto player = std::make_unique<MciPlayer>();
+    auto player = std::make_unique<Mp3Player>();
     if (logPath_.empty()) return player;
     return std::make_unique<LoggedPlayer>(std::move(player), logPath_);
 }

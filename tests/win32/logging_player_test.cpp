@@ -74,6 +74,21 @@ TEST(LoggingPlayer, PassesEverythingThroughAndAppendsOneLinePerCallOrChange) {
                                                     "PlayStateChange 2 -> 0", pid}));
 }
 
+TEST(LoggingPlayer, AFailedCallCarriesTheReasonTheInnerPlayerGives) {
+    testsupport::TempDir dir;
+    const std::string log = dir.File("music.log");
+    FakePlayer inner;
+    inner.unopenable = {"C:\\Music\\bad.mp3"};
+    {
+        win32::LoggingPlayer logged(inner, log, [] { return std::string("the file is empty"); });
+        Drive(logged, inner);
+    }
+    const std::vector<std::string> lines = Lines(log);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "SetFileName failed (the file is empty), state 6: C:\\Music\\bad.mp3");
+    EXPECT_EQ(lines[2], "SetFileName ok, state 0: C:\\Music\\My Song.mp3");
+}
+
 TEST(LoggingPlayer, WithALogThatCannotBeOpenedThePlayerStillWorks) {
     testsupport::TempDir dir;
     FakePlayer inner;

@@ -1,0 +1,133 @@
+# libmpg123 for the Windows build: Debian's own `mpg123` source package, fetched once into
+# a cache shared by every build directory, then cross-built static with its own configure
+# and offered as the imported target `libmpg123`. Built lean, since the shipped program
+# has a size limit: layer III (MP3) only, the generic decoder (a song takes a small
+# fraction of one core without SIMD), 16-bit output only; no tag parsing (the player
+# skips tags), no streams, resampling, output modules or console messages.
+
+# Run as a script (cmake -DNM=... -DLIBRARY=... -P this file) it checks that the built
+# library really holds the decoder: the layer III decoder, the synthesis filter and the
+# frame-by-frame API the player calls, with the 64-bit file offsets it uses.
+if(CMAKE_SCRIPT_MODE_FILE)
+  execute_process(COMMAND ${NM} ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE nm_result)
+  foreach(symbol INT123_do_layer3 INT123_synth_1to1 mpg123_decode_frame_64 mpg123_open_handle_64)
+    if(NOT nm_result EQUAL 0 OR NOT symbols MATCHES " T ${symbol}\n")
+      message(FATAL_ERROR "libmpg123 was built without ${symbol}: ${LIBRARY}")
+    endif()
+  endforeach()
+  return()
+endif()
+
+include(ExternalProject)
+
+set(MPG123_VERSION 1.31.2)
+set(mpg123_cache ${PROJECT_SOURCE_DIR}/build/third_party/mpg123)
+set(mpg123_source ${mpg123_cache}/mpg123-${MPG123_VERSION})
+
+# Several build directories may configure at once: one fetches, the others wait.
+if(NOT EXISTS ${mpg123_source}/configure)
+  file(MAKE_DIRECTORY ${mpg123_cache})
+  file(LOCK ${mpg123_cache}/.lock GUARD FILE TIMEOUT 900 RESULT_VARIABLE lock_error)
+  if(lock_error)
+    message(FATAL_ERROR "mpg123: cannot lock ${mpg123_cache}: ${lock_error}")
+  endif()
+  if(NOT EXISTS ${mpg123_source}/configure)
+    # Unpack beside the cache and move in whole, so a broken fetch leaves nothing behind.
+    set(fetch ${mpg123_cache}/fetch)
+    file(REMOVE_RECURSE ${fetch})
+    file(MAKE_DIRECTORY ${fetch})
+    message(STATUS "mpg123: apt-get source mpg123 into ${mpg123_cache}")
+    # The archive may lack the upstream signature (.asc) that the package lists, and apt
+    # then fails after fetching the rest. apt has checked every file it fetched against
+    # the signed index; the checksums of the two archives are checked again below,
+    # since dpkg-source is told not to look for the missing file.
+    execute_process(COMMAND apt-get source --download-only mpg123
+      WORKING_DIRECTORY ${fetch}
+      OUTPUT_VARIABLE fetch_output ERROR_VARIABLE fetch_output)
+    file(GLOB dsc ${fetch}/mpg123_${MPG123_VERSION}-*.dsc)
+    set(fetched "")
+    if(dsc)
+      file(STRINGS ${dsc} dsc_lines)
+      set(in_sha256 FALSE)
+      foreach(line IN LISTS dsc_lines)
+        if(line MATCHES "^Checksums-Sha256:")
+          set(in_sha256 TRUE)
+        elseif(in_sha256 AND line MATCHES "^ ([0-9a-f]+) [0-9]+ (.+)$")
+          set(sum ${CMAKE_MATCH_1})
+          set(name ${CMAKE_MATCH_2})
+          if(name MATCHES "\\.tar\\.[a-z0-9]+$")
+            if(NOT EXISTS ${fetch}/${name})
+              message(FATAL_ERROR "mpg123: apt-get source did not fetch ${name}:\n${fetch_output}")
+            endif()
+            file(SHA256 ${fetch}/${name} actual)
+            if(NOT actual STREQUAL sum)
+              message(FATAL_ERROR "mpg123: ${name} does not match its checksum in ${dsc}")
+            endif()
+            list(APPEND fetched ${name})
+          endif()
+        elseif(in_sha256 AND NOT line MATCHES "^ ")
+          set(in_sha256 FALSE)
+        endif()
+      endforeach()
+    endif()
+    list(LENGTH fetched archives)
+    if(archives LESS 2)
+      file(REMOVE_RECURSE ${fetch})
+      message(FATAL_ERROR
+        "mpg123 ${MPG123_VERSION}: apt-get source found no source package.\n"
+        "Run scripts/setup-jpeg-source as root (it adds the deb-src entries), then configure again.\n"
+        "${fetch_output}")
+    endif()
+    execute_process(COMMAND dpkg-source --no-check -x ${dsc} mpg123-${MPG123_VERSION}
+      WORKING_DIRECTORY ${fetch}
+      RESULT_VARIABLE unpack_result OUTPUT_VARIABLE unpack_output ERROR_VARIABLE unpack_output)
+    if(NOT unpack_result EQUAL 0 OR NOT EXISTS ${fetch}/mpg123-${MPG123_VERSION}/configure)
+      file(REMOVE_RECURSE ${fetch})
+      message(FATAL_ERROR "mpg123: dpkg-source could not unpack ${dsc}:\n${unpack_output}")
+    endif()
+    file(RENAME ${fetch}/mpg123-${MPG123_VERSION} ${mpg123_source})
+    file(REMOVE_RECURSE ${fetch})
+  endif()
+  file(LOCK ${mpg123_cache}/.lock RELEASE)
+endif()
+
+set(mpg123_build ${CMAKE_BINARY_DIR}/third_party/mpg123-build)
+set(mpg123_install ${CMAKE_BINARY_DIR}/third_party/mpg123-install)
+set(mpg123_library ${mpg123_install}/lib/libmpg123.a)
+find_program(MPG123_NM NAMES ${CMAKE_NM} x86_64-w64-mingw32-nm REQUIRED)
+
+# Only the decoding library is built (its Makefile target), not the programs beside it.
+# Our CFLAGS come after libmpg123's own: optimised for size (a song still takes 0.19% of
+# one core under Wine), and a section per function, for a linker that drops unused ones.
+ExternalProject_Add(libmpg123_build
+  SOURCE_DIR ${mpg123_source}
+  BINARY_DIR ${mpg123_build}
+  INSTALL_DIR ${mpg123_install}
+  # The objects go with each configure: make alone would keep those built with other flags.
+  CONFIGURE_COMMAND ${CMAKE_COMMAND} -E rm -rf <BINARY_DIR>/src
+    COMMAND <SOURCE_DIR>/configure --quiet --enable-silent-rules
+    --host=x86_64-w64-mingw32 --prefix=<INSTALL_DIR>
+    CC=${CMAKE_C_COMPILER}
+    "CFLAGS=-Os -fno-unroll-all-loops -fno-inline-functions -ffunction-sections -fdata-sections"
+    --enable-static --disable-shared
+    --with-cpu=generic_fpu --disable-modules --with-audio=dummy --disable-network
+    --disable-layer1 --disable-layer2 --disable-32bit --disable-real
+    --disable-id3v2 --disable-icy --disable-ntom --disable-downsample
+    --disable-feeder --disable-messages --disable-feature_report
+  BUILD_COMMAND make -s -j8 src/libmpg123/libmpg123.la
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory <INSTALL_DIR>/lib <INSTALL_DIR>/include
+    COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/src/libmpg123/.libs/libmpg123.a <INSTALL_DIR>/lib/
+    COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/src/libmpg123/mpg123.h
+      <SOURCE_DIR>/src/libmpg123/fmt123.h <INSTALL_DIR>/include/
+    COMMAND ${CMAKE_COMMAND} -DNM=${MPG123_NM} -DLIBRARY=${mpg123_library} -P ${CMAKE_CURRENT_LIST_FILE}
+  BUILD_BYPRODUCTS ${mpg123_library}
+)
+
+# The include directory must exist when the imported target is declared.
+file(MAKE_DIRECTORY ${mpg123_install}/include)
+add_library(libmpg123 STATIC IMPORTED GLOBAL)
+set_target_properties(libmpg123 PROPERTIES
+  IMPORTED_LOCATION ${mpg123_library}
+  INTERFACE_INCLUDE_DIRECTORIES ${mpg123_install}/include
+  INTERFACE_LINK_LIBRARIES shlwapi)
+add_dependencies(libmpg123 libmpg123_build)
