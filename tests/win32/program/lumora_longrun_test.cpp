@@ -1,9 +1,9 @@
 // Lumora left running: a custom list of pictures of every type, broken ones among them,
-// shown at 50 ms a picture. The process's kernel handles, private memory and (where the
-// system counts them) GDI objects are sampled once the show has settled and again well
-// over a hundred pictures later; a leak per picture adds up to more than the bounds allow.
-// No songs: Wine's mpegvideo device itself keeps about 77 handles per file it opens and
-// closes (a bare open/close loop shows it), which would hide any leak of the show's own.
+// shown at 50 ms a picture, while a list of short songs, unplayable ones among them, plays
+// round and round. The process's kernel handles, private memory and (where the system
+// counts them) GDI objects are sampled once the show has settled and again well over a
+// hundred pictures and dozens of songs later; a leak per picture or per song adds up to
+// more than the bounds allow. The player log counts the songs that played meanwhile.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,6 +20,7 @@
 
 #include "driver.h"
 #include "support/picture_writer.h"
+#include "tests/win32/fixtures/paths.h"
 #include "win32/scoped.h"
 #include "win32/utf8.h"
 
@@ -88,12 +89,22 @@ bool Sample(HANDLE process, DWORD pid, Usage& usage) {
     return usage.handles != 0 && usage.privateBytes != 0;
 }
 
+// Songs the player log says have ended.
+int SongsEnded(const std::string& log) {
+    const std::string text = ReadShared(log);
+    int ends = 0;
+    for (size_t at = text.find("PlayStateChange 2 -> 0"); at != std::string::npos;
+         at = text.find("PlayStateChange 2 -> 0", at + 1))
+        ++ends;
+    return ends;
+}
+
 std::string Text(const Usage& u) {
     return "GDI objects " + std::to_string(u.gdiObjects) + ", handles " + std::to_string(u.handles) +
            ", private " + std::to_string(u.privateBytes / 1024) + " KB";
 }
 
-TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPictures) {
+TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPicturesAndSongs) {
     TempDirectory dir("lumora-longrun");
     ASSERT_TRUE(dir.Ok());
     const std::string pics = dir.File("pics");
@@ -118,9 +129,15 @@ TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPictures) {
     add("huge.jpg", testsupport::WriteOversizedHeader(pics + "\\huge.jpg", PictureType::Jpeg));
     list.push_back(pics + "\\missing.jpg");
 
+    // Songs of 0.3 and 0.4 s; a broken one and a missing one are skipped on every round.
+    const std::string songs[] = {fixtures::Path("short1.mp3"), fixtures::Path("broken.mp3"),
+                                 fixtures::Path("short2.mp3"), pics + "\\missing.mp3"};
+
     std::string settings = "0010\r\n" + std::to_string(list.size()) + "\r\n";
     for (const std::string& p : list) settings += p + "\r\n";
-    settings += "0\r\n50\r\nTrue\r\nTrue\r\nTrue\r\n";
+    settings += std::to_string(std::size(songs)) + "\r\n";
+    for (const std::string& song : songs) settings += song + "\r\n";
+    settings += "50\r\nTrue\r\nTrue\r\nTrue\r\n";
 
     const std::string prog = dir.File("prog");
     ASSERT_TRUE(CreateDirectoryW(win32::Widen(prog).c_str(), nullptr));
@@ -128,7 +145,13 @@ TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPictures) {
     ASSERT_FALSE(scr.empty());
     ASSERT_TRUE(testsupport::WriteBytes(prog + "\\Lumora.ini", settings));
 
-    Program lumora(scr, "/S", prog);
+    const std::string log = dir.File("music.log");
+    std::unique_ptr<Program> started;
+    {
+        ScopedEnvironment logging("LUMORA_LOG", log);
+        started = std::make_unique<Program>(scr, "/S", prog);
+    }
+    Program& lumora = *started;
     ASSERT_TRUE(lumora.Started()) << lumora.Describe();
     ASSERT_TRUE(lumora.WaitForWindow(15s)) << lumora.Describe();
     win32::ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, lumora.Id()));
@@ -139,6 +162,7 @@ TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPictures) {
     std::this_thread::sleep_for(4s);
     Usage early, late;
     ASSERT_TRUE(Sample(process.Get(), lumora.Id(), early)) << lumora.Describe();
+    const int songsEarly = SongsEnded(log);
     // Meanwhile the middle of the screen goes through the good pictures' colours.
     std::set<std::uint32_t> colours;
     WaitUntil(
@@ -151,8 +175,10 @@ TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPictures) {
         12s);
     ASSERT_TRUE(lumora.Running()) << lumora.Describe();
     ASSERT_TRUE(Sample(process.Get(), lumora.Id(), late)) << lumora.Describe();
+    const int songsPlayed = SongsEnded(log) - songsEarly;
 
-    const std::string both = "early: " + Text(early) + "; late: " + Text(late);
+    const std::string both = "early: " + Text(early) + "; late: " + Text(late) + "; " +
+                             std::to_string(songsPlayed) + " songs played in between";
     std::printf("%s\n", both.c_str());
     // Wine answers 0 for GetGuiResources; on Windows the count is checked as well.
     if (early.gdiObjects != 0) {
@@ -161,6 +187,8 @@ TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPictures) {
     EXPECT_LE(late.handles, early.handles + 20) << both;
     EXPECT_LE(late.privateBytes, early.privateBytes + 8u * 1024 * 1024) << both;
     EXPECT_GE(colours.size(), 4u) << "the show stood still: " << colours.size() << " colours seen";
+    // Twelve seconds of songs of 0.3 and 0.4 s: some thirty of them when nothing gets in the way.
+    EXPECT_GE(songsPlayed, 20) << "the music did not go on: " << both;
     EXPECT_TRUE(lumora.Running()) << lumora.Describe();
 }
 

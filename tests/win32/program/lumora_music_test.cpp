@@ -30,35 +30,11 @@ struct MusicCase {
     // begin so and, when exact, hold nothing more.
     std::string heard;
     bool exact;
+    // Started while Wine is told to use no audio driver: the machine has no audio device.
+    bool noAudioDevice = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const MusicCase& c) { return out << c.name; }
-
-// Sets an environment variable of this process, which the programs it starts inherit,
-// and removes it again.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const std::string& name, const std::string& value) : name_(win32::Widen(name)) {
-        SetEnvironmentVariableW(name_.c_str(), win32::Widen(value).c_str());
-    }
-    ~ScopedEnvironment() { SetEnvironmentVariableW(name_.c_str(), nullptr); }
-
-private:
-    std::wstring name_;
-};
-
-// The whole file, read while its writer may still append to it.
-std::string ReadShared(const std::string& path) {
-    win32::ScopedFile file(CreateFileW(win32::Widen(path).c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    std::string text;
-    if (!file) return text;
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) && n > 0) text.append(buffer, n);
-    return text;
-}
 
 bool Near(std::uint32_t a, std::uint32_t b) {
     for (int shift : {0, 8, 16}) {
@@ -67,6 +43,27 @@ bool Near(std::uint32_t a, std::uint32_t b) {
     }
     return true;
 }
+
+// Wine's audio drivers switched off for the programs started meanwhile (an empty list of
+// drivers, read by a program when it first plays); the setting goes again at the end.
+class WineWithoutAudio {
+public:
+    WineWithoutAudio() {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Drivers", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                            &key_, nullptr) == ERROR_SUCCESS)
+            RegSetValueExW(key_, L"Audio", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t));
+    }
+    ~WineWithoutAudio() {
+        if (!key_) return;
+        RegDeleteValueW(key_, L"Audio");
+        RegCloseKey(key_);
+    }
+    WineWithoutAudio(const WineWithoutAudio&) = delete;
+    WineWithoutAudio& operator=(const WineWithoutAudio&) = delete;
+
+private:
+    HKEY key_ = nullptr;
+};
 
 class LumoraMusic : public ::testing::TestWithParam<MusicCase> {
 protected:
@@ -96,7 +93,8 @@ protected:
             if (event.rfind("log of process ", 0) == 0) {
                 ++processLines;
             } else if (event.rfind("SetFileName ", 0) == 0) {
-                const size_t colon = event.find(": ");
+                // The path comes last; no file name holds ": ", a reason before it may.
+                const size_t colon = event.rfind(": ");
                 const std::string path = colon == std::string::npos ? "" : event.substr(colon + 2);
                 const auto known = songNames.find(path);
                 const std::string name = known == songNames.end() ? "<" + path + ">" : known->second;
@@ -157,6 +155,8 @@ TEST_P(LumoraMusic, PlaysTheSongListInOrderAndLoopsWhileThePicturesGoOn) {
     ASSERT_TRUE(testsupport::WriteBytes(dir.File("Lumora.ini"), settings));
 
     log = dir.File("music.log");
+    std::unique_ptr<WineWithoutAudio> noAudio;
+    if (c.noAudioDevice) noAudio = std::make_unique<WineWithoutAudio>();
     std::unique_ptr<Program> lumora;
     {
         ScopedEnvironment logging("LUMORA_LOG", log);
@@ -207,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing is given to the player.
         MusicCase{"EmptyList", {}, "", true},
         // The first song fails during the load: the show runs on its fallback, silent.
-        MusicCase{"FirstSongUnplayable", {"broken", "song1"}, "!broken", true}),
+        MusicCase{"FirstSongUnplayable", {"broken", "song1"}, "!broken", true},
+        // The first song opens and cannot play: the same fallback.
+        MusicCase{"NoAudioDevice", {"song1", "song2"}, "song1 !play", true, true}),
     [](const ::testing::TestParamInfo<MusicCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
