@@ -456,6 +456,54 @@ TEST(Mp3Player, TheSamplesThatReachTheSoundServerAreThoseOfAReferenceDecode) {
                                 << " slips" << (m.bufferSlip ? " (one of a buffer's length)" : "") << ", at most "
                                 << m.longestLoss << " blocks lost in a row, largest sample after the end " << m.loudAfterEnd;
 }
+
+// The silence between the first two sounds of a recording, in frames: from the end of the
+// first sound (the start of 20 quiet frames or more) to the start of the next; -1 when
+// there are not two.
+long GapBetweenSounds(const std::vector<std::int16_t>& recording) {
+    const long frames = static_cast<long>(recording.size() / 2);
+    auto loud = [&](long f) { return std::abs(recording[f * 2]) > 1000 || std::abs(recording[f * 2 + 1]) > 1000; };
+    long f = 0;
+    while (f < frames && !loud(f)) ++f;
+    for (long quiet = 0; f < frames; ++f) {
+        quiet = loud(f) ? 0 : quiet + 1;
+        if (quiet == 20) break;
+    }
+    const long end = f - 19;
+    while (f < frames && !loud(f)) ++f;
+    return f < frames ? f - end : -1;
+}
+
+TEST(Mp3Player, TheNextSongStartedAtTheEndOfOneFollowsItWithinOneBuffer) {
+    // song1 and song2 are tones from their first sample to their last; a handler starts
+    // song2 when song1 ends, as the show does. The gap heard may be longer by a slip of
+    // Wine's driver (see above): then the recording is made again, up to three in all.
+    long gap = -1;
+    for (int attempt = 1; attempt <= 3 && (gap < 0 || gap >= kBufferFrames); ++attempt) {
+        const std::size_t bytes = 5 * 44100 * kFrameBytes;
+        const std::string unixPath = std::string(LUMORA_TEST_FIXTURES) + "/gap-recording-" + std::to_string(attempt) + ".raw";
+        const std::string recording = fixtures::WindowsPath(unixPath);
+        DeleteFileW(win32::Widen(recording).c_str());
+        ASSERT_TRUE(StartRecording(unixPath, bytes)) << "cannot start parec: error " << GetLastError();
+        ASSERT_TRUE(PumpUntil([&] { return FileSize(recording) > 0; }, 10000)) << "parec records nothing";
+
+        win32::Mp3Player player;
+        int ends = 0;
+        player.PlayStateChange = [&](int, int to) {
+            if (to != 0 || ++ends > 1) return;
+            EXPECT_TRUE(player.SetFileName(kSong2)) << player.LastError();
+            EXPECT_TRUE(player.Play()) << player.LastError();
+        };
+        ASSERT_TRUE(player.SetFileName(kSong1));
+        ASSERT_TRUE(player.Play()) << player.LastError();
+        ASSERT_TRUE(PumpUntil([&] { return ends >= 2; }));
+        ASSERT_TRUE(PumpUntil([&] { return FileSize(recording) >= bytes; }, 15000));
+        gap = GapBetweenSounds(Samples(testsupport::ReadBytes(recording)));
+        std::printf("recording %d: %ld frames (%.1f ms) of silence between the songs\n", attempt, gap, gap / 44.1);
+    }
+    EXPECT_GE(gap, 0) << "the recording does not hold two songs";
+    EXPECT_LT(gap, kBufferFrames);
+}
 #endif
 
 }  // namespace
