@@ -91,6 +91,9 @@ if(NOT EXISTS ${mpg123_source}/configure)
   file(LOCK ${mpg123_cache}/.lock RELEASE)
 endif()
 
+# The library's terms, shipped beside the programs that link it (installer/installer.cmake).
+set_property(GLOBAL PROPERTY MPG123_COPYING ${mpg123_source}/COPYING)
+
 set(mpg123_build ${CMAKE_BINARY_DIR}/third_party/mpg123-build)
 set(mpg123_install ${CMAKE_BINARY_DIR}/third_party/mpg123-install)
 set(mpg123_library ${mpg123_install}/lib/libmpg123.a)
@@ -98,7 +101,8 @@ find_program(MPG123_NM NAMES ${CMAKE_NM} x86_64-w64-mingw32-nm REQUIRED)
 
 # Only the decoding library is built (its Makefile target), not the programs beside it.
 # Our CFLAGS come after libmpg123's own: optimised for size (a song still takes 0.19% of
-# one core under Wine), and a section per function, for a linker that drops unused ones.
+# one core under Wine), a section per function, for a linker that drops unused ones, and
+# the system C library's stdio (mingw's own adds some 35 KB for one sscanf).
 ExternalProject_Add(libmpg123_build
   SOURCE_DIR ${mpg123_source}
   BINARY_DIR ${mpg123_build}
@@ -108,7 +112,7 @@ ExternalProject_Add(libmpg123_build
     COMMAND <SOURCE_DIR>/configure --quiet --enable-silent-rules
     --host=x86_64-w64-mingw32 --prefix=<INSTALL_DIR>
     CC=${CMAKE_C_COMPILER}
-    "CFLAGS=-Os -fno-unroll-all-loops -fno-inline-functions -ffunction-sections -fdata-sections"
+    "CFLAGS=-Os -fno-unroll-all-loops -fno-inline-functions -ffunction-sections -fdata-sections -D__USE_MINGW_ANSI_STDIO=0"
     --enable-static --disable-shared
     --with-cpu=generic_fpu --disable-modules --with-audio=dummy --disable-network
     --disable-layer1 --disable-layer2 --disable-32bit --disable-real

@@ -23,7 +23,7 @@ file(CONFIGURE OUTPUT ${PACKAGE_DIR}/version.txt CONTENT "${PROJECT_VERSION}\n")
 
 # The shipped files, relative to the install folder. The zip, the installer, the
 # uninstaller and the tests all follow this one list.
-set(PACKAGE_FILES Lumora.scr README.txt Drowsel/Drowsel.scr)
+set(PACKAGE_FILES Lumora.scr README.txt libmpg123-COPYING.txt Drowsel/Drowsel.scr)
 foreach(n RANGE 1 9)
   list(APPEND PACKAGE_FILES Drowsel/${n}.jpg)
 endforeach()
@@ -62,6 +62,10 @@ add_custom_command(OUTPUT ${staged_pictures}
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE LICENSE_TEXT)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${PACKAGE_STAGE}/README.txt @ONLY NEWLINE_STYLE CRLF)
+# libmpg123's own terms (the LGPL 2.1 with its preamble), from its source as Debian ships it.
+get_property(mpg123_copying GLOBAL PROPERTY MPG123_COPYING)
+file(READ ${mpg123_copying} mpg123_terms)
+file(CONFIGURE OUTPUT ${PACKAGE_STAGE}/libmpg123-COPYING.txt CONTENT "${mpg123_terms}" @ONLY NEWLINE_STYLE CRLF)
 
 # The installer's file list, written from PACKAGE_FILES: what to install, and what the
 # uninstaller removes (files, then the folders they were in, only when empty).
