@@ -1,6 +1,6 @@
 # libjpeg-turbo for the Windows build: Debian's own source package, fetched once into a
-# cache shared by every build directory, then cross-built static with its SIMD code and
-# offered as the imported target `libjpeg_turbo`.
+# cache shared by every build directory (debian-source.cmake), then cross-built static
+# with its SIMD code and offered as the imported target `libjpeg_turbo`.
 
 # Run as a script (cmake -DNM=... -DLIBRARY=... -P this file) it checks that the SIMD
 # code really is in the built library: its entry points are defined there.
@@ -15,38 +15,8 @@ endif()
 include(ExternalProject)
 
 set(JPEG_TURBO_VERSION 2.1.5)
-set(jpeg_cache ${PROJECT_SOURCE_DIR}/build/third_party/libjpeg-turbo)
-set(jpeg_source ${jpeg_cache}/libjpeg-turbo-${JPEG_TURBO_VERSION})
-
-# Several build directories may configure at once: one fetches, the others wait.
-if(NOT EXISTS ${jpeg_source}/CMakeLists.txt)
-  file(MAKE_DIRECTORY ${jpeg_cache})
-  file(LOCK ${jpeg_cache}/.lock GUARD FILE TIMEOUT 900 RESULT_VARIABLE lock_error)
-  if(lock_error)
-    message(FATAL_ERROR "libjpeg-turbo: cannot lock ${jpeg_cache}: ${lock_error}")
-  endif()
-  if(NOT EXISTS ${jpeg_source}/CMakeLists.txt)
-    # Unpack beside the cache and move in whole, so a broken fetch leaves nothing behind.
-    set(jpeg_fetch ${jpeg_cache}/fetch)
-    file(REMOVE_RECURSE ${jpeg_fetch})
-    file(MAKE_DIRECTORY ${jpeg_fetch})
-    message(STATUS "libjpeg-turbo: apt-get source libjpeg-turbo into ${jpeg_cache}")
-    execute_process(COMMAND apt-get source libjpeg-turbo
-      WORKING_DIRECTORY ${jpeg_fetch}
-      RESULT_VARIABLE fetch_result OUTPUT_VARIABLE fetch_output ERROR_VARIABLE fetch_output)
-    if(NOT fetch_result EQUAL 0 OR NOT EXISTS ${jpeg_fetch}/libjpeg-turbo-${JPEG_TURBO_VERSION}/CMakeLists.txt)
-      file(GLOB found LIST_DIRECTORIES true RELATIVE ${jpeg_fetch} ${jpeg_fetch}/libjpeg-turbo-*)
-      file(REMOVE_RECURSE ${jpeg_fetch})
-      message(FATAL_ERROR
-        "libjpeg-turbo ${JPEG_TURBO_VERSION}: apt-get source failed or gave '${found}'.\n"
-        "Run scripts/setup-jpeg-source as root (it adds the deb-src entry), then configure again.\n"
-        "${fetch_output}")
-    endif()
-    file(RENAME ${jpeg_fetch}/libjpeg-turbo-${JPEG_TURBO_VERSION} ${jpeg_source})
-    file(REMOVE_RECURSE ${jpeg_fetch})
-  endif()
-  file(LOCK ${jpeg_cache}/.lock RELEASE)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
+debian_source(libjpeg-turbo ${JPEG_TURBO_VERSION} CMakeLists.txt jpeg_source)
 
 set(jpeg_install ${CMAKE_BINARY_DIR}/third_party/jpeg-install)
 set(jpeg_library ${jpeg_install}/lib/libjpeg.a)
