@@ -2,17 +2,23 @@
 // both modes at both screen sizes). Photo-like pictures are generated once into a
 // directory (default: bench-pictures beside this program) and kept for later runs.
 //
-//   picture_bench decode [--runs N] [--dir D]
+//   picture_bench decode [--runs N] [--dir D] [--only TEXT]
 //       For every picture and for the boxes 1920x1080 and 1280x1024: the median time to
 //       decode and fit it and the peak memory that took, for our decoder, libjpeg-turbo's
 //       own scaled decode (JPEG) and a naive WIC decode with WIC's scaler; each measured
-//       in a process of its own, so the peaks are apart.
+//       in a process of its own, so the peaks are apart. --only: the pictures whose
+//       names hold TEXT.
 //   picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH]
 //       Runs Lumora.scr over the list at 700 ms a picture on the screen it finds, and
 //       reports from its timing log (LUMORA_TIMING_LOG) the tick-to-paint of every
 //       picture and whether the prepared picture was used; then the process's peak
 //       working set, its CPU between ticks with nothing to prepare, and (with --soak) its
 //       handles and memory before and after TICKS ticks at 50 ms.
+//   picture_bench frames [--frames N] [--dir D] [--lumora PATH]
+//       An animated GIF of N frames (default 5000 and 500) of 1000x1000 on a 1000x1000
+//       screen, shown alone by Lumora.scr at 700 ms: a key is typed 1 s after the show's
+//       window appears; reports how long the program took to end after it and the
+//       program's peak working set.
 #include <windows.h>
 #include <psapi.h>
 #include <wincodec.h>
@@ -30,6 +36,7 @@
 
 #include "bench/turbo_scaled.h"
 #include "driver.h"
+#include "support/gif_writer.h"
 #include "support/jpeg_writer.h"
 #include "support/picture_writer.h"
 #include "win32/jpeg_decoder.h"
@@ -130,6 +137,7 @@ struct Picture {
     std::string name;
     PictureType type;
     int width, height;
+    std::uint32_t seed = 0;  // of its content: the same picture whichever others are made
 };
 
 std::vector<Picture> Pictures() {
@@ -143,6 +151,8 @@ std::vector<Picture> Pictures() {
     list.push_back({"photo-24mp.gif", PictureType::Gif, 6000, 4000});
     list.push_back({"photo-24mp.png", PictureType::Png, 6000, 4000});
     list.push_back({"photo-24mp.bmp", PictureType::Bmp, 6000, 4000});
+    std::uint32_t seed = 17;
+    for (Picture& p : list) p.seed = ++seed;
     return list;
 }
 
@@ -160,14 +170,12 @@ bool Exists(const std::string& path) {
 // Writes the pictures that are not there yet; false when one cannot be written.
 bool MakePictures(const std::string& dir, const std::vector<Picture>& list) {
     CreateDirectoryW(win32::Widen(dir).c_str(), nullptr);
-    std::uint32_t seed = 17;
     for (const Picture& p : list) {
-        ++seed;
         const std::string path = dir + "\\" + p.name;
         if (Exists(path)) continue;
         std::printf("writing %s (%dx%d)\n", path.c_str(), p.width, p.height);
         std::fflush(stdout);
-        std::vector<std::uint32_t> pixels = PhotoLike(p.width, p.height, seed);
+        std::vector<std::uint32_t> pixels = PhotoLike(p.width, p.height, p.seed);
         bool ok;
         if (p.type == PictureType::Jpeg) {
             ok = testsupport::WriteJpeg(path + ".part", p.width, p.height, pixels, testsupport::JpegOptions{90});
@@ -310,8 +318,12 @@ std::string Cell(const Measurement& m) {
     return text;
 }
 
-int Decode(const std::string& dir, int runs) {
-    const std::vector<Picture> list = Pictures();
+int Decode(const std::string& dir, int runs, const std::string& only) {
+    std::vector<Picture> list = Pictures();
+    if (!only.empty())
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const Picture& p) { return p.name.find(only) == std::string::npos; }),
+                   list.end());
     if (!MakePictures(dir, list)) {
         std::fprintf(stderr, "picture_bench: cannot write the pictures into %s\n", dir.c_str());
         return 1;
@@ -502,6 +514,75 @@ int Show(const std::string& dir, const std::string& lumora, int rounds, int soak
     return 0;
 }
 
+// ---- A GIF of many frames -------------------------------------------------------------
+
+// Four coloured quadrants first, then frames of one colour, as long animations often are:
+// about 1.9 KB a frame, as in the file the show was measured with.
+bool MakeManyFrames(const std::string& path, int frames) {
+    if (Exists(path)) return true;
+    const int size = 1000;
+    testsupport::GifPicture gif;
+    gif.width = gif.height = size;
+    gif.palette = {0xD04020, 0x20A040, 0x2040D0, 0xF0F0F0};
+    testsupport::GifImage first;
+    first.width = first.height = size;
+    first.indices.resize(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            first.indices[static_cast<std::size_t>(y) * size + x] = static_cast<std::uint8_t>((y >= size / 2) * 2 + (x >= size / 2));
+    testsupport::GifImage next = first;
+    next.indices.assign(next.indices.size(), 3);
+    gif.images = {first, next};
+    gif.repeatLast = frames - 2;
+    return testsupport::WriteGif(path + ".part", gif) &&
+           MoveFileW(win32::Widen(path + ".part").c_str(), win32::Widen(path).c_str());
+}
+
+int Frames(const std::string& dir, const std::string& lumora, const std::vector<int>& counts) {
+    CreateDirectoryW(win32::Widen(dir).c_str(), nullptr);
+    std::printf("a GIF of many 1000x1000 frames shown alone at 700 ms; a key typed 1 s after the window appears\n");
+    std::printf("%8s %8s %22s %18s\n", "frames", "file MB", "key to program's end", "peak working set");
+    for (int count : counts) {
+        const std::string path = dir + "\\frames-" + std::to_string(count) + ".gif";
+        if (!MakeManyFrames(path, count)) {
+            std::fprintf(stderr, "picture_bench: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        driver::TempDirectory run("picture-bench-frames");
+        auto program = StartShow(run, lumora, {path}, 700, run.File("timing.log"));
+        if (!program) {
+            std::fprintf(stderr, "picture_bench: Lumora did not start\n");
+            return 1;
+        }
+        win32::ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program->Id()));
+        SIZE_T peak = 0;
+        auto sample = [&] { peak = std::max(peak, Sample(process.Get()).peakWorkingSet); };
+        const auto started = Clock::now();
+        while (Clock::now() - started < std::chrono::seconds(1)) {
+            sample();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        HWND window = program->WaitForWindow(std::chrono::seconds(5));
+        driver::Activate(window);
+        const auto typed = Clock::now();
+        driver::PressKey(VK_SPACE);
+        while (program->Running() && Clock::now() - typed < std::chrono::seconds(300)) {
+            sample();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const double waited = Ms(Clock::now() - typed);
+        const bool ended = !program->Running();
+        program->Kill();
+        char after[32];
+        std::snprintf(after, sizeof after, ended ? "%.0f ms" : "> %.0f ms", waited);
+        std::printf("%8d %8.1f %22s %15.1f MB\n", count,
+                    static_cast<double>(testsupport::ReadBytes(path).size()) / 1048576.0, after,
+                    static_cast<double>(peak) / 1048576.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -511,18 +592,23 @@ int wmain(int argc, wchar_t** argv) {
         return Measure(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()),
                        std::atoi(args[5].c_str()), args[6]);
 
-    std::string dir = ProgramDirectory() + "\\bench-pictures", lumora = driver::LumoraPath();
+    std::string dir = ProgramDirectory() + "\\bench-pictures", lumora = driver::LumoraPath(), only;
     int runs = 5, rounds = 2, soak = 0;
+    std::vector<int> frames = {5000, 500};
     for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--rounds") rounds = std::max(1, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--soak") soak = std::max(0, std::atoi(args[i + 1].c_str()));
+        else if (args[i] == "--frames") frames = {std::max(2, std::atoi(args[i + 1].c_str()))};
         else if (args[i] == "--dir") dir = args[i + 1];
+        else if (args[i] == "--only") only = args[i + 1];
         else if (args[i] == "--lumora") lumora = args[i + 1];
     }
-    if (!args.empty() && args[0] == "decode") return Decode(dir, runs);
+    if (!args.empty() && args[0] == "decode") return Decode(dir, runs, only);
     if (!args.empty() && args[0] == "show") return Show(dir, lumora, rounds, soak);
-    std::fprintf(stderr, "usage: picture_bench decode [--runs N] [--dir D]\n"
-                         "       picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH]\n");
+    if (!args.empty() && args[0] == "frames") return Frames(dir, lumora, frames);
+    std::fprintf(stderr, "usage: picture_bench decode [--runs N] [--dir D] [--only TEXT]\n"
+                         "       picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH]\n"
+                         "       picture_bench frames [--frames N] [--dir D] [--lumora PATH]\n");
     return 2;
 }

@@ -36,7 +36,7 @@ std::string ProgramDirectory() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // WIC decodes GIF, BMP and PNG; without COM those pictures show as background only.
+    // WIC decodes BMP and PNG; without COM those pictures show as background only.
     win32::ComApartment com;
     win32::WinPictureSource pictures;
     auto windows = std::make_unique<win32::WinWindowSystem>();

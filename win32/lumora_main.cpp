@@ -18,7 +18,7 @@
 #include "win32/window_system.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // WIC (GIF, BMP, PNG) needs COM on the window thread.
+    // WIC (BMP, PNG) needs COM on the window thread.
     win32::ComApartment com;
 
     // Declared first, so destroyed last: the forms (owned by the start-up module) are

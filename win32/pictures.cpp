@@ -1,10 +1,11 @@
-// Picture sizes and decoding by the file's content: JPEG through libjpeg-turbo, the
-// other types through WIC. Sizes are checked against the memory limit before anything
-// is decoded.
+// Picture sizes and decoding by the file's content: JPEG through libjpeg-turbo, GIF
+// through giflib, BMP and PNG through WIC. Sizes are checked against the memory limit
+// before anything is decoded.
 #include "win32/pictures.h"
 
 #include <new>
 
+#include "win32/gif_decoder.h"
 #include "win32/jpeg_decoder.h"
 #include "win32/picture_header.h"
 #include "win32/wic_decoder.h"
@@ -49,6 +50,8 @@ bool DecodePicture(const std::string& path, const PixelTarget& target, DecodeCon
     try {
         if (header.format == PictureFormat::Jpeg)
             return std::fseek(file.get(), 0, SEEK_SET) == 0 && DecodeJpeg(file.get(), target, c);
+        if (header.format == PictureFormat::Gif)
+            return std::fseek(file.get(), 0, SEEK_SET) == 0 && DecodeGif(file.get(), header, target, c);
         file.reset();  // WIC opens the file itself
         return DecodeWithWic(path, header, target, c);
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 // Picture decoding for the window bindings: sizes from headers, and decoding straight
 // to the pixel size that is drawn, into memory the caller owns (a DIB section's bits),
-// cancellable while it runs. JPEG and GIF have decoders of their own, BMP and PNG use WIC.
+// cancellable while it runs. JPEG (libjpeg-turbo) and GIF (giflib) have decoders of
+// their own, BMP and PNG use WIC.
 #pragma once
 
 #include <atomic>

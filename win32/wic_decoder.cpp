@@ -1,4 +1,4 @@
-// WIC decoding of GIF, BMP and PNG. The decoder is the one for the type the file's
+// WIC decoding of BMP and PNG. The decoder is the one for the type the file's
 // signature named, never one WIC guesses. Pixels come out premultiplied (32bppPBGRA),
 // which is the colour over black already, and are fetched in strips of rows straight
 // into the box scaler.
@@ -8,9 +8,7 @@
 #include <wincodec.h>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "win32/box_scale.h"
@@ -24,7 +22,6 @@ namespace {
 const GUID* ContainerOf(PictureFormat format) {
     switch (format) {
         case PictureFormat::Png: return &GUID_ContainerFormatPng;
-        case PictureFormat::Gif: return &GUID_ContainerFormatGif;
         case PictureFormat::Bmp: return &GUID_ContainerFormatBmp;
         default: return nullptr;
     }
@@ -60,52 +57,26 @@ bool Decode(const std::string& path, const PictureHeader& header, const PixelTar
                                      WICBitmapPaletteTypeCustom)))
         return false;
 
-    // The frame's part of the picture; anything outside it stays black.
-    const int canvasWidth = header.width, canvasHeight = header.height;
-    const int left = std::min(header.frameLeft, canvasWidth);
-    const int top = std::min(header.frameTop, canvasHeight);
-    const int right = static_cast<int>(std::min<std::int64_t>(canvasWidth, std::int64_t{left} + frameWidth));
-    const int bottom = static_cast<int>(std::min<std::int64_t>(canvasHeight, std::int64_t{top} + frameHeight));
-    const int visibleWidth = right - left;
+    // The header's size is what the caller fitted and checked against the limit.
+    if (static_cast<int>(frameWidth) != header.width || static_cast<int>(frameHeight) != header.height) return false;
+    const int width = header.width, height = header.height;
 
-    BoxScaler scaler(canvasWidth, canvasHeight, target.pixels, target.width, target.height);
-    const std::size_t canvasStride = static_cast<std::size_t>(canvasWidth) * 4;
-    std::vector<std::uint8_t> canvasRow(canvasStride, 0);
-    const bool wholeRows = left == 0 && visibleWidth == canvasWidth;
-
-    const std::size_t stripStride = static_cast<std::size_t>(std::max(visibleWidth, 0)) * 4;
-    const int stripRows = stripStride == 0 ? 1
-        : static_cast<int>(std::clamp<std::size_t>((4u << 20) / stripStride, 1, 256));
+    BoxScaler scaler(width, height, target.pixels, target.width, target.height);
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    const int stripRows = static_cast<int>(std::clamp<std::size_t>((4u << 20) / stride, 1, 256));
     std::vector<std::uint8_t> strip;
-    int stripFirst = 0, stripCount = 0;
-
-    for (int y = 0; y < canvasHeight; ++y) {
-        if (y < top || y >= bottom || visibleWidth <= 0) {
-            std::fill(canvasRow.begin(), canvasRow.end(), 0);
-            scaler.PushRow(canvasRow.data());
-            continue;
-        }
-        if (y >= stripFirst + stripCount) {
-            if (control.Cancelled()) return false;
-            stripFirst = y;
-            stripCount = std::min(stripRows, bottom - y);
-            strip.resize(stripStride * static_cast<std::size_t>(stripCount));
-            const WICRect rect{0, y - top, visibleWidth, stripCount};
-            if (FAILED(converter->CopyPixels(&rect, static_cast<UINT>(stripStride),
-                                             static_cast<UINT>(strip.size()), strip.data())))
-                return false;
-        }
-        const std::uint8_t* row = strip.data() + stripStride * static_cast<std::size_t>(y - stripFirst);
-        if (wholeRows) {
-            scaler.PushRow(row);
-        } else {
-            std::fill(canvasRow.begin(), canvasRow.end(), 0);
-            std::memcpy(canvasRow.data() + static_cast<std::size_t>(left) * 4, row, stripStride);
-            scaler.PushRow(canvasRow.data());
-        }
-        ++control.counters.rowsDecoded;
+    for (int y = 0; y < height; y += stripRows) {
+        if (control.Cancelled()) return false;
+        const int rows = std::min(stripRows, height - y);
+        strip.resize(stride * static_cast<std::size_t>(rows));
+        const WICRect rect{0, y, width, rows};
+        if (FAILED(converter->CopyPixels(&rect, static_cast<UINT>(stride), static_cast<UINT>(strip.size()),
+                                         strip.data())))
+            return false;
+        for (int i = 0; i < rows; ++i) scaler.PushRow(strip.data() + stride * static_cast<std::size_t>(i));
+        control.counters.rowsDecoded += rows;
     }
-    control.counters.workingBytes = canvasRow.size() + strip.size() + scaler.WorkingBytes();
+    control.counters.workingBytes = strip.size() + scaler.WorkingBytes();
     return scaler.Finished();
 }
 

@@ -1,5 +1,5 @@
-// GIF (first frame), BMP and PNG through the Windows Imaging Component, composited over
-// black and box-scaled to the wanted size.
+// BMP and PNG through the Windows Imaging Component, composited over black and
+// box-scaled to the wanted size.
 #pragma once
 
 #include <string>

@@ -1,0 +1,20 @@
+// GIF through giflib: the first image only, read record by record and its rows streamed
+// into the box filter as they are decoded, so that neither the frames after it nor a
+// whole decoded image is ever held.
+#pragma once
+
+#include <cstdio>
+
+#include "win32/picture_header.h"
+#include "win32/pictures.h"
+
+namespace win32 {
+
+// Decodes the first image of the GIF in file (read from where it stands, the file's
+// start), placed on the picture header describes (its logical screen, checked against
+// MaxPictureBytes), over black, to exactly the target's size. Reading ends with that
+// image. Rows that damage or a cut keeps from it stay black; false when it gives no row
+// at all, and on a cancel seen between rows or records.
+bool DecodeGif(std::FILE* file, const PictureHeader& header, const PixelTarget& target, DecodeControl& control);
+
+}  // namespace win32
