@@ -10,11 +10,11 @@
 
 namespace win32 {
 
-// Decodes the first image of the GIF in file (read from where it stands, the file's
-// start), placed on the picture header describes (its logical screen, checked against
-// MaxPictureBytes), over black, to exactly the target's size. Reading ends with that
-// image. Rows that damage or a cut keeps from it stay black; false when it gives no row
-// at all, and on a cancel seen between rows or records.
+// Decodes the first image of the GIF that file holds from its current position (its
+// start), placed over black on the logical screen header describes (checked against
+// MaxPictureBytes), to exactly the target's size. Reading ends with that image. Rows
+// that damage or a cut keeps from it stay black; false when it gives no row at all, and
+// on a cancel seen between records or rows.
 bool DecodeGif(std::FILE* file, const PictureHeader& header, const PixelTarget& target, DecodeControl& control);
 
 }  // namespace win32
