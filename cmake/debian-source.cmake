@@ -3,6 +3,11 @@
 
 # Sets <out_var> to the unpacked source of <package> <version>, fetching it first when it
 # is not there. <marker> is a file the unpacked tree must hold.
+#
+# apt fetches the package's files (checked against the signed index) and dpkg-source
+# unpacks them with Debian's patches applied. dpkg-source is told not to check the files
+# itself, since some packages list an upstream signature (.asc) the archive lacks, which
+# would stop it; the archives' checksums in the .dsc are checked here instead.
 function(debian_source package version marker out_var)
   set(cache ${PROJECT_SOURCE_DIR}/build/third_party/${package})
   set(source ${cache}/${package}-${version})
@@ -19,16 +24,50 @@ function(debian_source package version marker out_var)
       file(REMOVE_RECURSE ${fetch})
       file(MAKE_DIRECTORY ${fetch})
       message(STATUS "${package}: apt-get source ${package} into ${cache}")
-      execute_process(COMMAND apt-get source ${package}
+      execute_process(COMMAND apt-get source --download-only ${package}
         WORKING_DIRECTORY ${fetch}
-        RESULT_VARIABLE fetch_result OUTPUT_VARIABLE fetch_output ERROR_VARIABLE fetch_output)
-      if(NOT fetch_result EQUAL 0 OR NOT EXISTS ${fetch}/${package}-${version}/${marker})
-        file(GLOB found LIST_DIRECTORIES true RELATIVE ${fetch} ${fetch}/${package}-*)
+        OUTPUT_VARIABLE fetch_output ERROR_VARIABLE fetch_output)
+      file(GLOB dsc ${fetch}/${package}_${version}*.dsc)
+      set(archives 0)
+      if(dsc)
+        file(STRINGS ${dsc} dsc_lines)
+        set(in_sha256 FALSE)
+        foreach(line IN LISTS dsc_lines)
+          if(line MATCHES "^Checksums-Sha256:")
+            set(in_sha256 TRUE)
+          elseif(in_sha256 AND line MATCHES "^ ([0-9a-f]+) [0-9]+ (.+)$")
+            set(sum ${CMAKE_MATCH_1})
+            set(name ${CMAKE_MATCH_2})
+            if(name MATCHES "\\.tar\\.[a-z0-9]+$")
+              if(NOT EXISTS ${fetch}/${name})
+                file(REMOVE_RECURSE ${fetch})
+                message(FATAL_ERROR "${package}: apt-get source did not fetch ${name}:\n${fetch_output}")
+              endif()
+              file(SHA256 ${fetch}/${name} actual)
+              if(NOT actual STREQUAL sum)
+                file(REMOVE_RECURSE ${fetch})
+                message(FATAL_ERROR "${package}: ${name} does not match its checksum in ${dsc}")
+              endif()
+              math(EXPR archives "${archives} + 1")
+            endif()
+          elseif(in_sha256 AND NOT line MATCHES "^ ")
+            set(in_sha256 FALSE)
+          endif()
+        endforeach()
+      endif()
+      if(archives EQUAL 0)
         file(REMOVE_RECURSE ${fetch})
         message(FATAL_ERROR
-          "${package} ${version}: apt-get source failed or gave '${found}'.\n"
+          "${package} ${version}: apt-get source found no source package.\n"
           "Run scripts/setup-jpeg-source as root (it adds the deb-src entries), then configure again.\n"
           "${fetch_output}")
+      endif()
+      execute_process(COMMAND dpkg-source --no-check -x ${dsc} ${package}-${version}
+        WORKING_DIRECTORY ${fetch}
+        RESULT_VARIABLE unpack_result OUTPUT_VARIABLE unpack_output ERROR_VARIABLE unpack_output)
+      if(NOT unpack_result EQUAL 0 OR NOT EXISTS ${fetch}/${package}-${version}/${marker})
+        file(REMOVE_RECURSE ${fetch})
+        message(FATAL_ERROR "${package}: dpkg-source could not unpack ${dsc}:\n${unpack_output}")
       endif()
       file(REMOVE_RECURSE ${source})
       file(RENAME ${fetch}/${package}-${version} ${source})

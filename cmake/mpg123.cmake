@@ -1,5 +1,5 @@
 # libmpg123 for the Windows build: Debian's own `mpg123` source package, fetched once into
-# a cache shared by every build directory, then cross-built static with its own configure
+# a cache shared by every build directory (debian-source.cmake), then cross-built static with its own configure
 # and offered as the imported target `libmpg123`. Built lean, since the shipped program
 # has a size limit: layer III (MP3) only, the generic decoder (a song takes a small
 # fraction of one core without SIMD), 16-bit output only; no tag parsing (the player
@@ -21,75 +21,8 @@ endif()
 include(ExternalProject)
 
 set(MPG123_VERSION 1.31.2)
-set(mpg123_cache ${PROJECT_SOURCE_DIR}/build/third_party/mpg123)
-set(mpg123_source ${mpg123_cache}/mpg123-${MPG123_VERSION})
-
-# Several build directories may configure at once: one fetches, the others wait.
-if(NOT EXISTS ${mpg123_source}/configure)
-  file(MAKE_DIRECTORY ${mpg123_cache})
-  file(LOCK ${mpg123_cache}/.lock GUARD FILE TIMEOUT 900 RESULT_VARIABLE lock_error)
-  if(lock_error)
-    message(FATAL_ERROR "mpg123: cannot lock ${mpg123_cache}: ${lock_error}")
-  endif()
-  if(NOT EXISTS ${mpg123_source}/configure)
-    # Unpack beside the cache and move in whole, so a broken fetch leaves nothing behind.
-    set(fetch ${mpg123_cache}/fetch)
-    file(REMOVE_RECURSE ${fetch})
-    file(MAKE_DIRECTORY ${fetch})
-    message(STATUS "mpg123: apt-get source mpg123 into ${mpg123_cache}")
-    # The archive may lack the upstream signature (.asc) that the package lists, and apt
-    # then fails after fetching the rest. apt has checked every file it fetched against
-    # the signed index; the checksums of the two archives are checked again below,
-    # since dpkg-source is told not to look for the missing file.
-    execute_process(COMMAND apt-get source --download-only mpg123
-      WORKING_DIRECTORY ${fetch}
-      OUTPUT_VARIABLE fetch_output ERROR_VARIABLE fetch_output)
-    file(GLOB dsc ${fetch}/mpg123_${MPG123_VERSION}-*.dsc)
-    set(fetched "")
-    if(dsc)
-      file(STRINGS ${dsc} dsc_lines)
-      set(in_sha256 FALSE)
-      foreach(line IN LISTS dsc_lines)
-        if(line MATCHES "^Checksums-Sha256:")
-          set(in_sha256 TRUE)
-        elseif(in_sha256 AND line MATCHES "^ ([0-9a-f]+) [0-9]+ (.+)$")
-          set(sum ${CMAKE_MATCH_1})
-          set(name ${CMAKE_MATCH_2})
-          if(name MATCHES "\\.tar\\.[a-z0-9]+$")
-            if(NOT EXISTS ${fetch}/${name})
-              message(FATAL_ERROR "mpg123: apt-get source did not fetch ${name}:\n${fetch_output}")
-            endif()
-            file(SHA256 ${fetch}/${name} actual)
-            if(NOT actual STREQUAL sum)
-              message(FATAL_ERROR "mpg123: ${name} does not match its checksum in ${dsc}")
-            endif()
-            list(APPEND fetched ${name})
-          endif()
-        elseif(in_sha256 AND NOT line MATCHES "^ ")
-          set(in_sha256 FALSE)
-        endif()
-      endforeach()
-    endif()
-    list(LENGTH fetched archives)
-    if(archives LESS 2)
-      file(REMOVE_RECURSE ${fetch})
-      message(FATAL_ERROR
-        "mpg123 ${MPG123_VERSION}: apt-get source found no source package.\n"
-        "Run scripts/setup-jpeg-source as root (it adds the deb-src entries), then configure again.\n"
-        "${fetch_output}")
-    endif()
-    execute_process(COMMAND dpkg-source --no-check -x ${dsc} mpg123-${MPG123_VERSION}
-      WORKING_DIRECTORY ${fetch}
-      RESULT_VARIABLE unpack_result OUTPUT_VARIABLE unpack_output ERROR_VARIABLE unpack_output)
-    if(NOT unpack_result EQUAL 0 OR NOT EXISTS ${fetch}/mpg123-${MPG123_VERSION}/configure)
-      file(REMOVE_RECURSE ${fetch})
-      message(FATAL_ERROR "mpg123: dpkg-source could not unpack ${dsc}:\n${unpack_output}")
-    endif()
-    file(RENAME ${fetch}/mpg123-${MPG123_VERSION} ${mpg123_source})
-    file(REMOVE_RECURSE ${fetch})
-  endif()
-  file(LOCK ${mpg123_cache}/.lock RELEASE)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/debian-source.cmake)
+debian_source(mpg123 ${MPG123_VERSION} configure mpg123_source)
 
 # The library's terms, shipped beside the programs that link it (installer/installer.cmake).
 set_property(GLOBAL PROPERTY MPG123_COPYING ${mpg123_source}/COPYING)
