@@ -1,7 +1,7 @@
 # The project's own art, made at build time, and the programs' resources that carry it:
 # - each program's icon, drawn in SVG here, rendered at several sizes into one .ico;
 # - the picture beside the installer's first and last pages;
-# - Drowsel's nine pictures, drawn by drowsel_pictures.cpp (built for this machine) as PPM
+# - Drowsel's nine pictures, drawn by DrowselPictures.cpp (built for this machine) as PPM
 #   and turned into JPEG;
 # - resources.h for the resource scripts: the icons and the project's VERSION.
 # Included by the top-level CMakeLists.txt once the programs are declared (win32/);
@@ -68,8 +68,8 @@ foreach(n RANGE 1 9)
     COMMAND ${IMAGEMAGICK_CONVERT} ${ART_DIR}/ppm/${n}.ppm -quality 90 ${DROWSEL_PICTURE_DIR}/${n}.jpg)
 endforeach()
 add_custom_command(OUTPUT ${drowsel_generator}
-  COMMAND ${HOST_CXX} -std=c++17 -O2 -o ${drowsel_generator} ${ART_SOURCE}/drowsel_pictures.cpp
-  DEPENDS ${ART_SOURCE}/drowsel_pictures.cpp
+  COMMAND ${HOST_CXX} -std=c++17 -O2 -o ${drowsel_generator} ${ART_SOURCE}/DrowselPictures.cpp
+  DEPENDS ${ART_SOURCE}/DrowselPictures.cpp
   COMMENT "Building the generator of Drowsel's pictures"
   VERBATIM)
 add_custom_command(OUTPUT ${DROWSEL_PICTURES}
@@ -86,12 +86,12 @@ add_custom_target(program_art ALL
 
 # The resource scripts include resources.h and embed the icons: recompile them when either
 # changes.
-configure_file(${PROJECT_SOURCE_DIR}/win32/resources.h.in ${ART_DIR}/resources.h @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/win32/programs/Resources.h.in ${ART_DIR}/resources.h @ONLY)
 foreach(program Lumora Drowsel)
   target_include_directories(${program} PRIVATE ${ART_DIR})
   add_dependencies(${program} program_art)
 endforeach()
-set_source_files_properties(${PROJECT_SOURCE_DIR}/win32/lumora.rc TARGET_DIRECTORY Lumora
+set_source_files_properties(${PROJECT_SOURCE_DIR}/win32/programs/Lumora.rc TARGET_DIRECTORY Lumora
   PROPERTIES OBJECT_DEPENDS "${ART_DIR}/resources.h;${LUMORA_ICON}")
-set_source_files_properties(${PROJECT_SOURCE_DIR}/win32/drowsel.rc TARGET_DIRECTORY Drowsel
+set_source_files_properties(${PROJECT_SOURCE_DIR}/win32/programs/Drowsel.rc TARGET_DIRECTORY Drowsel
   PROPERTIES OBJECT_DEPENDS "${ART_DIR}/resources.h;${DROWSEL_ICON}")

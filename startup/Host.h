@@ -1,5 +1,5 @@
 // The platform functions the start-up module calls, as one small interface without
-// Windows types. The Windows side (win32/host.cpp) looks each function up by library and
+// Windows types. The Windows side (win32/platform/WinHost.cpp) looks each function up by library and
 // name at its first call; the native tests use a recording fake.
 #pragma once
 

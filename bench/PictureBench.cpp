@@ -1,0 +1,614 @@
+// picture_bench.exe: what the pictures cost, measured under Wine (bench/picture-bench runs
+// both modes at both screen sizes). Photo-like pictures are generated once into a
+// directory (default: bench-pictures beside this program) and kept for later runs.
+//
+//   picture_bench decode [--runs N] [--dir D] [--only TEXT]
+//       For every picture and for the boxes 1920x1080 and 1280x1024: the median time to
+//       decode and fit it and the peak memory that took, for our decoder, libjpeg-turbo's
+//       own scaled decode (JPEG) and a naive WIC decode with WIC's scaler; each measured
+//       in a process of its own, so the peaks are apart. --only: the pictures whose
+//       names hold TEXT.
+//   picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH]
+//       Runs Lumora.scr over the list at 700 ms a picture on the screen it finds, and
+//       reports from its timing log (LUMORA_TIMING_LOG) the tick-to-paint of every
+//       picture and whether the prepared picture was used; then the process's peak
+//       working set, its CPU between ticks with nothing to prepare, and (with --soak) its
+//       handles and memory before and after TICKS ticks at 50 ms.
+//   picture_bench frames [--frames N] [--dir D] [--lumora PATH]
+//       An animated GIF of N frames (default 5000 and 500) of 1000x1000 on a 1000x1000
+//       screen, shown alone by Lumora.scr at 700 ms: a key is typed 1 s after the show's
+//       window appears; reports how long the program took to end after it and the
+//       program's peak working set.
+#include <windows.h>
+#include <psapi.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/TurboScaled.h"
+#include "Driver.h"
+#include "support/GifWriter.h"
+#include "support/JpegWriter.h"
+#include "support/PictureWriter.h"
+#include "media/JpegDecoder.h"
+#include "media/Pictures.h"
+#include "win32/platform/Scoped.h"
+#include "win32/platform/Utf8.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testsupport::PictureType;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// ---- Photo-like pictures -------------------------------------------------------------
+
+// Value noise: a lattice of random values, interpolated smoothly; summed over octaves it
+// gives fractal texture from hills down to single pixels.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : values_(kSize * kSize) {
+        for (float& v : values_) v = static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f;
+    }
+    float At(float x, float y) const {
+        const int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
+        const float fx = Smooth(x - static_cast<float>(xi)), fy = Smooth(y - static_cast<float>(yi));
+        const float a = V(xi, yi), b = V(xi + 1, yi), c = V(xi, yi + 1), d = V(xi + 1, yi + 1);
+        return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+    }
+    // Octaves from wavelength `scale` pixels down to 2 pixels, each half the last.
+    float Fractal(float x, float y, float scale) const {
+        float sum = 0, amplitude = 1, total = 0;
+        for (float w = scale; w >= 2.0f; w *= 0.5f, amplitude *= 0.62f) {
+            sum += amplitude * At(x / w + w, y / w - w);
+            total += amplitude;
+        }
+        return sum / total;
+    }
+
+private:
+    static constexpr int kSize = 512;
+    static float Smooth(float t) { return t * t * (3 - 2 * t); }
+    float V(int x, int y) const { return values_[static_cast<std::size_t>((y & (kSize - 1)) * kSize + (x & (kSize - 1)))]; }
+    std::vector<float> values_;
+};
+
+// Hills of colour with fine fractal texture, hard-edged regions (as leaves against sky
+// or a roof against a wall), thin dark lines, and sensor grain.
+std::vector<std::uint32_t> PhotoLike(int width, int height, std::uint32_t seed) {
+    const Noise shape(seed), texture(seed * 7 + 1), hue(seed * 13 + 5);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    const float big = static_cast<float>(std::max(width, height)) / 6;
+    std::uint32_t grain = seed;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const float s = shape.Fractal(fx, fy, big);
+            const float t = texture.Fractal(fx, fy, 48);
+            const float h = hue.At(fx / big, fy / big);
+            const bool region = s > 0.52f;                         // a hard edge
+            const bool line = std::fabs(t - 0.5f) < 0.006f;       // thin dark contours
+            float r = region ? 60 + 150 * h : 170 + 70 * s;
+            float g = region ? 90 + 120 * t : 150 + 80 * h;
+            float b = region ? 40 + 60 * s : 190 + 50 * t;
+            const float detail = (t - 0.5f) * 150;
+            grain = grain * 1664525u + 1013904223u;
+            const float noise = static_cast<float>(static_cast<int>(grain >> 27) - 16);
+            auto channel = [&](float v) {
+                v += detail + noise;
+                if (line) v *= 0.35f;
+                return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f));
+            };
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                0xFF000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+        }
+    }
+    return pixels;
+}
+
+// 6 x 7 x 6 levels with ordered dithering: a GIF palette of 252 colours.
+void Quantise(std::vector<std::uint32_t>& pixels, int width) {
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const int x = static_cast<int>(i % static_cast<std::size_t>(width)), y = static_cast<int>(i / static_cast<std::size_t>(width));
+        const float d = (static_cast<float>(bayer[y & 3][x & 3]) + 0.5f) / 16.0f - 0.5f;
+        auto level = [d](std::uint32_t v, int levels) {
+            const float step = 255.0f / static_cast<float>(levels - 1);
+            const int q = std::clamp(static_cast<int>(std::lround(static_cast<float>(v) / step + d)), 0, levels - 1);
+            return static_cast<std::uint32_t>(std::lround(static_cast<float>(q) * step));
+        };
+        const std::uint32_t p = pixels[i];
+        pixels[i] = 0xFF000000u | (level((p >> 16) & 0xFF, 6) << 16) | (level((p >> 8) & 0xFF, 7) << 8) |
+                    level(p & 0xFF, 6);
+    }
+}
+
+struct Picture {
+    std::string name;
+    PictureType type;
+    int width, height;
+    std::uint32_t seed = 0;  // of its content: the same picture whichever others are made
+};
+
+std::vector<Picture> Pictures() {
+    std::vector<Picture> list;
+    const int jpegs[][2] = {{1728, 1152}, {4240, 2832}, {6000, 4000}, {8640, 5760}};
+    const char* mp[] = {"2", "12", "24", "50"};
+    for (int i = 0; i < 4; ++i) {
+        list.push_back({std::string("photo-") + mp[i] + "mp-landscape.jpg", PictureType::Jpeg, jpegs[i][0], jpegs[i][1]});
+        list.push_back({std::string("photo-") + mp[i] + "mp-portrait.jpg", PictureType::Jpeg, jpegs[i][1], jpegs[i][0]});
+    }
+    list.push_back({"photo-24mp.gif", PictureType::Gif, 6000, 4000});
+    list.push_back({"photo-24mp.png", PictureType::Png, 6000, 4000});
+    list.push_back({"photo-24mp.bmp", PictureType::Bmp, 6000, 4000});
+    std::uint32_t seed = 17;
+    for (Picture& p : list) p.seed = ++seed;
+    return list;
+}
+
+std::string ProgramDirectory() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::string p = win32::Narrow(path, static_cast<int>(n));
+    return p.substr(0, p.find_last_of('\\'));
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesW(win32::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Writes the pictures that are not there yet; false when one cannot be written.
+bool MakePictures(const std::string& dir, const std::vector<Picture>& list) {
+    CreateDirectoryW(win32::Widen(dir).c_str(), nullptr);
+    for (const Picture& p : list) {
+        const std::string path = dir + "\\" + p.name;
+        if (Exists(path)) continue;
+        std::printf("writing %s (%dx%d)\n", path.c_str(), p.width, p.height);
+        std::fflush(stdout);
+        std::vector<std::uint32_t> pixels = PhotoLike(p.width, p.height, p.seed);
+        bool ok;
+        if (p.type == PictureType::Jpeg) {
+            ok = testsupport::WriteJpeg(path + ".part", p.width, p.height, pixels, testsupport::JpegOptions{90});
+        } else {
+            if (p.type == PictureType::Gif) Quantise(pixels, p.width);
+            ok = testsupport::WritePixels(path + ".part", p.type, p.width, p.height, pixels);
+        }
+        // In one step, so that an interrupted run leaves no half-written picture.
+        if (!ok || !MoveFileW(win32::Widen(path + ".part").c_str(), win32::Widen(path).c_str())) return false;
+    }
+    return true;
+}
+
+// ---- Decode and fit ------------------------------------------------------------------
+
+// The show's fit rule in twips at 96 DPI, then the binding's rounding to pixels.
+void Fit(int w, int h, int boxW, int boxH, int& fw, int& fh) {
+    const float tpp = 15.0f;
+    float W = static_cast<float>(w) * tpp, H = static_cast<float>(h) * tpp;
+    const float BW = static_cast<float>(boxW) * tpp, BH = static_cast<float>(boxH) * tpp;
+    if (W >= H) {
+        if (W > BW) {
+            const float f = BW / W;
+            W = W * f;
+            H = H * f;
+        }
+    } else if (H > BH) {
+        const float f = BH / H;
+        H = H * f;
+        W = W * f;
+    }
+    fw = static_cast<int>(std::lround(W / tpp));
+    fh = static_cast<int>(std::lround(H / tpp));
+}
+
+// Whole picture through WIC, then WIC's own scaler, then 32-bit pixels.
+bool NaiveWic(const std::string& path, int w, int h, std::vector<std::uint32_t>& out) {
+    using win32::ComPtr;
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ComPtr<IWICBitmapScaler> scaler;
+    ComPtr<IWICFormatConverter> converter;
+    out.assign(static_cast<std::size_t>(w) * h, 0);
+    return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                      factory.PutVoid())) &&
+           SUCCEEDED(factory->CreateDecoderFromFilename(win32::Widen(path).c_str(), nullptr, GENERIC_READ,
+                                                        WICDecodeMetadataCacheOnDemand, decoder.Put())) &&
+           SUCCEEDED(decoder->GetFrame(0, frame.Put())) && SUCCEEDED(factory->CreateBitmapScaler(scaler.Put())) &&
+           SUCCEEDED(scaler->Initialize(frame.Get(), static_cast<UINT>(w), static_cast<UINT>(h),
+                                        WICBitmapInterpolationModeFant)) &&
+           SUCCEEDED(factory->CreateFormatConverter(converter.Put())) &&
+           SUCCEEDED(converter->Initialize(scaler.Get(), GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr,
+                                           0.0, WICBitmapPaletteTypeCustom)) &&
+           SUCCEEDED(converter->CopyPixels(nullptr, static_cast<UINT>(w) * 4, static_cast<UINT>(out.size() * 4),
+                                           reinterpret_cast<BYTE*>(out.data())));
+}
+
+SIZE_T WorkingSet(bool peak) {
+    PROCESS_MEMORY_COUNTERS m{};
+    m.cb = sizeof m;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &m, sizeof m)) return 0;
+    return peak ? m.PeakWorkingSetSize : m.WorkingSetSize;
+}
+
+// The child's side: runs one method, writes "median_ms peak_increase_bytes decoded" to
+// result (a refused picture is timed too: how long the refusal took).
+int Measure(const std::string& method, const std::string& path, int w, int h, int runs, const std::string& result) {
+    win32::ComApartment com;
+    int imageW = 0, imageH = 0;
+    win32::WinPictureSource source;
+    if (!source.ReadSize(path, imageW, imageH)) return 1;
+    const int denominator = win32::JpegScaleDenominator(imageW, imageH, w, h);
+    const SIZE_T before = WorkingSet(false);
+    std::vector<double> times;
+    bool decoded = true;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        bool ok;
+        if (method == "ours") {
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+            ok = win32::DecodePicture(path, win32::PixelTarget{pixels.data(), w, h});
+        } else if (method == "turbo") {
+            std::vector<std::uint8_t> rows;
+            ok = bench::TurboScaledDecode(path, denominator, rows);
+        } else {
+            std::vector<std::uint32_t> pixels;
+            ok = NaiveWic(path, w, h, pixels);
+        }
+        decoded = decoded && ok;
+        times.push_back(Ms(Clock::now() - start));
+    }
+    std::sort(times.begin(), times.end());
+    const SIZE_T peak = WorkingSet(true);
+    const std::string text = std::to_string(times[times.size() / 2]) + " " +
+                             std::to_string(peak > before ? peak - before : 0) + (decoded ? " 1\n" : " 0\n");
+    if (!testsupport::WriteBytes(result, text)) return 1;
+    return 0;
+}
+
+struct Measurement {
+    bool ok = false;
+    double ms = 0;
+    double mb = 0;
+};
+
+// Runs this program once more as `measure ...` and reads its result.
+Measurement MeasureApart(const std::string& method, const std::string& path, int w, int h, int runs) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::string result = win32::Narrow(temp) + "picture-bench-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    DeleteFileW(win32::Widen(result).c_str());
+    std::wstring command = L"\"" + std::wstring(self) + L"\" measure " + win32::Widen(method) + L" \"" +
+                           win32::Widen(path) + L"\" " + std::to_wstring(w) + L" " + std::to_wstring(h) + L" " +
+                           std::to_wstring(runs) + L" \"" + win32::Widen(result) + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    Measurement m;
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return m;
+    win32::ScopedHandle process(pi.hProcess), thread(pi.hThread);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    std::istringstream in(testsupport::ReadBytes(result));
+    double bytes = 0;
+    int decoded = 0;
+    if (in >> m.ms >> bytes >> decoded && decoded) {
+        m.ok = true;
+        m.mb = bytes / (1024.0 * 1024.0);
+    }
+    DeleteFileW(win32::Widen(result).c_str());
+    return m;
+}
+
+std::string Cell(const Measurement& m) {
+    if (!m.ok) return "failed";
+    char text[48];
+    std::snprintf(text, sizeof text, "%7.1f ms %5.1f MB", m.ms, m.mb);
+    return text;
+}
+
+int Decode(const std::string& dir, int runs, const std::string& only) {
+    std::vector<Picture> list = Pictures();
+    if (!only.empty())
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const Picture& p) { return p.name.find(only) == std::string::npos; }),
+                   list.end());
+    if (!MakePictures(dir, list)) {
+        std::fprintf(stderr, "picture_bench: cannot write the pictures into %s\n", dir.c_str());
+        return 1;
+    }
+    std::printf("decode and fit, median of %d runs each, peak = working set over the process's before it\n", runs);
+    std::printf("%-26s %5s %7s %-10s %-10s %-20s %-20s %-20s %8s %8s\n", "picture", "MP", "file MB", "box", "fitted",
+                "ours", "libjpeg-turbo scaled", "naive WIC + scaler", "ours/tj", "WIC/ours");
+    const int boxes[][2] = {{1920, 1080}, {1280, 1024}};
+    for (const Picture& p : list) {
+        const std::string path = dir + "\\" + p.name;
+        const double fileMb = static_cast<double>(testsupport::ReadBytes(path).size()) / (1024.0 * 1024.0);
+        for (const auto& box : boxes) {
+            int w = 0, h = 0;
+            Fit(p.width, p.height, box[0], box[1], w, h);
+            const Measurement ours = MeasureApart("ours", path, w, h, runs);
+            const Measurement turbo = p.type == PictureType::Jpeg ? MeasureApart("turbo", path, w, h, runs) : Measurement{};
+            const Measurement wic = MeasureApart("wic", path, w, h, runs);
+            char boxText[16], fitText[16], vsTurbo[16] = "-", vsWic[16] = "-";
+            std::snprintf(boxText, sizeof boxText, "%dx%d", box[0], box[1]);
+            std::snprintf(fitText, sizeof fitText, "%dx%d", w, h);
+            if (ours.ok && turbo.ok) std::snprintf(vsTurbo, sizeof vsTurbo, "%.2f", ours.ms / turbo.ms);
+            if (ours.ok && wic.ok) std::snprintf(vsWic, sizeof vsWic, "%.2f", wic.ms / ours.ms);
+            std::printf("%-26s %5.1f %7.1f %-10s %-10s %-20s %-20s %-20s %8s %8s\n", p.name.c_str(),
+                        static_cast<double>(p.width) * p.height / 1e6, fileMb, boxText, fitText, Cell(ours).c_str(),
+                        p.type == PictureType::Jpeg ? Cell(turbo).c_str() : "-", Cell(wic).c_str(), vsTurbo, vsWic);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
+// ---- The real show -------------------------------------------------------------------
+
+std::string SettingsText(const std::vector<std::string>& paths, int durationMs) {
+    std::string text = "0010\r\n" + std::to_string(paths.size()) + "\r\n";
+    for (const std::string& p : paths) text += p + "\r\n";
+    return text + "0\r\n" + std::to_string(durationMs) + "\r\nTrue\r\nTrue\r\nTrue\r\n";
+}
+
+struct Usage {
+    SIZE_T peakWorkingSet = 0, privateBytes = 0;
+    DWORD handles = 0;
+    double cpuMs = 0;
+};
+
+Usage Sample(HANDLE process) {
+    Usage u;
+    PROCESS_MEMORY_COUNTERS_EX m{};
+    m.cb = sizeof m;
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m)) {
+        u.peakWorkingSet = m.PeakWorkingSetSize;
+        u.privateBytes = m.PrivateUsage ? m.PrivateUsage : m.PagefileUsage;
+    }
+    GetProcessHandleCount(process, &u.handles);
+    FILETIME created, exited, kernel, user;
+    if (GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+        auto ticks = [](const FILETIME& t) { return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+        u.cpuMs = static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
+    }
+    return u;
+}
+
+std::vector<std::string> LogLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(testsupport::ReadBytes(path));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("picture ", 0) == 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+// Starts Lumora in a directory of its own over paths at durationMs, logging to log.
+std::unique_ptr<driver::Program> StartShow(const driver::TempDirectory& dir, const std::string& lumora,
+                                           const std::vector<std::string>& paths, int durationMs,
+                                           const std::string& log) {
+    const std::string scr = driver::CopyInto(lumora, dir.Path());
+    if (scr.empty() || !testsupport::WriteBytes(dir.File("Lumora.ini"), SettingsText(paths, durationMs))) return nullptr;
+    SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", win32::Widen(log).c_str());
+    auto program = std::make_unique<driver::Program>(scr, "/S", dir.Path());
+    SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", nullptr);
+    if (!program->Started() || !program->WaitForWindow(std::chrono::seconds(20))) return nullptr;
+    return program;
+}
+
+int Show(const std::string& dir, const std::string& lumora, int rounds, int soakTicks) {
+    const std::vector<Picture> list = Pictures();
+    if (!MakePictures(dir, list)) return 1;
+    std::vector<std::string> paths;
+    for (const Picture& p : list) paths.push_back(dir + "\\" + p.name);
+    const driver::Rect screen = driver::ScreenRect();
+    std::printf("show at 700 ms a picture on a %dx%d screen, %d rounds of %zu pictures\n", screen.Width(),
+                screen.Height(), rounds, paths.size());
+
+    driver::TempDirectory run("picture-bench-show");
+    const std::string log = run.File("timing.log");
+    auto program = StartShow(run, lumora, paths, 700, log);
+    if (!program) {
+        std::fprintf(stderr, "picture_bench: Lumora did not start\n");
+        return 1;
+    }
+    const std::size_t wanted = paths.size() * static_cast<std::size_t>(rounds) + 1;
+    driver::WaitUntil([&] { return LogLines(log).size() >= wanted || !program->Running(); },
+                      std::chrono::seconds(10 + 3 * static_cast<int>(wanted)));
+    const Usage usage = Sample(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program->Id()));
+    program->Kill();
+
+    // The first picture is the load's; every later one came with a tick.
+    const std::vector<std::string> lines = LogLines(log);
+    std::map<std::string, std::vector<std::string>> byPicture;
+    std::printf("%-26s %s\n", "picture", "tick to paint, how, decode time (each round)");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::size_t colon = line.find(": ");
+        const std::string name = line.substr(line.find_last_of('\\') + 1);
+        byPicture[name].push_back(line.substr(8, colon - 8));
+    }
+    for (const Picture& p : list) {
+        std::printf("%-26s", p.name.c_str());
+        for (const std::string& s : byPicture[p.name]) std::printf("  [%s]", s.c_str());
+        std::printf("\n");
+    }
+    std::printf("peak working set over the whole list %.1f MB\n", static_cast<double>(usage.peakWorkingSet) / 1048576.0);
+
+    // The 24 and 50 MP photos alone, a round and a half: the peak with one shown and one
+    // prepared.
+    std::vector<std::string> large;
+    for (const Picture& p : list)
+        if (p.type == PictureType::Jpeg && p.width * static_cast<double>(p.height) >= 20e6) large.push_back(dir + "\\" + p.name);
+    {
+        driver::TempDirectory photos("picture-bench-large");
+        auto shown = StartShow(photos, lumora, large, 700, photos.File("timing.log"));
+        if (shown) {
+            driver::WaitUntil([&] { return LogLines(photos.File("timing.log")).size() >= 6 || !shown->Running(); },
+                              std::chrono::seconds(30));
+            HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, shown->Id());
+            std::printf("peak working set showing the 24 and 50 MP photos %.1f MB\n",
+                        static_cast<double>(Sample(h).peakWorkingSet) / 1048576.0);
+            CloseHandle(h);
+            shown->Kill();
+        }
+    }
+
+    // Nothing to prepare: one small picture shown over and over, already decoded.
+    {
+        driver::TempDirectory idle("picture-bench-idle");
+        const std::string one = idle.File("one.jpg");
+        testsupport::WriteJpeg(one, 800, 600, PhotoLike(800, 600, 3));
+        auto quiet = StartShow(idle, lumora, {one}, 700, idle.File("timing.log"));
+        if (quiet) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, quiet->Id());
+            const Usage a = Sample(h);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            const Usage b = Sample(h);
+            CloseHandle(h);
+            std::printf("CPU over 10 s of ticks with nothing to prepare: %.0f ms\n", b.cpuMs - a.cpuMs);
+            quiet->Kill();
+        }
+    }
+
+    // Ticks faster than the photos decode, so most decodes are cancelled: the least
+    // private memory of ten samples early and late (a sample may meet a decode).
+    if (soakTicks > 0) {
+        driver::TempDirectory soak("picture-bench-soak");
+        auto long_run = StartShow(soak, lumora, large, 50, soak.File("timing.log"));
+        if (long_run) {
+            HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, long_run->Id());
+            auto least = [h] {
+                SIZE_T low = ~SIZE_T{0};
+                for (int i = 0; i < 10; ++i) {
+                    low = std::min(low, Sample(h).privateBytes);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                }
+                return static_cast<double>(low) / 1048576.0;
+            };
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const double early = least();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 * soakTicks));
+            const double late = least();
+            CloseHandle(h);
+            std::printf("%d ticks at 50 ms over the 24 and 50 MP photos: private memory %.1f -> %.1f MB, "
+                        "%zu pictures painted\n",
+                        soakTicks, early, late, LogLines(soak.File("timing.log")).size());
+            long_run->Kill();
+        }
+    }
+    return 0;
+}
+
+// ---- A GIF of many frames -------------------------------------------------------------
+
+// Four coloured quadrants first, then frames of one colour, as long animations often are:
+// about 1.9 KB a frame, as in the file the show was measured with.
+bool MakeManyFrames(const std::string& path, int frames) {
+    if (Exists(path)) return true;
+    const int size = 1000;
+    testsupport::GifPicture gif;
+    gif.width = gif.height = size;
+    gif.palette = {0xD04020, 0x20A040, 0x2040D0, 0xF0F0F0};
+    testsupport::GifImage first;
+    first.width = first.height = size;
+    first.indices.resize(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            first.indices[static_cast<std::size_t>(y) * size + x] = static_cast<std::uint8_t>((y >= size / 2) * 2 + (x >= size / 2));
+    testsupport::GifImage next = first;
+    next.indices.assign(next.indices.size(), 3);
+    gif.images = {first, next};
+    gif.repeatLast = frames - 2;
+    return testsupport::WriteGif(path + ".part", gif) &&
+           MoveFileW(win32::Widen(path + ".part").c_str(), win32::Widen(path).c_str());
+}
+
+int Frames(const std::string& dir, const std::string& lumora, const std::vector<int>& counts) {
+    CreateDirectoryW(win32::Widen(dir).c_str(), nullptr);
+    std::printf("a GIF of many 1000x1000 frames shown alone at 700 ms; a key typed 1 s after the window appears\n");
+    std::printf("%8s %8s %22s %18s\n", "frames", "file MB", "key to program's end", "peak working set");
+    for (int count : counts) {
+        const std::string path = dir + "\\frames-" + std::to_string(count) + ".gif";
+        if (!MakeManyFrames(path, count)) {
+            std::fprintf(stderr, "picture_bench: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        driver::TempDirectory run("picture-bench-frames");
+        auto program = StartShow(run, lumora, {path}, 700, run.File("timing.log"));
+        if (!program) {
+            std::fprintf(stderr, "picture_bench: Lumora did not start\n");
+            return 1;
+        }
+        win32::ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program->Id()));
+        SIZE_T peak = 0;
+        auto sample = [&] { peak = std::max(peak, Sample(process.Get()).peakWorkingSet); };
+        const auto started = Clock::now();
+        while (Clock::now() - started < std::chrono::seconds(1)) {
+            sample();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        HWND window = program->WaitForWindow(std::chrono::seconds(5));
+        driver::Activate(window);
+        const auto typed = Clock::now();
+        driver::PressKey(VK_SPACE);
+        while (program->Running() && Clock::now() - typed < std::chrono::seconds(300)) {
+            sample();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const double waited = Ms(Clock::now() - typed);
+        const bool ended = !program->Running();
+        program->Kill();
+        char after[32];
+        std::snprintf(after, sizeof after, ended ? "%.0f ms" : "> %.0f ms", waited);
+        std::printf("%8d %8.1f %22s %15.1f MB\n", count,
+                    static_cast<double>(testsupport::ReadBytes(path).size()) / 1048576.0, after,
+                    static_cast<double>(peak) / 1048576.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(win32::Narrow(argv[i], static_cast<int>(std::wcslen(argv[i]))));
+    if (args.size() == 7 && args[0] == "measure")
+        return Measure(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()),
+                       std::atoi(args[5].c_str()), args[6]);
+
+    std::string dir = ProgramDirectory() + "\\bench-pictures", lumora = driver::LumoraPath(), only;
+    int runs = 5, rounds = 2, soak = 0;
+    std::vector<int> frames = {5000, 500};
+    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
+        else if (args[i] == "--rounds") rounds = std::max(1, std::atoi(args[i + 1].c_str()));
+        else if (args[i] == "--soak") soak = std::max(0, std::atoi(args[i + 1].c_str()));
+        else if (args[i] == "--frames") frames = {std::max(2, std::atoi(args[i + 1].c_str()))};
+        else if (args[i] == "--dir") dir = args[i + 1];
+        else if (args[i] == "--only") only = args[i + 1];
+        else if (args[i] == "--lumora") lumora = args[i + 1];
+    }
+    if (!args.empty() && args[0] == "decode") return Decode(dir, runs, only);
+    if (!args.empty() && args[0] == "show") return Show(dir, lumora, rounds, soak);
+    if (!args.empty() && args[0] == "frames") return Frames(dir, lumora, frames);
+    std::fprintf(stderr, "usage: picture_bench decode [--runs N] [--dir D] [--only TEXT]\n"
+                         "       picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH]\n"
+                         "       picture_bench frames [--frames N] [--dir D] [--lumora PATH]\n");
+    return 2;
+}

@@ -1,0 +1,254 @@
+// JPEG decoding with libjpeg-turbo. libjpeg reports errors by calling error_exit, which
+// here jumps back to the one function that makes libjpeg calls; that function holds only
+// plain data, so the jump skips no destructor. Warnings (a truncated file, corrupt data)
+// are not errors: libjpeg goes on with what it has.
+#include "media/JpegDecoder.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+// No Windows header in this file: it would define its own `boolean`, unlike libjpeg's.
+#include <jpeglib.h>
+
+#include "media/BoxScaler.h"
+
+namespace win32 {
+
+int JpegScaleDenominator(int imageWidth, int imageHeight, int width, int height) {
+    for (int denominator : {8, 4, 2}) {
+        const int w = (imageWidth + denominator - 1) / denominator;
+        const int h = (imageHeight + denominator - 1) / denominator;
+        if (w >= width && h >= height) return denominator;
+    }
+    return 1;
+}
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOnError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+void Silently(j_common_ptr) {}  // a screen saver has nowhere to print messages
+
+// Each scan of a progressive file passes over the whole picture, and scans cost the
+// file only a few bytes each: real encoders write a few dozen at most, a damaged or
+// hostile file could hold thousands and keep the decoder busy for seconds every time it
+// comes round. libjpeg's own tools take 100 as the sane limit. Below it the work is
+// bounded too: the scans together may visit the picture's coefficient blocks 32 times
+// (a usual progressive file does about 5), and a small picture at least 4M blocks.
+constexpr int kMaxScans = 100;
+constexpr std::uint64_t kBudgetPasses = 32;
+constexpr std::uint64_t kMinBudgetBlocks = 4u << 20;
+
+// libjpeg's progress monitor, with what the decode was handed.
+struct Progress {
+    jpeg_progress_mgr pub{};
+    DecodeControl* control = nullptr;
+    bool consuming = false;        // reading the scans of a multi-scan file
+    std::uint64_t budget = 0;      // coefficient blocks the scans may visit
+};
+
+// The blocks one row of MCUs of the current scan holds: a scan of one component is a
+// row of its blocks v_samp_factor high, an interleaved scan MCUs of several blocks.
+std::uint64_t BlocksPerRow(j_decompress_ptr d) {
+    std::uint64_t blocks = std::uint64_t{d->MCUs_per_row} * static_cast<std::uint64_t>(d->blocks_in_MCU);
+    if (d->comps_in_scan == 1 && d->cur_comp_info[0]) blocks *= static_cast<std::uint64_t>(d->cur_comp_info[0]->v_samp_factor);
+    return blocks;
+}
+
+// Called by libjpeg before every row of MCUs it reads and every batch of rows it gives
+// out: the place to notice a cancel and to stop files that would take too long.
+void Monitor(j_common_ptr cinfo) {
+    auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+    DecodeControl* control = progress->control;
+    if (control && control->Cancelled()) cinfo->err->error_exit(cinfo);
+    if (!cinfo->is_decompressor) return;
+    const auto d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (control) control->counters.scansRead = d->input_scan_number;
+    if (d->input_scan_number > kMaxScans) cinfo->err->error_exit(cinfo);
+    if (!progress->consuming || !control) return;
+    control->counters.blocksVisited += BlocksPerRow(d);
+    if (control->counters.blocksVisited > progress->budget) cinfo->err->error_exit(cinfo);
+}
+
+// Owns a libjpeg decompressor; destroying it is safe whether or not creation finished.
+struct Decompressor {
+    Decompressor() {
+        std::memset(&cinfo, 0, sizeof cinfo);
+        cinfo.err = jpeg_std_error(&errors.pub);
+        errors.pub.error_exit = JumpOnError;
+        errors.pub.output_message = Silently;
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+    // Called after jpeg_create_decompress, which clears every field but the error manager.
+    void Limit(DecodeControl* control) {
+        progress.pub.progress_monitor = Monitor;
+        progress.control = control;
+        cinfo.progress = &progress.pub;
+        // A progressive or multi-scan file holds all its coefficients while it decodes,
+        // at any scale; with this limit and no backing store such a decode fails instead.
+        cinfo.mem->max_memory_to_use = static_cast<long>(MaxPictureBytes);
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    Progress progress;
+};
+
+// The orientation tag (1 to 8) of the first EXIF block among the saved APP1 markers: a
+// TIFF header in either byte order, then IFD0's entries. Anything missing, cut short or
+// out of range gives 1, the picture as stored.
+int ExifOrientation(j_decompress_ptr cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0) continue;
+        const JOCTET* t = m->data + 6;
+        const std::size_t n = m->data_length - 6;
+        if (n < 8 || (t[0] != 'I' && t[0] != 'M') || t[1] != t[0]) return 1;
+        const bool big = t[0] == 'M';
+        auto u16 = [&](std::size_t at) { return big ? (t[at] << 8) | t[at + 1] : t[at] | (t[at + 1] << 8); };
+        auto u32 = [&](std::size_t at) {
+            return big ? (std::uint32_t(u16(at)) << 16) | std::uint32_t(u16(at + 2))
+                       : std::uint32_t(u16(at)) | (std::uint32_t(u16(at + 2)) << 16);
+        };
+        if (u16(2) != 42) return 1;
+        const std::uint32_t ifd = u32(4);
+        if (ifd < 8 || ifd > n - 2) return 1;
+        const int entries = u16(ifd);
+        for (int i = 0; i < entries; ++i) {
+            const std::size_t e = ifd + 2 + 12 * static_cast<std::size_t>(i);
+            if (e + 12 > n) return 1;
+            if (u16(e) != 0x0112) continue;
+            const int value = u16(e + 8);
+            return u16(e + 2) == 3 && u32(e + 4) == 1 && value >= 1 && value <= 8 ? value : 1;  // one SHORT
+        }
+        return 1;
+    }
+    return 1;
+}
+
+// One row of C,M,Y,K samples to B,G,R,X in place. With Adobe's marker the samples are
+// stored inverted (255 is no ink), as Photoshop writes them; each colour is its ink's
+// complement darkened by the black ink.
+void CmykToBgrx(JSAMPLE* row, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, row += 4) {
+        int c = row[0], m = row[1], y = row[2], k = row[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        row[0] = static_cast<JSAMPLE>((y * k + 127) / 255);
+        row[1] = static_cast<JSAMPLE>((m * k + 127) / 255);
+        row[2] = static_cast<JSAMPLE>((c * k + 127) / 255);
+        row[3] = 0;
+    }
+}
+
+// What one run of libjpeg is asked for and gives back; it lives in the caller's frame.
+struct Job {
+    bool sizeOnly = false;
+    int width = 0, height = 0;  // wanted output size
+    int imageWidth = 0, imageHeight = 0;
+    PixelTarget target;
+    DecodeControl* control = nullptr;
+    std::optional<BoxScaler>* scaler = nullptr;
+    std::vector<std::uint8_t>* rows = nullptr;
+};
+
+// Every libjpeg call, under one setjmp. Only pointers and integers live in this frame.
+bool Run(Decompressor& d, std::FILE* file, Job& job) {
+    j_decompress_ptr cinfo = &d.cinfo;
+    if (setjmp(d.errors.jump)) return false;
+    jpeg_create_decompress(cinfo);
+    d.Limit(job.control);
+    jpeg_stdio_src(cinfo, file);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);  // EXIF
+    jpeg_read_header(cinfo, TRUE);
+    // Sizes as the picture stands upright: a photo taken upright is stored on its side.
+    const int orientation = ExifOrientation(cinfo);
+    const bool swap = SwapsSides(orientation);
+    const int storedWidth = static_cast<int>(cinfo->image_width), storedHeight = static_cast<int>(cinfo->image_height);
+    job.imageWidth = swap ? storedHeight : storedWidth;
+    job.imageHeight = swap ? storedWidth : storedHeight;
+    if (job.sizeOnly) return true;
+    if (!DecodeSizeAllowed(job.imageWidth, job.imageHeight)) return false;
+
+    // CMYK and YCCK (print workflows) come out as CMYK, turned into RGB row by row.
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    // Chroma upsampled by repeating samples (libjpeg's merged upsampler): the box filter
+    // averages right after, and this saves a fifth of the decode.
+    cinfo->do_fancy_upsampling = FALSE;
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = static_cast<unsigned>(JpegScaleDenominator(
+        storedWidth, storedHeight, swap ? job.height : job.width, swap ? job.width : job.height));
+    std::uint64_t pictureBlocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i)
+        pictureBlocks += std::uint64_t{cinfo->comp_info[i].width_in_blocks} * cinfo->comp_info[i].height_in_blocks;
+    d.progress.budget = std::max(kBudgetPasses * pictureBlocks, kMinBudgetBlocks);
+    d.progress.consuming = true;  // a multi-scan file is read whole in jpeg_start_decompress
+    jpeg_start_decompress(cinfo);
+    d.progress.consuming = false;
+    if (cinfo->output_components != 4) return false;
+
+    const int outWidth = static_cast<int>(cinfo->output_width);
+    job.scaler->emplace(outWidth, static_cast<int>(cinfo->output_height), job.target.pixels,
+                        job.width, job.height, orientation);
+    constexpr int maxRows = 16;
+    const int batch = cinfo->rec_outbuf_height < maxRows ? cinfo->rec_outbuf_height : maxRows;
+    const std::size_t stride = static_cast<std::size_t>(outWidth) * 4;
+    job.rows->resize(stride * static_cast<std::size_t>(batch));
+    JSAMPROW rowPointers[maxRows];
+    for (int i = 0; i < batch; ++i) rowPointers[i] = job.rows->data() + stride * static_cast<std::size_t>(i);
+
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const JDIMENSION got = jpeg_read_scanlines(cinfo, rowPointers, static_cast<JDIMENSION>(batch));
+        if (got == 0) return false;
+        for (JDIMENSION i = 0; i < got; ++i) {
+            if (cmyk) CmykToBgrx(rowPointers[i], outWidth, cinfo->saw_Adobe_marker != FALSE);
+            (*job.scaler)->PushRow(rowPointers[i]);
+        }
+        job.control->counters.rowsDecoded += static_cast<int>(got);
+    }
+    job.control->counters.workingBytes = job.rows->size() + (*job.scaler)->WorkingBytes();
+    return (*job.scaler)->Finished();
+}
+
+}  // namespace
+
+bool ReadJpegSize(std::FILE* file, int& width, int& height) {
+    Decompressor d;
+    Job job;
+    job.sizeOnly = true;
+    if (!Run(d, file, job) || job.imageWidth <= 0 || job.imageHeight <= 0) return false;
+    width = job.imageWidth;
+    height = job.imageHeight;
+    return true;
+}
+
+bool DecodeJpeg(std::FILE* file, const PixelTarget& target, DecodeControl& control) {
+    std::optional<BoxScaler> scaler;
+    std::vector<std::uint8_t> rows;
+    Decompressor d;
+    Job job;
+    job.width = target.width;
+    job.height = target.height;
+    job.target = target;
+    job.control = &control;
+    job.scaler = &scaler;
+    job.rows = &rows;
+    return Run(d, file, job);
+}
+
+}  // namespace win32

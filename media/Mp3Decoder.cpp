@@ -1,0 +1,269 @@
+// Mp3Decoder: checks the start of a file for MPEG audio, then lets libmpg123 read it from
+// the first frame on through a reader of our own (wide file names, 64-bit offsets, tags
+// before the audio skipped by seeking, never read).
+
+// libmpg123's calls with 64-bit file offsets, as mpg123.h maps them.
+#define _FILE_OFFSET_BITS 64
+
+#include "media/Mp3Decoder.h"
+
+#include <windows.h>
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "win32/platform/Scoped.h"
+#include "win32/platform/Utf8.h"
+
+namespace win32 {
+
+namespace {
+
+// Zero bytes after the tags that some taggers leave; libmpg123 skips as much junk.
+constexpr std::int64_t kMaxZeroPadding = 64 * 1024;
+
+// The length in bytes of the MPEG audio frame that the 4-byte header h begins, 0 for
+// a free-format frame (no length in its header), -1 when h is no frame header.
+int FrameLength(std::uint32_t h) {
+    if ((h & 0xFFE00000u) != 0xFFE00000u) return -1;  // 11 bits of frame sync
+    const int version = (h >> 19) & 3;                // 3 MPEG 1, 2 MPEG 2, 0 MPEG 2.5
+    const int layer = 4 - static_cast<int>((h >> 17) & 3);  // 4 is reserved
+    const int bitrateIndex = (h >> 12) & 15;
+    const int rateIndex = (h >> 10) & 3;
+    if (version == 1 || layer == 4 || bitrateIndex == 15 || rateIndex == 3) return -1;
+    if (bitrateIndex == 0) return 0;
+
+    static const int kKbps[2][3][15] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const long kRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    const long rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const long bitrate = kKbps[mpeg1 ? 0 : 1][layer - 1][bitrateIndex] * 1000L;
+    const int padding = (h >> 9) & 1;
+    if (layer == 1) return static_cast<int>((12 * bitrate / rate + padding) * 4);
+    const long perRate = layer == 3 && !mpeg1 ? 72 : 144;
+    return static_cast<int>(perRate * bitrate / rate + padding);
+}
+
+// Frames of one stream agree in version, layer, sample rate and whether they are mono.
+bool SameStream(std::uint32_t a, std::uint32_t b) {
+    constexpr std::uint32_t kMask = 0xFFFE0C00u;
+    const bool monoA = ((a >> 6) & 3) == 3, monoB = ((b >> 6) & 3) == 3;
+    return (a & kMask) == (b & kMask) && monoA == monoB;
+}
+
+std::uint32_t BigEndian(const std::uint8_t* b) {
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+}
+
+struct HandleDeleter {
+    void operator()(mpg123_handle* mh) const { mpg123_delete(mh); }
+};
+
+}  // namespace
+
+struct Mp3Decoder::State {
+    ScopedFile file;
+    std::int64_t size = 0;
+    std::int64_t audioStart = 0;  // where libmpg123's view of the file begins
+    std::uint64_t bytesRead = 0;
+    std::unique_ptr<mpg123_handle, HandleDeleter> mh;
+    PcmFormat format;
+    const std::uint8_t* frame = nullptr;  // the decoded frame not yet copied out, in libmpg123's buffer
+    std::size_t frameLeft = 0;
+    bool ended = false;
+
+    // Reads up to n bytes at the file's absolute offset at; the count read.
+    std::size_t ReadAt(std::int64_t at, void* out, std::size_t n) {
+        LARGE_INTEGER to;
+        to.QuadPart = at;
+        if (!SetFilePointerEx(file.Get(), to, nullptr, FILE_BEGIN)) return 0;
+        return ReadSome(out, n);
+    }
+    std::size_t ReadSome(void* out, std::size_t n) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+        if (!ReadFile(file.Get(), out, want, &got, nullptr)) return 0;
+        bytesRead += got;
+        return got;
+    }
+
+    // Finds where the audio begins: past the ID3v2 tags and zero padding, at a frame
+    // header whose next frame follows where it says. Empty, or the reason it is none.
+    std::string FindAudioStart();
+    // Hands the file from audioStart on to libmpg123 and decodes the first frame.
+    std::string StartDecoding();
+
+    static mpg123_ssize_t ReadCallback(void* self, void* out, size_t n) {
+        return static_cast<mpg123_ssize_t>(static_cast<State*>(self)->ReadSome(out, n));
+    }
+    static off_t SeekCallback(void* self, off_t offset, int whence) {
+        State& s = *static_cast<State*>(self);
+        LARGE_INTEGER zero{}, now{};
+        if (!SetFilePointerEx(s.file.Get(), zero, &now, FILE_CURRENT)) return -1;
+        const std::int64_t base = whence == SEEK_SET ? s.audioStart : whence == SEEK_CUR ? now.QuadPart : s.size;
+        LARGE_INTEGER to;
+        to.QuadPart = base + offset;
+        if (to.QuadPart < s.audioStart || !SetFilePointerEx(s.file.Get(), to, nullptr, FILE_BEGIN)) return -1;
+        return static_cast<off_t>(to.QuadPart - s.audioStart);
+    }
+};
+
+std::string Mp3Decoder::State::FindAudioStart() {
+    std::int64_t at = 0;
+    std::uint8_t head[10];
+    // ID3v2: "ID3", version, revision, flags, a 28-bit size in four 7-bit bytes; a footer
+    // of 10 more bytes when flag 0x10 is set.
+    while (ReadAt(at, head, 10) == 10 && std::memcmp(head, "ID3", 3) == 0 && head[3] != 0xFF &&
+           head[4] != 0xFF && ((head[6] | head[7] | head[8] | head[9]) & 0x80) == 0) {
+        const std::int64_t body = (std::int64_t(head[6]) << 21) | (head[7] << 14) | (head[8] << 7) | head[9];
+        at += 10 + body + ((head[5] & 0x10) ? 10 : 0);
+    }
+    std::uint8_t block[4096];
+    for (std::int64_t zeros = 0;; zeros += sizeof block) {
+        if (at >= size) return "nothing but tags and zero bytes";
+        if (zeros >= kMaxZeroPadding) return "more than 64 KB of zero bytes before the audio";
+        const std::size_t n = ReadAt(at, block, sizeof block);
+        const std::uint8_t* nonzero = std::find_if(block, block + n, [](std::uint8_t b) { return b != 0; });
+        at += nonzero - block;
+        if (nonzero != block + n || n == 0) break;
+    }
+
+    std::uint8_t first[4], next[4];
+    char where[64];
+    std::snprintf(where, sizeof where, " at byte %lld", static_cast<long long>(at));
+    if (ReadAt(at, first, 4) < 4 || FrameLength(BigEndian(first)) < 0)
+        return std::string("no MPEG audio frame header") + where;
+    const int length = FrameLength(BigEndian(first));
+    // A false sync in other data is rarely followed by a second header where it points.
+    // A song of one frame may end there, or a tag may follow it.
+    if (length > 0 && ReadAt(at + length, next, 4) == 4 && std::memcmp(next, "TAG", 3) != 0 &&
+        std::memcmp(next, "ID3", 3) != 0 && std::memcmp(next, "APE", 3) != 0 &&
+        (FrameLength(BigEndian(next)) < 0 || !SameStream(BigEndian(first), BigEndian(next))))
+        return std::string("no second MPEG audio frame where the first one ends, which begins") + where;
+    audioStart = at;
+    return {};
+}
+
+std::string Mp3Decoder::State::StartDecoding() {
+    int code = MPG123_OK;
+    mh.reset(mpg123_new(nullptr, &code));
+    if (!mh) return std::string("libmpg123: ") + mpg123_plain_strerror(code);
+    // Tags inside the stream are passed over unread; only 16-bit samples, at any rate.
+    mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
+    mpg123_format_none(mh.get());
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+
+    LARGE_INTEGER to;
+    to.QuadPart = audioStart;
+    if (!SetFilePointerEx(file.Get(), to, nullptr, FILE_BEGIN) ||
+        mpg123_replace_reader_handle(mh.get(), &ReadCallback, &SeekCallback, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh.get(), this) != MPG123_OK)
+        return std::string("libmpg123 cannot read the file: ") + mpg123_strerror(mh.get());
+
+    // The first call reports the format, the next one decodes the first frame.
+    for (int call = 0; call < 2; ++call) {
+        off_t number = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        code = mpg123_decode_frame(mh.get(), &number, &audio, &bytes);
+        if (code == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            mpg123_getformat(mh.get(), &rate, &channels, &encoding);
+            format = {rate, channels};
+        } else if (code == MPG123_OK && format.rate > 0) {
+            frame = audio;
+            frameLeft = bytes;
+            return {};
+        } else {
+            break;
+        }
+    }
+    return std::string("the first frame does not decode: ") +
+           (code == MPG123_DONE ? "the file ends" : mpg123_strerror(mh.get()));
+}
+
+Mp3Decoder::Mp3Decoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Mp3Decoder::~Mp3Decoder() = default;
+
+std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(const std::string& path, std::string& error) {
+    auto state = std::make_unique<State>();
+    state->file.Reset(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    LARGE_INTEGER size{};
+    if (!state->file) {
+        error = "cannot open the file (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    if (!GetFileSizeEx(state->file.Get(), &size)) {
+        error = "cannot read the file's size (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    state->size = size.QuadPart;
+    if (state->size == 0) {
+        error = "the file is empty";
+        return nullptr;
+    }
+    error = state->FindAudioStart();
+    if (error.empty()) error = state->StartDecoding();
+    if (!error.empty()) return nullptr;
+    return std::unique_ptr<Mp3Decoder>(new Mp3Decoder(std::move(state)));
+}
+
+Mp3Decoder::Result Mp3Decoder::Read(std::uint8_t* out, std::size_t size, std::size_t& done) {
+    State& s = *state_;
+    const std::size_t sampleFrame = static_cast<std::size_t>(s.format.channels) * 2;
+    size -= size % sampleFrame;
+    done = 0;
+    for (;;) {
+        const std::size_t n = std::min(s.frameLeft, size - done);
+        if (n > 0) {
+            std::memcpy(out + done, s.frame, n);
+            s.frame += n;
+            s.frameLeft -= n;
+            done += n;
+        }
+        if (done == size) return Result::Full;
+        if (s.ended) return Result::End;
+
+        off_t number = 0;
+        unsigned char* audio = nullptr;
+        size_t bytes = 0;
+        const int code = mpg123_decode_frame(s.mh.get(), &number, &audio, &bytes);
+        if (code == MPG123_OK) {
+            s.frame = audio;
+            s.frameLeft = bytes;
+        } else if (code == MPG123_NEW_FORMAT) {
+            long rate = 0;
+            int channels = 0, encoding = 0;
+            mpg123_getformat(s.mh.get(), &rate, &channels, &encoding);
+            const PcmFormat format{rate, channels};
+            if (format != s.format) {
+                s.format = format;
+                return Result::NewFormat;
+            }
+        } else {
+            // The end, or a rest libmpg123 cannot make sense of: the song ends there.
+            s.ended = true;
+        }
+    }
+}
+
+const PcmFormat& Mp3Decoder::Format() const { return state_->format; }
+
+std::uint64_t Mp3Decoder::BytesRead() const { return state_->bytesRead; }
+
+}  // namespace win32

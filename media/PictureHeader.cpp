@@ -1,0 +1,136 @@
+// Picture types by signature, and the sizes in PNG, GIF and BMP headers. Read directly
+// rather than through WIC, which under Wine decodes a whole image before it tells its
+// size (and so falls over on a header that claims 60000 x 60000).
+#include "media/PictureHeader.h"
+
+#include <cstring>
+
+#include "win32/platform/Utf8.h"
+
+namespace win32 {
+
+FilePtr OpenForReading(const std::string& path) {
+    if (path.empty()) return nullptr;
+    return FilePtr(_wfopen(Widen(path).c_str(), L"rb"));
+}
+
+namespace {
+
+std::uint32_t Be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+std::uint32_t Le16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
+std::uint32_t Le32(const std::uint8_t* p) {
+    return Le16(p) | (Le16(p + 2) << 16);
+}
+
+bool ReadExactly(std::FILE* f, std::uint8_t* buffer, std::size_t n) {
+    return std::fread(buffer, 1, n, f) == n;
+}
+
+void WholeFrame(PictureHeader& h) {
+    h.frameLeft = h.frameTop = 0;
+    h.frameWidth = h.width;
+    h.frameHeight = h.height;
+}
+
+// Signature, then IHDR: length, "IHDR", width and height as 32-bit big-endian.
+bool ReadPng(const std::uint8_t* b, PictureHeader& h) {
+    if (std::memcmp(b + 12, "IHDR", 4) != 0) return false;
+    const std::uint32_t w = Be32(b + 16), hgt = Be32(b + 20);
+    if (w == 0 || hgt == 0 || w > 0x7fffffffu || hgt > 0x7fffffffu) return false;
+    h.width = static_cast<int>(w);
+    h.height = static_cast<int>(hgt);
+    WholeFrame(h);
+    return true;
+}
+
+// File header (14 bytes), then the DIB header whose own size tells its layout: the old
+// 12-byte core header has 16-bit sizes, the later ones 32-bit signed sizes (a negative
+// height means rows stored top-down).
+bool ReadBmp(const std::uint8_t* b, PictureHeader& h) {
+    const std::uint32_t dibSize = Le32(b + 14);
+    std::int64_t w, hgt;
+    if (dibSize == 12) {
+        w = Le16(b + 18);
+        hgt = Le16(b + 20);
+    } else if (dibSize >= 16 && dibSize <= 124) {
+        w = static_cast<std::int32_t>(Le32(b + 18));
+        hgt = static_cast<std::int32_t>(Le32(b + 22));
+        if (hgt < 0) hgt = -hgt;
+    } else {
+        return false;
+    }
+    if (w <= 0 || hgt <= 0 || w > 0x7fffffff || hgt > 0x7fffffff) return false;
+    h.width = static_cast<int>(w);
+    h.height = static_cast<int>(hgt);
+    WholeFrame(h);
+    return true;
+}
+
+// Logical screen, then blocks up to the first image descriptor, which places the first
+// frame. A logical screen of zero size (some encoders write one) takes the frame's.
+bool ReadGif(std::FILE* f, const std::uint8_t* b, PictureHeader& h) {
+    h.width = static_cast<int>(Le16(b + 6));
+    h.height = static_cast<int>(Le16(b + 8));
+    const std::uint8_t flags = b[10];
+    if (std::fseek(f, 13, SEEK_SET) != 0) return false;
+    if (flags & 0x80) {
+        if (std::fseek(f, 3L << ((flags & 7) + 1), SEEK_CUR) != 0) return false;
+    }
+    std::uint8_t block[9];
+    for (;;) {
+        if (!ReadExactly(f, block, 1)) return false;
+        if (block[0] == 0x2C) {  // image descriptor
+            if (!ReadExactly(f, block, 9)) return false;
+            h.frameLeft = static_cast<int>(Le16(block));
+            h.frameTop = static_cast<int>(Le16(block + 2));
+            h.frameWidth = static_cast<int>(Le16(block + 4));
+            h.frameHeight = static_cast<int>(Le16(block + 6));
+            break;
+        }
+        if (block[0] != 0x21) return false;  // trailer or garbage before any image
+        if (!ReadExactly(f, block, 1)) return false;  // extension label
+        for (;;) {                                      // its data sub-blocks
+            if (!ReadExactly(f, block, 1)) return false;
+            if (block[0] == 0) break;
+            if (std::fseek(f, block[0], SEEK_CUR) != 0) return false;
+        }
+    }
+    if (h.frameWidth == 0 || h.frameHeight == 0) return false;
+    if (h.width == 0 || h.height == 0) {
+        h.width = h.frameLeft + h.frameWidth;
+        h.height = h.frameTop + h.frameHeight;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadPictureHeader(std::FILE* f, PictureHeader& header) {
+    header = PictureHeader{};
+    std::uint8_t b[26] = {};
+    if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+    const std::size_t n = std::fread(b, 1, sizeof b, f);
+
+    static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
+        header.format = PictureFormat::Jpeg;
+        return true;
+    }
+    if (n >= 24 && std::memcmp(b, png, 8) == 0) {
+        header.format = PictureFormat::Png;
+        return ReadPng(b, header);
+    }
+    if (n >= 13 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) {
+        header.format = PictureFormat::Gif;
+        return ReadGif(f, b, header);
+    }
+    if (n >= 26 && b[0] == 'B' && b[1] == 'M') {
+        header.format = PictureFormat::Bmp;
+        return ReadBmp(b, header);
+    }
+    return false;
+}
+
+}  // namespace win32

@@ -1,0 +1,509 @@
+// The song player against the real wave output (Wine's, on the test environment's null
+// sink): states, the end-of-song event, files that are no songs, songs with a large tag
+// or a change of format, two players at once, a handler that moves a song list on, and
+// the samples that reach the sound server.
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixtures/Paths.h"
+#include "support/PictureWriter.h"
+#include "support/TempDir.h"
+#include "media/Mp3Decoder.h"
+#include "win32/platform/Mp3Player.h"
+#include "win32/platform/Scoped.h"
+#include "win32/platform/Utf8.h"
+
+namespace {
+
+using Events = std::vector<std::pair<int, int>>;
+
+// Handles this thread's messages until done() holds. The limit only keeps a broken
+// player from hanging the run.
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000) {
+    const ULONGLONG end = GetTickCount64() + limitMs;
+    while (!done()) {
+        if (GetTickCount64() > end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
+// Handles messages for a while, to see that nothing more comes.
+void PumpFor(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+const std::string kSong1 = fixtures::Path("song1.mp3");  // 1.0 s
+const std::string kSong2 = fixtures::Path("song2.mp3");  // 1.3 s
+const std::string kSong3 = fixtures::Path("song3.mp3");  // 2.0 s
+
+std::string Le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+// A WAV file of a 440 Hz tone, 16-bit stereo at 44100 Hz.
+std::string Wav(double seconds) {
+    std::string samples;
+    const int frames = static_cast<int>(seconds * 44100);
+    for (int i = 0; i < frames; ++i) {
+        const auto v = static_cast<unsigned>(static_cast<int>(12000 * std::sin(i * 2 * 3.14159265 * 440 / 44100)));
+        samples += Le16(v) + Le16(v);
+    }
+    return "RIFF" + Le32(36 + static_cast<unsigned>(samples.size())) + "WAVEfmt " + Le32(16) + Le16(1) + Le16(2) +
+           Le32(44100) + Le32(44100 * 4) + Le16(4) + Le16(16) + "data" + Le32(static_cast<unsigned>(samples.size())) +
+           samples;
+}
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// An ID3v2.3 tag holding one picture frame of pictureBytes random bytes (sync patterns
+// among them), in front of song.
+std::string WithPictureTag(const std::string& song, std::size_t pictureBytes) {
+    const std::string picture = std::string("\0image/jpeg\0\x03\0", 14) + RandomBytes(pictureBytes, 7);
+    const auto size = static_cast<unsigned>(picture.size());
+    const std::string frame = "APIC" + std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)} +
+                              std::string(2, '\0') + picture;
+    const auto tag = static_cast<unsigned>(frame.size());
+    const std::string header = std::string("ID3\x03\x00\x00", 6) +
+                               std::string{char((tag >> 21) & 0x7F), char((tag >> 14) & 0x7F),
+                                           char((tag >> 7) & 0x7F), char(tag & 0x7F)};
+    return header + frame + song;
+}
+
+TEST(Mp3Player, ReportsItsStatesAndTheEndOfASongOnce) {
+    win32::Mp3Player player;
+    Events events;
+    player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
+
+    EXPECT_EQ(player.PlayState(), 6);
+    EXPECT_FALSE(player.Play());  // nothing open
+
+    ASSERT_TRUE(player.SetFileName(kSong1)) << player.LastError();
+    EXPECT_EQ(player.PlayState(), 0);
+    ASSERT_TRUE(player.Play()) << player.LastError();
+    EXPECT_EQ(player.PlayState(), 2);
+    EXPECT_TRUE(player.Play());  // already playing
+    // Changes made by the caller's own calls come later, from the message loop.
+    EXPECT_TRUE(events.empty());
+
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }));
+    EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
+    EXPECT_EQ(player.PlayState(), 0);
+    PumpFor(600);
+    EXPECT_EQ(events.size(), 2u) << "a second end: " << ::testing::PrintToString(events);
+
+    // A finished song plays again from its start.
+    ASSERT_TRUE(player.Play()) << player.LastError();
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }));
+    EXPECT_EQ(events, (Events{{6, 2}, {2, 0}, {0, 2}, {2, 0}}));
+}
+
+TEST(Mp3Player, StopEndsTheSongAndKeepsItOpenToPlayAgain) {
+    win32::Mp3Player player;
+    Events events;
+    player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
+    player.Stop();  // nothing plays: nothing happens
+    ASSERT_TRUE(player.SetFileName(kSong3));
+    ASSERT_TRUE(player.Play()) << player.LastError();
+    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
+    player.Stop();
+    EXPECT_EQ(player.PlayState(), 0);
+    EXPECT_EQ(events, (Events{{6, 2}}));  // not inside the call
+    // Past the 2.0 s song's end: the stop is its only end.
+    PumpFor(2500);
+    EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
+
+    ASSERT_TRUE(player.Play()) << player.LastError();
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }));
+    EXPECT_EQ(events, (Events{{6, 2}, {2, 0}, {0, 2}, {2, 0}}));
+}
+
+TEST(Mp3Player, RefusesFilesThatAreNoSongsWithTheReason) {
+    testsupport::TempDir dir("player");
+    ASSERT_TRUE(dir.Ok());
+    const struct {
+        std::string name;
+        std::string bytes;  // written to the file unless the name is "missing"
+        std::string reason;  // a part of LastError()
+    } cases[] = {
+        {"empty.mp3", "", "empty"},
+        {"text.mp3", testsupport::ReadBytes(fixtures::Path("broken.mp3")), "no MPEG audio frame header at byte 0"},
+        {"random.mp3", RandomBytes(64 * 1024, 1), "MPEG audio frame"},
+        {"wave.mp3", Wav(1.0), "no MPEG audio frame header at byte 0"},
+        {"only-a-tag.mp3", WithPictureTag("", 1000), "nothing but tags"},
+        {"zeros.mp3", std::string(200 * 1024, '\0'), "zero bytes"},
+        // Sync bits and a valid header, but the next frame is not where it points.
+        {"one-header.mp3", "\xFF\xFB\x90\x64" + RandomBytes(4000, 2), "no second MPEG audio frame"},
+        {"missing.mp3", "", "cannot open the file"},
+    };
+    win32::Mp3Player player;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        if (c.name != "missing.mp3") {
+            ASSERT_TRUE(testsupport::WriteBytes(path, c.bytes));
+        }
+        ASSERT_TRUE(player.SetFileName(kSong1)) << player.LastError();
+        EXPECT_FALSE(player.SetFileName(path));
+        EXPECT_NE(player.LastError().find(c.reason), std::string::npos) << player.LastError();
+        EXPECT_EQ(player.PlayState(), 6);  // the song before is closed as well
+        EXPECT_FALSE(player.Play());
+    }
+    EXPECT_FALSE(player.SetFileName(""));
+    EXPECT_FALSE(player.LastError().empty());
+}
+
+TEST(Mp3Player, ANewFileStopsTheSongBeforeAndTwoPlayersPlayAtOnce) {
+    // The replaced player's 2.0 s song gives way to a 1.0 s one; the witness plays a
+    // 2.0 s song from the same moment, so the 1.0 s song ends first.
+    win32::Mp3Player replaced, witness;
+    std::vector<std::string> ends;
+    Events events;
+    replaced.PlayStateChange = [&](int from, int to) {
+        events.emplace_back(from, to);
+        if (to == 0) ends.push_back("replaced");
+    };
+    witness.PlayStateChange = [&](int, int to) { if (to == 0) ends.push_back("witness"); };
+
+    ASSERT_TRUE(replaced.SetFileName(kSong3));
+    ASSERT_TRUE(replaced.Play()) << replaced.LastError();
+    ASSERT_TRUE(witness.SetFileName(kSong3));
+    ASSERT_TRUE(witness.Play()) << witness.LastError();
+    ASSERT_TRUE(replaced.SetFileName(kSong1));
+    ASSERT_TRUE(replaced.Play()) << replaced.LastError();
+
+    ASSERT_TRUE(PumpUntil([&] { return ends.size() >= 2; }));
+    EXPECT_EQ(ends, (std::vector<std::string>{"replaced", "witness"}));
+    EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
+}
+
+TEST(Mp3Player, AReportOfTheSongBeforeIsNotTheEndOfTheNext) {
+    win32::Mp3Player replaced, witness;
+    std::vector<std::string> ends;
+    replaced.PlayStateChange = [&](int, int to) { if (to == 0) ends.push_back("replaced"); };
+    witness.PlayStateChange = [&](int, int to) { if (to == 0) ends.push_back("witness"); };
+
+    // The 1.0 s song ends while no message is handled: its report waits in the queue
+    // when the 2.0 s song takes its place. A 1.0 s song started at the same moment
+    // must end first.
+    ASSERT_TRUE(witness.SetFileName(kSong1));
+    ASSERT_TRUE(replaced.SetFileName(kSong1));
+    ASSERT_TRUE(replaced.Play());
+    Sleep(1600);
+    ASSERT_TRUE(replaced.SetFileName(kSong3));
+    ASSERT_TRUE(replaced.Play());
+    ASSERT_TRUE(witness.Play());
+
+    ASSERT_TRUE(PumpUntil([&] { return ends.size() >= 2; }));
+    EXPECT_EQ(ends, (std::vector<std::string>{"witness", "replaced"}));
+}
+
+TEST(Mp3Player, AHandlerThatStartsTheNextSongPlaysTheListInOrder) {
+    // Moves the list on when the player is stopped or closed, as the display does.
+    win32::Mp3Player player;
+    const std::string list[] = {kSong1, kSong2, kSong3};
+    int index = -1;
+    int depth = 0, deepest = 0;
+    std::vector<int> started;
+    auto nextSong = [&] {
+        ++depth;
+        deepest = depth > deepest ? depth : deepest;
+        const int state = player.PlayState();
+        if (state == 0 || state == 6) {
+            index = (index + 1) % 3;
+            started.push_back(index);
+            player.SetFileName(list[index]);
+            player.Play();
+        }
+        --depth;
+    };
+    Events events;
+    player.PlayStateChange = [&](int from, int to) {
+        events.emplace_back(from, to);
+        nextSong();
+    };
+
+    nextSong();
+    ASSERT_TRUE(PumpUntil([&] { return started.size() >= 5; }))
+        << ::testing::PrintToString(events) << ::testing::PrintToString(started);
+    EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 0, 1}));
+    EXPECT_EQ(deepest, 1);  // no handler ran inside another
+}
+
+TEST(Mp3Player, PlaysSongsWithALargeTagAChangeOfFormatOrLessThanOneBufferToTheirEnd) {
+    testsupport::TempDir dir("player");
+    ASSERT_TRUE(dir.Ok());
+    const std::string song1 = testsupport::ReadBytes(kSong1);
+    const std::string mono = testsupport::ReadBytes(fixtures::Path("mono22k.mp3"));
+    ASSERT_FALSE(song1.empty());
+    ASSERT_FALSE(mono.empty());
+    const struct {
+        std::string name, bytes;
+    } songs[] = {
+        {"picture.mp3", WithPictureTag(song1, 20 * 1024 * 1024)},
+        {"two formats.mp3", song1 + mono + song1},
+        {"cut short.mp3", song1.substr(0, 2000)},  // the info frame and three more, 80 ms
+    };
+    for (const auto& song : songs) {
+        SCOPED_TRACE(song.name);
+        const std::string path = dir.File(song.name);
+        ASSERT_TRUE(testsupport::WriteBytes(path, song.bytes));
+        win32::Mp3Player player;
+        Events events;
+        player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
+        ASSERT_TRUE(player.SetFileName(path)) << player.LastError();
+        ASSERT_TRUE(player.Play()) << player.LastError();
+        ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; })) << ::testing::PrintToString(events);
+        PumpFor(300);
+        EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
+    }
+}
+
+// --- What reaches the sound server ---------------------------------------------------
+
+constexpr std::size_t kFrameBytes = 4;  // 16-bit stereo
+
+std::vector<std::int16_t> Samples(const std::string& bytes) {
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// Starts recording the default sink's monitor (what the sound server plays) into path,
+// 16-bit stereo at 44100 Hz, until it holds bytes. Wine starts Unix programs, but gives
+// no handle to wait for them: the file tells how far the recording is.
+bool StartRecording(const std::string& unixPath, std::size_t bytes) {
+    const std::string command =
+        "Z:\\bin\\sh -c \"timeout 60 parec --raw --format=s16le --rate=44100 --channels=2 --latency-msec=200 "
+        "-d @DEFAULT_MONITOR@ | head -c " + std::to_string(bytes) + " > '" + unixPath + "'\"";
+    std::wstring line = win32::Widen(command);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return false;
+    win32::ScopedHandle process(started.hProcess), thread(started.hThread);
+    return true;
+}
+
+std::uint64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(win32::Widen(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// How a recording holds the reference, compared in blocks of 10 ms, each of which must
+// stand in the recording sample for sample (within kTolerance).
+//
+// Two things of the test environment are allowed for. The sound server's monitor misses
+// the first milliseconds of a stream that starts (the server rewinds its sink to mix the
+// stream in at once, and the monitor has already passed that point): the comparison
+// begins kSkipFrames into the reference. And when the machine keeps Wine's sound driver
+// from feeding the server in time, the driver drops or repeats a few milliseconds of
+// whatever it was given, at random places: a block not where the one before says is
+// looked for nearby (a slip). What the player itself could get wrong shows otherwise: a
+// wrong sample, rate or channel order in every block; a buffer of 100 ms lost or out of
+// order as ten blocks lost in a row; a buffer played twice as a slip of exactly its
+// length; a buffer played after the end as sound after the song.
+constexpr long kSkipFrames = 2205;   // 50 ms
+constexpr long kBlockFrames = 441;   // 10 ms
+constexpr long kBufferFrames = 4410; // the player's buffers
+constexpr int kTolerance = 4;
+
+struct Match {
+    int blocks = 0, matched = 0, slips = 0;
+    int longestLoss = 0;       // blocks in a row not found
+    bool bufferSlip = false;   // a slip of one buffer's length
+    double rmsDifference = 0;  // over the blocks found
+    int loudAfterEnd = -1;     // the largest sample in the half second after the song
+    bool Acceptable() const {
+        return blocks > 0 && matched * 10 >= blocks * 9 && longestLoss <= 6 && !bufferSlip &&
+               loudAfterEnd >= 0 && loudAfterEnd <= kTolerance;
+    }
+};
+
+Match Compare(const std::vector<std::int16_t>& reference, const std::vector<std::int16_t>& recording) {
+    Match m;
+    const long frames = static_cast<long>(reference.size() / 2), recorded = static_cast<long>(recording.size() / 2);
+    auto at = [&](long frame, int channel) {
+        return frame >= 0 && frame < recorded ? int(recording[frame * 2 + channel]) : 0;
+    };
+    // The squared difference of the block at frame of the reference and the recording
+    // shifted by offset; it stops adding once past limit.
+    auto difference = [&](long frame, long offset, double limit) {
+        double sum = 0;
+        for (long i = frame; i < frame + kBlockFrames && sum <= limit; ++i)
+            for (int c = 0; c < 2; ++c) {
+                const double d = at(i + offset, c) - reference[i * 2 + c];
+                sum += d * d;
+            }
+        return sum;
+    };
+    auto exact = [&](long frame, long offset) {
+        for (long i = frame; i < frame + kBlockFrames; ++i)
+            for (int c = 0; c < 2; ++c)
+                if (std::abs(at(i + offset, c) - reference[i * 2 + c]) > kTolerance) return false;
+        return true;
+    };
+    auto nearest = [&](long frame, long from, long to) {
+        long best = from;
+        double bestSum = -1;
+        for (long offset = from; offset <= to; ++offset) {
+            const double sum = difference(frame, offset, bestSum < 0 ? 1e300 : bestSum);
+            if (bestSum < 0 || sum < bestSum) {
+                bestSum = sum;
+                best = offset;
+            }
+        }
+        return best;
+    };
+
+    bool aligned = false;
+    long offset = 0;
+    double sum = 0;
+    int loss = 0;
+    for (long frame = kSkipFrames; frame + kBlockFrames <= frames; frame += kBlockFrames) {
+        ++m.blocks;
+        bool ok = aligned && exact(frame, offset);
+        if (!ok) {
+            // Anywhere in the recording until the first block is found, then nearby.
+            const long moved = aligned ? nearest(frame, offset - kBufferFrames - 8, offset + kBufferFrames + 8)
+                                       : nearest(frame, -frame, recorded - frame - kBlockFrames);
+            if (exact(frame, moved)) {
+                if (aligned) {
+                    ++m.slips;
+                    m.bufferSlip = m.bufferSlip || std::abs(std::abs(moved - offset) - kBufferFrames) <= 8;
+                }
+                offset = moved;
+                aligned = ok = true;
+            }
+        }
+        loss = ok ? 0 : loss + 1;
+        m.longestLoss = std::max(m.longestLoss, loss);
+        if (!ok) continue;
+        ++m.matched;
+        sum += difference(frame, offset, 1e300);
+    }
+    if (!aligned) return m;
+    m.rmsDifference = std::sqrt(sum / (double(m.matched) * kBlockFrames * 2));
+    m.loudAfterEnd = 0;
+    for (long i = frames; i < frames + 22050; ++i)
+        m.loudAfterEnd = std::max({m.loudAfterEnd, std::abs(at(i + offset, 0)), std::abs(at(i + offset, 1))});
+    return m;
+}
+
+#ifdef LUMORA_TEST_FIXTURES
+// Plays stereo.mp3 while the sound server's monitor is recorded, and compares.
+Match RecordAndCompare(const std::vector<std::int16_t>& reference, int attempt) {
+    // Six seconds: the start of the recording, the 2.0 s song, and silence after it.
+    const std::size_t bytes = 6 * 44100 * kFrameBytes;
+    const std::string unixPath = std::string(LUMORA_TEST_FIXTURES) + "/sink-recording-" + std::to_string(attempt) + ".raw";
+    const std::string recording = fixtures::WindowsPath(unixPath);
+    DeleteFileW(win32::Widen(recording).c_str());
+    Match none;
+    EXPECT_TRUE(StartRecording(unixPath, bytes)) << "cannot start parec: error " << GetLastError();
+    if (!PumpUntil([&] { return FileSize(recording) > 0; }, 10000)) {
+        ADD_FAILURE() << "parec records nothing";
+        return none;
+    }
+    win32::Mp3Player player;
+    Events events;
+    player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
+    EXPECT_TRUE(player.SetFileName(fixtures::Path("stereo.mp3"))) << player.LastError();
+    EXPECT_TRUE(player.Play()) << player.LastError();
+    EXPECT_TRUE(PumpUntil([&] { return events.size() >= 2; }));
+    if (!PumpUntil([&] { return FileSize(recording) >= bytes; }, 15000)) {
+        ADD_FAILURE() << "the recording stopped at " << FileSize(recording) << " bytes";
+        return none;
+    }
+    const Match m = Compare(reference, Samples(testsupport::ReadBytes(recording)));
+    std::printf("sink recording %d against the reference decode: %d of %d blocks of 10 ms found, RMS difference "
+                "%.3f over them, %d slips, at most %d blocks lost in a row; largest sample after the end %d\n",
+                attempt, m.matched, m.blocks, m.rmsDifference, m.slips, m.longestLoss, m.loudAfterEnd);
+    return m;
+}
+
+TEST(Mp3Player, TheSamplesThatReachTheSoundServerAreThoseOfAReferenceDecode) {
+    const std::vector<std::int16_t> reference = Samples(testsupport::ReadBytes(fixtures::Path("stereo.raw")));
+    ASSERT_GT(reference.size(), 44100u * 2) << "no reference decode of stereo.mp3";
+    // A recording that the test environment spoiled more than a little is made again,
+    // up to three in all.
+    Match m;
+    for (int attempt = 1; attempt <= 3 && !m.Acceptable(); ++attempt) m = RecordAndCompare(reference, attempt);
+    ASSERT_GT(m.matched, 0) << "the song is not in the recording";
+    EXPECT_TRUE(m.Acceptable()) << m.matched << " of " << m.blocks << " blocks found, " << m.slips
+                                << " slips" << (m.bufferSlip ? " (one of a buffer's length)" : "") << ", at most "
+                                << m.longestLoss << " blocks lost in a row, largest sample after the end " << m.loudAfterEnd;
+}
+
+// The silence between the first two sounds of a recording, in frames: from the end of the
+// first sound (the start of 20 quiet frames or more) to the start of the next; -1 when
+// there are not two.
+long GapBetweenSounds(const std::vector<std::int16_t>& recording) {
+    const long frames = static_cast<long>(recording.size() / 2);
+    auto loud = [&](long f) { return std::abs(recording[f * 2]) > 1000 || std::abs(recording[f * 2 + 1]) > 1000; };
+    long f = 0;
+    while (f < frames && !loud(f)) ++f;
+    for (long quiet = 0; f < frames; ++f) {
+        quiet = loud(f) ? 0 : quiet + 1;
+        if (quiet == 20) break;
+    }
+    const long end = f - 19;
+    while (f < frames && !loud(f)) ++f;
+    return f < frames ? f - end : -1;
+}
+
+TEST(Mp3Player, TheNextSongStartedAtTheEndOfOneFollowsItWithinOneBuffer) {
+    // song1 and song2 are tones from their first sample to their last; a handler starts
+    // song2 when song1 ends, as the show does. The gap heard may be longer by a slip of
+    // Wine's driver (see above): then the recording is made again, up to three in all.
+    long gap = -1;
+    for (int attempt = 1; attempt <= 3 && (gap < 0 || gap >= kBufferFrames); ++attempt) {
+        const std::size_t bytes = 5 * 44100 * kFrameBytes;
+        const std::string unixPath = std::string(LUMORA_TEST_FIXTURES) + "/gap-recording-" + std::to_string(attempt) + ".raw";
+        const std::string recording = fixtures::WindowsPath(unixPath);
+        DeleteFileW(win32::Widen(recording).c_str());
+        ASSERT_TRUE(StartRecording(unixPath, bytes)) << "cannot start parec: error " << GetLastError();
+        ASSERT_TRUE(PumpUntil([&] { return FileSize(recording) > 0; }, 10000)) << "parec records nothing";
+
+        win32::Mp3Player player;
+        int ends = 0;
+        player.PlayStateChange = [&](int, int to) {
+            if (to != 0 || ++ends > 1) return;
+            EXPECT_TRUE(player.SetFileName(kSong2)) << player.LastError();
+            EXPECT_TRUE(player.Play()) << player.LastError();
+        };
+        ASSERT_TRUE(player.SetFileName(kSong1));
+        ASSERT_TRUE(player.Play()) << player.LastError();
+        ASSERT_TRUE(PumpUntil([&] { return ends >= 2; }));
+        ASSERT_TRUE(PumpUntil([&] { return FileSize(recording) >= bytes; }, 15000));
+        gap = GapBetweenSounds(Samples(testsupport::ReadBytes(recording)));
+        std::printf("recording %d: %ld frames (%.1f ms) of silence between the songs\n", attempt, gap, gap / 44.1);
+    }
+    EXPECT_GE(gap, 0) << "the recording does not hold two songs";
+    EXPECT_LT(gap, kBufferFrames);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The settings storage against the real file system: missing, read-only, locked and
+// oversized files, a directory in the file's place, ANSI and UTF-8 text, and saves
+// that fail before or halfway through writing.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/Settings.h"
+#include "support/TempDir.h"
+#include "win32/platform/WinFileSystem.h"
+#include "win32/platform/Scoped.h"
+#include "win32/platform/WinSettingsStorage.h"
+#include "win32/platform/Utf8.h"
+
+using win32::WinSettingsStorage;
+
+namespace {
+
+// Each test works in a fresh directory, removed with everything in it (read-only files too).
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp_.Ok());
+        dir_ = win32::Widen(temp_.Path());
+    }
+
+    std::wstring Full(const std::wstring& name) const { return dir_ + L"\\" + name; }
+    std::string Path(const std::wstring& name = L"Lumora.ini") const { return win32::Narrow(Full(name)); }
+
+    void Put(const std::string& bytes, const std::wstring& name = L"Lumora.ini") const {
+        win32::ScopedFile f(CreateFileW(Full(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(f);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        ASSERT_EQ(written, bytes.size());
+    }
+
+    std::string Bytes(const std::wstring& name = L"Lumora.ini") const {
+        win32::ScopedFile f(CreateFileW(Full(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+        if (!f) return "<cannot open>";
+        std::string out;
+        char buf[65536];
+        DWORD got = 0;
+        while (ReadFile(f.Get(), buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+        return out;
+    }
+
+    // The names in the directory: a failed save must leave no temporary file behind.
+    std::vector<std::wstring> Names() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        win32::ScopedFind find(FindFirstFileW((dir_ + L"\\*").c_str(), &found));
+        if (!find) return names;
+        do {
+            const std::wstring name = found.cFileName;
+            if (name != L"." && name != L"..") names.push_back(name);
+        } while (FindNextFileW(find.Get(), &found));
+        return names;
+    }
+
+    testsupport::TempDir temp_{"settings"};
+    std::wstring dir_;
+    WinSettingsStorage storage_;
+};
+
+const std::vector<std::wstring> kOnlyTheFile{L"Lumora.ini"};
+const std::string kOld = "0001\r\n1\r\nC:\\old song.mp3\r\n1500\r\nTrue\r\nFalse\r\nTrue\r\n";
+
+settings::Settings SampleRecord() {
+    settings::Settings s;
+    s.ModeCode = "0010";
+    s.PictureList = {"C:\\Pics\\a, b.jpg", "C:\\Pics\\\"quoted\".gif"};
+    s.SongList = {"D:\\Music\\one.mp3"};
+    s.DurationText = "2500";
+    s.JpgFlag = settings::Flag::On;
+    s.GifFlag = settings::Flag::Off;
+    s.BmpFlag = settings::Flag::On;
+    return s;
+}
+
+TEST_F(SettingsFileTest, AMissingFileOrDirectoryReadsAsNoFile) {
+    std::string text = "unchanged";
+    EXPECT_FALSE(storage_.ReadText(Path(), text));
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_EQ(settings::ReadSettings(storage_, Path()).Status, settings::SettingsStatus::NoFile);
+    EXPECT_FALSE(storage_.ReadText(Path(L"missing\\Lumora.ini"), text));
+}
+
+TEST_F(SettingsFileTest, ASaveIntoAMissingDirectoryFails) {
+    const settings::WriteResult saved = settings::WriteSettings(storage_, Path(L"missing\\Lumora.ini"), SampleRecord());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, win32::ErrorText(ERROR_PATH_NOT_FOUND));
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(SettingsFileTest, ASaveReplacesTheFileWholeAndReadsBack) {
+    Put(kOld + std::string(5000, 'x'));  // longer than what replaces it
+    ASSERT_TRUE(settings::WriteSettings(storage_, Path(), SampleRecord()));
+    EXPECT_EQ(Bytes(),
+              "0010\r\n2\r\nC:\\Pics\\a, b.jpg\r\nC:\\Pics\\\"quoted\".gif\r\n1\r\nD:\\Music\\one.mp3\r\n"
+              "2500\r\nTrue\r\nFalse\r\nTrue\r\n");
+    EXPECT_EQ(Names(), kOnlyTheFile);
+    const settings::ReadResult r = settings::ReadSettings(storage_, Path());
+    EXPECT_EQ(r.Status, settings::SettingsStatus::Complete);
+    EXPECT_EQ(r.Record.PictureList, SampleRecord().PictureList);
+    EXPECT_EQ(r.Record.SongList, SampleRecord().SongList);
+}
+
+TEST_F(SettingsFileTest, AReadOnlyFileIsKeptByteForByte) {
+    Put(kOld);
+    ASSERT_TRUE(SetFileAttributesW(Full(L"Lumora.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+    const settings::WriteResult saved = settings::WriteSettings(storage_, Path(), SampleRecord());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, "The file is read-only.");
+    EXPECT_EQ(Bytes(), kOld);
+    EXPECT_EQ(Names(), kOnlyTheFile);
+    EXPECT_EQ(settings::ReadSettings(storage_, Path()).Status, settings::SettingsStatus::Complete);
+}
+
+TEST_F(SettingsFileTest, AFileLockedByAnotherHandleNeitherReadsNorIsReplaced) {
+    Put(kOld);
+    {
+        win32::ScopedFile lock(CreateFileW(Full(L"Lumora.ini").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                           nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(lock);
+        std::string text;
+        EXPECT_FALSE(storage_.ReadText(Path(), text));
+        EXPECT_EQ(settings::ReadSettings(storage_, Path()).Status, settings::SettingsStatus::NoFile);
+        const settings::WriteResult saved = settings::WriteSettings(storage_, Path(), SampleRecord());
+        EXPECT_FALSE(saved);
+        // Windows reports the lock as a sharing violation, Wine 8 as access denied.
+        EXPECT_THAT(saved.Reason, ::testing::AnyOf(win32::ErrorText(ERROR_SHARING_VIOLATION),
+                                                   win32::ErrorText(ERROR_ACCESS_DENIED)));
+    }
+    EXPECT_EQ(Bytes(), kOld);
+    EXPECT_EQ(Names(), kOnlyTheFile);
+}
+
+TEST_F(SettingsFileTest, ADirectoryInTheFilesPlaceIsNoFileAndStays) {
+    ASSERT_TRUE(CreateDirectoryW(Full(L"Lumora.ini").c_str(), nullptr));
+    std::string text;
+    EXPECT_FALSE(storage_.ReadText(Path(), text));
+    EXPECT_EQ(settings::ReadSettings(storage_, Path()).Status, settings::SettingsStatus::NoFile);
+    const settings::WriteResult saved = settings::WriteSettings(storage_, Path(), SampleRecord());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, win32::ErrorText(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Names(), kOnlyTheFile);
+    EXPECT_TRUE(GetFileAttributesW(Full(L"Lumora.ini").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Fails after writing the first half of the bytes to the temporary file.
+class HalfWritingStorage : public WinSettingsStorage {
+protected:
+    bool WriteBytes(void* file, const char* data, std::size_t size) override {
+        WinSettingsStorage::WriteBytes(file, data, size / 2);
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
+};
+
+TEST_F(SettingsFileTest, ASaveThatFailsHalfwayKeepsTheOldFileAndNoTemporaryFile) {
+    Put(kOld);
+    HalfWritingStorage failing;
+    const settings::WriteResult saved = settings::WriteSettings(failing, Path(), SampleRecord());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, win32::ErrorText(ERROR_DISK_FULL));
+    EXPECT_EQ(Bytes(), kOld);
+    EXPECT_EQ(Names(), kOnlyTheFile);
+}
+
+// Expectations for ANSI bytes assume the Western code page, Wine's default.
+bool WesternAnsi() { return GetACP() == 1252; }
+
+TEST_F(SettingsFileTest, DecodesUtf8OrTheAnsiCodePage) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+        bool ansi;  // the bytes are read through the ANSI code page
+    };
+    const Case cases[] = {
+        {"ASCII", "1000\r\nC:\\Pics\r\n", "1000\r\nC:\\Pics\r\n", false},
+        {"valid UTF-8 as it stands", "C:\\caf\xC3\xA9\\\xE6\x97\xA5.jpg\r\n",
+         "C:\\caf\xC3\xA9\\\xE6\x97\xA5.jpg\r\n", false},
+        {"a UTF-8 byte-order mark is dropped", "\xEF\xBB\xBF" "1000\r\n", "1000\r\n", false},
+        {"NUL bytes are kept", std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5), false},
+        {"an ANSI writer's e acute", "C:\\caf\xE9\r\n", "C:\\caf\xC3\xA9\r\n", true},
+        {"ANSI bytes that are broken UTF-8", "\xC3\xE9\xFF\r\n", "\xC3\x83\xC3\xA9\xC3\xBF\r\n", true},
+    };
+    for (const auto& c : cases) {
+        if (c.ansi && !WesternAnsi()) continue;
+        Put(c.bytes);
+        std::string text;
+        ASSERT_TRUE(storage_.ReadText(Path(), text)) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+}
+
+TEST_F(SettingsFileTest, WritesAnsiWhenItHoldsEveryCharacterOtherwiseUtf8) {
+    if (!WesternAnsi()) GTEST_SKIP() << "ANSI code page " << GetACP();
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"ASCII", "C:\\Pics\r\n", "C:\\Pics\r\n"},
+        {"e acute fits the code page", "C:\\caf\xC3\xA9\r\n", "C:\\caf\xE9\r\n"},
+        {"CJK does not: UTF-8", "C:\\\xE6\x97\xA5\xE6\x9C\xAC\r\n", "C:\\\xE6\x97\xA5\xE6\x9C\xAC\r\n"},
+        {"one character the code page lacks makes the whole file UTF-8",
+         "C:\\caf\xC3\xA9\r\nC:\\\xCE\xA9\r\n", "C:\\caf\xC3\xA9\r\nC:\\\xCE\xA9\r\n"},
+        // In ANSI these would be the bytes C3 A9, which read back as UTF-8 e acute.
+        {"ANSI bytes that would read as UTF-8", "C:\\\xC3\x83\xC2\xA9\r\n", "C:\\\xC3\x83\xC2\xA9\r\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(storage_.WriteText(Path(), c.text)) << c.name;
+        EXPECT_EQ(Bytes(), c.bytes) << c.name;
+        std::string back;
+        ASSERT_TRUE(storage_.ReadText(Path(), back)) << c.name;
+        EXPECT_EQ(back, c.text) << c.name;
+    }
+}
+
+TEST_F(SettingsFileTest, ReadsAtMostTheLimitAndWritesNoMore) {
+    const std::size_t limit = WinSettingsStorage::MaxFileBytes;
+
+    // A single 50 MB line of NUL bytes: nothing fits whole, so no line is read.
+    {
+        win32::ScopedFile f(CreateFileW(Full(L"Lumora.ini").c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(f);
+        LARGE_INTEGER size;
+        size.QuadPart = 50LL << 20;
+        ASSERT_TRUE(SetFilePointerEx(f.Get(), size, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(f.Get()));
+    }
+    settings::ReadResult r = settings::ReadSettings(storage_, Path());
+    EXPECT_EQ(r.Status, settings::SettingsStatus::Truncated);
+    EXPECT_EQ(r.StoppedAt, settings::SettingsField::ModeCode);
+
+    // Lines across the limit: those that fit whole are read.
+    const std::string line = std::string(997, 'p') + "\r\n";  // 999 bytes, no divisor of the limit
+    std::string big = "0010\r\n999999\r\n";
+    while (big.size() <= limit) big += line;
+    Put(big);
+    std::string text;
+    ASSERT_TRUE(storage_.ReadText(Path(), text));
+    EXPECT_LE(text.size(), limit);
+    EXPECT_GT(text.size(), limit - line.size());
+    EXPECT_EQ(text, big.substr(0, text.size()));
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+
+    // A text the reader would not read whole is not written.
+    Put(kOld);
+    const settings::WriteResult saved = storage_.WriteText(Path(), big);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.Reason, "The settings take more than 8 MB, more than the file may hold.");
+    EXPECT_EQ(Bytes(), kOld);
+    EXPECT_EQ(Names(), kOnlyTheFile);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The Windows file system against real directories: what is listed as a file, what as
+// a directory, and that names come back as UTF-8 exactly as they were created.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "win32/platform/WinFileSystem.h"
+#include "win32/platform/Utf8.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names Sorted(Names v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+void RemoveTree(const std::wstring& dir) {
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &data);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = dir + L"\\" + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(h, &data));
+        FindClose(h);
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
+class WinFileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        root_ = std::wstring(temp) + L"lumora-fs-" + std::to_wstring(GetCurrentProcessId());
+        RemoveTree(root_);
+        ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+    }
+    void TearDown() override { RemoveTree(root_); }
+
+    std::string Root() const { return win32::Narrow(root_); }
+    void MakeFile(const std::string& relative) {
+        HANDLE h = CreateFileW(win32::Widen(Root() + "\\" + relative).c_str(), GENERIC_WRITE, 0,
+                               nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << relative;
+        CloseHandle(h);
+    }
+    void MakeDir(const std::string& relative) {
+        ASSERT_TRUE(CreateDirectoryW(win32::Widen(Root() + "\\" + relative).c_str(), nullptr))
+            << relative;
+    }
+
+    std::wstring root_;
+    win32::WinFileSystem fs_;
+};
+
+TEST_F(WinFileSystemTest, SeparatesFilesFromDirectoriesKeepingLongAndUnicodeNames) {
+    const Names files = {"A picture with a rather long name.jpeg", "UPPER.JPG", "lower.jpg",
+                         "Grüße ☃.gif", "日本の写真.jpg", "noextension"};
+    for (const auto& f : files) MakeFile(f);
+    MakeDir("folder.jpg");  // a directory named like a picture is no file
+    MakeDir("Ünïcode dir");
+
+    EXPECT_EQ(Sorted(fs_.ListFiles(Root())), Sorted(files));
+    EXPECT_EQ(Sorted(fs_.ListDirectories(Root())), Sorted(Names{"folder.jpg", "Ünïcode dir"}));
+    EXPECT_TRUE(fs_.DirectoryExists(Root() + "\\Ünïcode dir"));
+    EXPECT_FALSE(fs_.DirectoryExists(Root() + "\\lower.jpg"));  // a file is no directory
+}
+
+TEST_F(WinFileSystemTest, EmptyAndMissingDirectoriesListNothing) {
+    MakeDir("empty");
+    const std::string empty = Root() + "\\empty";
+    const std::string missing = Root() + "\\missing";
+    EXPECT_TRUE(fs_.DirectoryExists(empty));
+    EXPECT_TRUE(fs_.ListFiles(empty).empty());
+    EXPECT_TRUE(fs_.ListDirectories(empty).empty());  // no "." or ".."
+    EXPECT_FALSE(fs_.DirectoryExists(missing));
+    EXPECT_TRUE(fs_.ListFiles(missing).empty());
+    EXPECT_TRUE(fs_.ListDirectories(missing).empty());
+    EXPECT_FALSE(fs_.DirectoryExists(""));
+    EXPECT_TRUE(fs_.ListFiles("").empty());
+}
+
+TEST_F(WinFileSystemTest, ADirectoryPathEndingInABackslashListsTheSame) {
+    MakeFile("one.jpg");
+    EXPECT_EQ(fs_.ListFiles(Root() + "\\"), Names{"one.jpg"});
+}
+
+TEST_F(WinFileSystemTest, ListsEveryFileOfALargeDirectory) {
+    const int count = 1000;  // several fetch buffers of names
+    for (int i = 0; i < count; ++i) MakeFile("picture " + std::to_string(i) + ".jpg");
+    EXPECT_EQ(fs_.ListFiles(Root()).size(), static_cast<size_t>(count));
+}
+
+TEST(WinFileSystemDrives, ListsDriveRootsIncludingTheSystemDrive) {
+    win32::WinFileSystem fs;
+    const Names drives = fs.Drives();
+    EXPECT_NE(std::find(drives.begin(), drives.end(), "C:\\"), drives.end());
+    for (const auto& d : drives) EXPECT_EQ(d.substr(1), ":\\") << d;
+    EXPECT_TRUE(fs.DirectoryExists("C:\\"));
+    const Names rootDirs = fs.ListDirectories("C:\\");
+    EXPECT_NE(std::find_if(rootDirs.begin(), rootDirs.end(),
+                           [](const std::string& n) { return _stricmp(n.c_str(), "windows") == 0; }),
+              rootDirs.end());
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// For the window tests: message pumping as the programs' message loop does it, bounded,
+// and captures of what a window shows.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "win32/bindings/FormWindow.h"
+#include "win32/platform/Scoped.h"
+
+namespace testpump {
+
+// Dispatches what is queued as the message loop does (dialog keys first); reports
+// whether the loop was told to quit.
+inline bool Pump() {
+    bool quit = false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quit = true;
+            continue;
+        }
+        if (win32::FormWindow::HandleDialogKeys(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return quit;
+}
+
+// Pumps until done() holds, for at most about limitMs.
+inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000) {
+    for (int waited = 0; waited < limitMs; waited += 5) {
+        Pump();
+        if (done()) return true;
+        Sleep(5);
+    }
+    return done();
+}
+
+// Pumps for a while; true when a quit message was seen.
+inline bool PumpFor(int ms) {
+    bool quit = false;
+    for (int waited = 0; waited < ms; waited += 5) {
+        quit |= Pump();
+        Sleep(5);
+    }
+    return quit;
+}
+
+// The window's client area as 0xRRGGBB pixels, after it has painted.
+struct Capture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF;
+    }
+    int Count(RECT r, const std::function<bool(std::uint32_t)>& pred) const {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += pred(At(x, y)) ? 1 : 0;
+        return n;
+    }
+};
+
+inline Capture CaptureClient(HWND hwnd) {
+    Pump();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Capture c;
+    RECT r;
+    GetClientRect(hwnd, &r);
+    c.width = r.right;
+    c.height = r.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = c.width;
+    info.bmiHeader.biHeight = -c.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    win32::ScopedBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    win32::WindowDc window(hwnd);
+    win32::ScopedMemoryDc mem(CreateCompatibleDC(window.Get()));
+    {
+        win32::SelectObjectScope select(mem.Get(), dib.Get());
+        BitBlt(mem.Get(), 0, 0, c.width, c.height, window.Get(), 0, 0, SRCCOPY);
+    }
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    c.pixels.assign(p, p + static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+    return c;
+}
+
+}  // namespace testpump

@@ -1,0 +1,444 @@
+// Lumora's picture show as a user sees it: a copy of Lumora.scr with its Lumora.ini in a
+// directory of its own, generated pictures of known sizes and distinct solid colours, the
+// order of the pictures read off the screen by colour and their placement checked to the
+// pixel; the start-up rules (second copy, unknown switch, bad handle) from outside.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Driver.h"
+#include "support/PictureWriter.h"
+#include "win32/platform/Utf8.h"
+
+using namespace driver;
+using namespace std::chrono_literals;
+using testsupport::PictureType;
+
+namespace {
+
+// Short enough for a quick run, long enough for several screen samples per picture.
+constexpr int kDurationMs = 500;
+constexpr std::uint32_t kBlack = 0x000000;
+// What Watch() calls the bare black screen, and anything it cannot name.
+const std::string kNothing = "-";
+const std::string kUnknown = "?";
+
+// The caption box: 120 twips from the left and top, 7455 by 255 twips, at 15 twips a
+// pixel (the Xvfb screen runs at 96 DPI).
+const Rect kCaptionBox{8, 8, 8 + 497, 8 + 17};
+
+struct Picture {
+    std::string name;  // file name
+    int width, height;
+    std::uint32_t rgb;  // its colour where the screen is probed
+};
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 24)
+            return false;
+    return true;
+}
+
+bool White(std::uint32_t px) { return Near(px, 0xFFFFFF); }
+
+// Writes a solid picture of the type its extension names.
+bool Write(const std::string& dir, const Picture& p) {
+    return testsupport::WriteSolid(dir + "\\" + p.name, p.width, p.height, p.rgb);
+}
+
+bool MakeDirectory(const std::string& path) {
+    return CreateDirectoryW(win32::Widen(path).c_str(), nullptr) != 0;
+}
+
+std::string Join(const std::vector<std::string>& items, const char* separator = " ") {
+    std::string text;
+    for (const std::string& s : items) text += (text.empty() ? "" : separator) + s;
+    return text;
+}
+
+// The lines of a settings file, each ended with CR LF.
+std::string SettingsText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The lines after the mode's data: no songs, the duration, JPG, GIF and BMP all on (the
+// display ignores the picture-type flags).
+std::vector<std::string> Tail() { return {"0", std::to_string(kDurationMs), "True", "True", "True"}; }
+
+bool InCaptionBox(int x, int y) {
+    return x >= kCaptionBox.left && x < kCaptionBox.right && y >= kCaptionBox.top && y < kCaptionBox.bottom;
+}
+
+// How many white pixels the caption box holds.
+int CaptionPixels(const Capture& shot) {
+    int white = 0;
+    for (int y = kCaptionBox.top; y < kCaptionBox.bottom; ++y)
+        for (int x = kCaptionBox.left; x < kCaptionBox.right; ++x)
+            if (White(shot.Pixel(x, y))) ++white;
+    return white;
+}
+
+// The first pixel outside the caption box that is not black, empty when there is none.
+std::string StrayPixel(const Capture& shot) {
+    const Rect s = ScreenRect();
+    for (int y = s.top; y < s.bottom; ++y)
+        for (int x = s.left; x < s.right; ++x)
+            if (!InCaptionBox(x, y) && shot.Pixel(x, y) != kBlack)
+                return "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + ColorText(shot.Pixel(x, y));
+    return {};
+}
+
+// A pixel the screen must show: a picture's colour (near it: JPEG), or exactly black.
+struct Probe {
+    int x, y;
+    std::uint32_t rgb;
+    const char* what;
+};
+
+// Empty when every probe holds; otherwise what is wrong.
+std::string Faults(const Capture& shot, const std::vector<Probe>& probes) {
+    std::string fault;
+    for (const Probe& p : probes) {
+        const std::uint32_t px = shot.Pixel(p.x, p.y);
+        if (p.rgb == kBlack ? px == kBlack : Near(px, p.rgb)) continue;
+        fault += std::string(p.what) + " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ") is " +
+                 ColorText(px) + " not " + ColorText(p.rgb) + "; ";
+    }
+    return fault;
+}
+
+// Probes for a picture of colour rgb covering exactly r, each edge within one pixel: one
+// pixel in from each edge the picture, two out black; an edge at or beyond the screen's
+// edge only needs the picture to reach it.
+std::vector<Probe> Placement(const Rect& r, std::uint32_t rgb) {
+    const Rect s = ScreenRect();
+    const int left = std::max(r.left, s.left), right = std::min(r.right, s.right);
+    const int top = std::max(r.top, s.top), bottom = std::min(r.bottom, s.bottom);
+    const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+    std::vector<Probe> probes{{left + 1, cy, rgb, "left edge"},
+                              {right - 2, cy, rgb, "right edge"},
+                              {cx, top + 1, rgb, "top edge"},
+                              {cx, bottom - 2, rgb, "bottom edge"}};
+    if (r.left > s.left + 1) probes.push_back({r.left - 2, cy, kBlack, "left of it"});
+    if (r.right < s.right - 1) probes.push_back({r.right + 1, cy, kBlack, "right of it"});
+    if (r.top > s.top + 1) probes.push_back({cx, r.top - 2, kBlack, "above it"});
+    if (r.bottom < s.bottom - 1) probes.push_back({cx, r.bottom + 1, kBlack, "below it"});
+    return probes;
+}
+
+class LumoraShow : public ::testing::Test {
+protected:
+    TempDirectory dir{"lumora-show"};
+    std::unique_ptr<Program> program;
+    HWND window = nullptr;
+    std::map<std::uint32_t, std::string> names;  // colour -> picture, for Label()
+
+    std::string Path(const std::string& relative) const { return dir.File(relative); }
+
+    // Writes the pictures into the subdirectory sub (created when new) and learns their
+    // colours. Returns the directory's path.
+    std::string WritePictures(const std::string& sub, const std::vector<Picture>& pictures) {
+        const std::string d = Path(sub);
+        MakeDirectory(d);
+        for (const Picture& p : pictures) {
+            EXPECT_TRUE(Write(d, p)) << "cannot write " << d << "\\" << p.name;
+            names[p.rgb] = p.name;
+        }
+        return d;
+    }
+
+    // Copies Lumora.scr into the subdirectory prog, writes its settings there (none
+    // when settings is empty), starts it with the run switch in workingDir (prog
+    // when empty) and waits for its window.
+    ::testing::AssertionResult Start(const std::vector<std::string>& settings,
+                                     const std::string& workingDir = "") {
+        if (!dir.Ok()) return ::testing::AssertionFailure() << "no temporary directory";
+        if (!(ScreenRect() == Rect{0, 0, 1024, 768}))
+            return ::testing::AssertionFailure() << "the placements here are for a 1024x768 screen, not "
+                                                 << ToString(ScreenRect());
+        const std::string prog = Path("prog");
+        MakeDirectory(prog);
+        const std::string scr = CopyInto(LumoraPath(), prog);
+        if (scr.empty()) return ::testing::AssertionFailure() << "cannot copy " << LumoraPath();
+        if (!settings.empty() && !testsupport::WriteBytes(prog + "\\Lumora.ini", SettingsText(settings)))
+            return ::testing::AssertionFailure() << "cannot write the settings";
+        program = std::make_unique<Program>(scr, "/S", workingDir.empty() ? prog : workingDir);
+        if (!program->Started()) return ::testing::AssertionFailure() << program->Describe();
+        window = program->WaitForWindow(15s);
+        if (!window) return ::testing::AssertionFailure() << "no window: " << program->Describe();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The picture at the middle of the screen, by its colour.
+    std::string Label(const Capture& shot) const {
+        const Rect s = ScreenRect();
+        const std::uint32_t px = shot.Pixel((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+        if (px == kBlack) return kNothing;
+        for (const auto& [rgb, name] : names)
+            if (Near(px, rgb)) return name;
+        return kUnknown;
+    }
+
+    // Samples the screen a few times a second until the sequence seen (each run of equal
+    // labels once, the black screen before the first picture left out) is as long as
+    // expected, departs from it, the program ends or bound passes. look sees every
+    // sample with its label.
+    std::vector<std::string> Watch(const std::vector<std::string>& expected, Millis bound,
+                                   const std::function<void(const Capture&, const std::string&)>& look = nullptr) {
+        std::vector<std::string> seen;
+        WaitUntil(
+            [&] {
+                if (!program->Running()) return true;
+                const Capture shot = CaptureScreen();
+                const std::string label = Label(shot);
+                if (seen.empty() && label == kNothing && expected.front() != kNothing) return false;
+                if (look) look(shot, label);
+                if (seen.empty() || seen.back() != label) seen.push_back(label);
+                if (seen.size() >= expected.size() || seen.back() != expected[seen.size() - 1]) return true;
+                std::this_thread::sleep_for(80ms);
+                return false;
+            },
+            bound);
+        return seen;
+    }
+
+    // Watches for expected and checks that the program still runs afterwards.
+    void ExpectSequence(const std::vector<std::string>& expected,
+                        const std::function<void(const Capture&, const std::string&)>& look = nullptr) {
+        const Millis bound(static_cast<int>(expected.size()) * 4 * kDurationMs + 10000);
+        EXPECT_EQ(Join(Watch(expected, bound, look)), Join(expected)) << program->Describe();
+        EXPECT_TRUE(program->Running()) << program->Describe();
+    }
+};
+
+TEST_F(LumoraShow, SingleDirectoryShowsItsJpegAndGifFilesByNameWithCaseIgnored) {
+    // By bytes "Cherry" would come before "banana"; the BMP is never shown.
+    const std::string pics = WritePictures(
+        "pics", {{"banana.GIF", 320, 240, 0x00C000}, {"Cherry.Jpeg", 200, 300, 0x2040E0},
+                 {"Apple.jpg", 400, 300, 0xE00000}, {"aardvark.bmp", 500, 400, 0xF0F000}});
+    ASSERT_TRUE(Start(Concat({"1000", pics}, Tail())));
+    ExpectSequence({"Apple.jpg", "banana.GIF", "Cherry.Jpeg", "Apple.jpg", "banana.GIF", "Cherry.Jpeg"});
+}
+
+// Every tick selects the one entry again and shows it anew, so a changed file is seen.
+TEST_F(LumoraShow, AOnePictureDirectoryShowsItsFileAnewOnEveryTick) {
+    const std::string pics = WritePictures("pics", {{"only.jpg", 400, 300, 0xE00000}});
+    constexpr std::uint32_t kChanged = 0x00C000;
+    names[kChanged] = "changed";
+    const std::string changed = Path("changed.tmp");
+    ASSERT_TRUE(testsupport::WriteSolid(changed, PictureType::Jpeg, 400, 300, kChanged));
+    ASSERT_TRUE(Start(Concat({"1000", pics}, Tail())));
+
+    bool replaced = false;
+    ExpectSequence({"only.jpg", "changed"}, [&](const Capture&, const std::string& label) {
+        if (label != "only.jpg" || replaced) return;
+        // In one step, so that the show never meets a half-written file; while the show
+        // has the file open the next sample tries again.
+        replaced = MoveFileExW(win32::Widen(changed).c_str(), win32::Widen(pics + "\\only.jpg").c_str(),
+                               MOVEFILE_REPLACE_EXISTING) != 0;
+    });
+    EXPECT_TRUE(replaced) << "cannot replace " << pics << "\\only.jpg";
+}
+
+TEST_F(LumoraShow, MultiDirectoryShowsEachDirectoryInTurnAndWrapsOncePerDirectory) {
+    const std::string a = WritePictures(
+        "A", {{"a1.jpg", 300, 200, 0xE000E0}, {"a2.gif", 300, 200, 0x00E0E0}, {"a3.jpg", 300, 200, 0xFF8000}});
+    const std::string b = WritePictures("B", {{"b1.jpg", 300, 200, 0x8000FF}, {"b2.gif", 300, 200, 0x808080}});
+    ASSERT_TRUE(Start(Concat({"0100", "2", a, b}, Tail())));
+    ExpectSequence({"a1.jpg", "a2.gif", "a3.jpg", "a1.jpg", "b1.jpg", "b2.gif", "b1.jpg", "a1.jpg", "a2.gif"});
+}
+
+// Every picture of a custom list, in list order and in any loadable type, fitted to the
+// 1024x768 screen and centred, with the caption drawn over it.
+TEST_F(LumoraShow, CustomListShowsItsEntriesInOrderEachFittedAndCentred) {
+    // The square's top and bottom quarters (rows 0-319 and 960-1279, on JPEG block
+    // bounds) have colours of their own: on screen the middle half runs from y 128 to
+    // 640, and the quarters fill the rest of the screen.
+    constexpr std::uint32_t kSquare = 0x00E0E0, kSquareTop = 0xFF8000, kSquareBottom = 0x8000FF;
+    struct Case {
+        Picture picture;
+        std::vector<Probe> probes;  // where the fit and centre rules put it
+    };
+    const std::vector<Case> cases = {
+        // Smaller than the screen: its own size, centred.
+        {{"small.jpg", 300, 200, 0xE00000}, Placement({362, 284, 662, 484}, 0xE00000)},
+        // Wider: fitted to the width (factor 0.64), centred vertically.
+        {{"wide.gif", 1600, 500, 0x00C000}, Placement({0, 224, 1024, 544}, 0x00C000)},
+        // Taller: fitted to the height (factor 0.64), centred horizontally.
+        {{"tall.bmp", 300, 1200, 0x2040E0}, Placement({416, 0, 608, 768}, 0x2040E0)},
+        // Square and larger: fitted to the width (factor 0.8), 1024 pixels high, 128 of
+        // them over the top and the bottom edge each.
+        {{"square.jpg", 1280, 1280, kSquare},
+         {{512, 129, kSquare, "middle's top"},       {512, 126, kSquareTop, "top quarter's end"},
+          {512, 638, kSquare, "middle's bottom"},    {512, 641, kSquareBottom, "bottom quarter's start"},
+          {1, 384, kSquare, "left edge"},            {1022, 384, kSquare, "right edge"},
+          {1, 1, kSquareTop, "top-left corner"},     {1022, 766, kSquareBottom, "bottom-right corner"}}},
+    };
+
+    const std::string pics = WritePictures("pics", {cases[0].picture, cases[1].picture, cases[2].picture});
+    const Picture& sq = cases[3].picture;
+    std::vector<std::uint32_t> bands(static_cast<size_t>(sq.width) * sq.height);
+    for (int y = 0; y < sq.height; ++y)
+        for (int x = 0; x < sq.width; ++x)
+            bands[static_cast<size_t>(y) * sq.width + x] =
+                0xFF000000u | (y < 320 ? kSquareTop : y >= 960 ? kSquareBottom : kSquare);
+    ASSERT_TRUE(testsupport::WritePixels(pics + "\\" + sq.name, PictureType::Jpeg, sq.width, sq.height, bands));
+    names[sq.rgb] = sq.name;
+
+    std::vector<std::string> settings{"0010", std::to_string(cases.size())};
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        settings.push_back(pics + "\\" + c.picture.name);
+        expected.push_back(c.picture.name);
+    }
+    expected.push_back(cases[0].picture.name);  // and round again
+    ASSERT_TRUE(Start(Concat(settings, Tail())));
+
+    std::map<std::string, int> placed, captioned;
+    std::map<std::string, std::string> faults;
+    ExpectSequence(expected, [&](const Capture& shot, const std::string& label) {
+        for (const Case& c : cases) {
+            if (c.picture.name != label) continue;
+            const std::string fault = Faults(shot, c.probes);
+            if (fault.empty()) ++placed[label];
+            else faults[label] = fault;
+            if (CaptionPixels(shot) > 20) ++captioned[label];
+        }
+    });
+    for (const Case& c : cases) {
+        EXPECT_GT(placed[c.picture.name], 0) << c.picture.name << " was never where the rules put it: "
+                                             << faults[c.picture.name];
+        EXPECT_GT(captioned[c.picture.name], 0) << "no caption over " << c.picture.name;
+    }
+}
+
+// A missing file and a damaged one: black screen with the caption naming the file,
+// clipped to its box, and the show goes on.
+TEST_F(LumoraShow, APictureThatCannotBeLoadedLeavesOnlyTheCaptionOnABlackScreen) {
+    const std::string pics =
+        WritePictures("pics", {{"one.jpg", 400, 300, 0xE00000}, {"two.gif", 400, 300, 0x00C000}});
+    ASSERT_TRUE(testsupport::WriteCorrupt(pics + "\\damaged.jpg", PictureType::Jpeg, 400, 300));
+    // Long enough that an unclipped caption would run past its box.
+    const std::string missing = pics + "\\" + std::string(120, 'm') + ".jpg";
+    ASSERT_TRUE(Start(Concat({"0010", "4", pics + "\\one.jpg", missing, pics + "\\two.gif", pics + "\\damaged.jpg"},
+                             Tail())));
+
+    int blackFrames = 0;
+    std::string stray;
+    ExpectSequence({"one.jpg", kNothing, "two.gif", kNothing, "one.jpg"},
+                   [&](const Capture& shot, const std::string& label) {
+                       if (label != kNothing) return;
+                       ++blackFrames;
+                       if (CaptionPixels(shot) < 20) stray += "no caption; ";
+                       const std::string pixel = StrayPixel(shot);
+                       if (!pixel.empty()) stray += pixel + "; ";
+                   });
+    EXPECT_GT(blackFrames, 0);
+    EXPECT_EQ(stray, "");
+}
+
+// Without Lumora.ini: the pictures of the working directory, not the program's own, one
+// a second, from the first tick on.
+TEST_F(LumoraShow, WithoutSettingsShowsThePicturesOfTheWorkingDirectory) {
+    WritePictures("prog", {{"beside-the-program.jpg", 300, 200, 0xF0F000}});
+    const std::string pics =
+        WritePictures("pics", {{"c1.jpg", 400, 300, 0xE00000}, {"c2.gif", 400, 300, 0x2040E0}});
+    ASSERT_TRUE(Start({}, pics));
+    EXPECT_EQ(Join(Watch({"c1.jpg", "c2.gif", "c1.jpg", "c2.gif"}, 20s)), "c1.jpg c2.gif c1.jpg c2.gif")
+        << program->Describe();
+}
+
+// A top-level window titled as the system's display-settings dialog, for as long as it lives.
+class DisplayPropertiesWindow {
+public:
+    DisplayPropertiesWindow()
+        : window_(CreateWindowExW(0, L"STATIC", L"Display Properties", WS_OVERLAPPED, 0, 0, 100, 100,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr)) {}
+    bool Ok() const { return static_cast<bool>(window_); }
+
+private:
+    win32::ScopedWindow window_;
+};
+
+// A second run-mode start ends at once, without a window, unless the display-settings
+// dialog is open; either way the first copy runs on.
+TEST(LumoraSecondCopy, EndsAtOnceUnlessTheDisplaySettingsDialogIsOpen) {
+    for (const bool dialogOpen : {false, true}) {
+        SCOPED_TRACE(dialogOpen ? "with \"Display Properties\"" : "without \"Display Properties\"");
+        TempDirectory dir("lumora-second");
+        const std::string scr = CopyInto(LumoraPath(), dir.Path());
+        ASSERT_FALSE(scr.empty()) << "cannot copy " << LumoraPath();
+        ASSERT_EQ(FindWindowA(nullptr, "Display Properties"), nullptr) << "one is open already";
+        Program first(scr, "/S", dir.Path());
+        ASSERT_NE(first.WaitForWindow(15s), nullptr) << first.Describe();
+
+        std::unique_ptr<DisplayPropertiesWindow> dialog;
+        if (dialogOpen) {
+            dialog = std::make_unique<DisplayPropertiesWindow>();
+            ASSERT_TRUE(dialog->Ok());
+        }
+        Program second(scr, "/s", dir.Path());
+        ASSERT_TRUE(second.Started()) << second.Describe();
+        if (dialogOpen) {
+            EXPECT_NE(second.WaitForWindow(15s), nullptr) << second.Describe();
+        } else {
+            bool shown = false;
+            WaitUntil([&] { shown = shown || !second.Windows().empty(); return !second.Running(); }, 10s);
+            EXPECT_TRUE(second.WaitForExit(1s).has_value()) << second.Describe();
+            EXPECT_FALSE(shown) << "the second copy showed a window";
+        }
+        EXPECT_TRUE(first.Running()) << first.Describe();
+    }
+}
+
+// Switches that run nothing: a message box with OK only, and the program ends once it
+// is dismissed, having shown no other window.
+TEST(LumoraMessages, UnknownSwitchesAndBadHandlesAreReportedThenTheProgramEnds) {
+    struct Case {
+        const char* arguments;
+        const char* text;  // the whole message, or with exact false a part of it
+        bool exact;
+    };
+    const Case cases[] = {
+        {"/x", "/X", true},
+        {"s", "S ", true},
+        {"", "  ", true},
+        {"/p abc", "abc", false},
+        {"/a xyz", "xyz", false},
+    };
+    TempDirectory dir("lumora-messages");
+    const std::string scr = CopyInto(LumoraPath(), dir.Path());
+    ASSERT_FALSE(scr.empty()) << "cannot copy " << LumoraPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("arguments \"") + c.arguments + "\"");
+        Program lumora(scr, c.arguments, dir.Path());
+        HWND box = lumora.WaitForMessageBox(15s);
+        ASSERT_NE(box, nullptr) << lumora.Describe();
+        const std::string text = MessageBoxText(box);
+        if (c.exact) EXPECT_EQ("\"" + text + "\"", "\"" + std::string(c.text) + "\"");
+        else EXPECT_NE(text.find(c.text), std::string::npos) << "\"" << text << "\"";
+        EXPECT_EQ(lumora.Windows().size(), 1u) << "a window besides the message box";
+        int buttons = 0;
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (ClassName(child) == "Button" && IsWindowVisible(child)) ++buttons;
+        EXPECT_EQ(buttons, 1);
+        ASSERT_TRUE(DismissMessageBox(box));
+        EXPECT_TRUE(lumora.WaitForExit(10s).has_value()) << lumora.Describe();
+    }
+}
+
+}  // namespace

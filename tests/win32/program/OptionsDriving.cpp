@@ -1,0 +1,155 @@
+// Reading and clicking the options window's real controls from another process. List
+// box messages are carried across processes by the system; the tab control's are not,
+// so their items are read through memory of the window's process.
+#include "OptionsDriving.h"
+
+#include <commctrl.h>
+
+#include <cstddef>
+#include <functional>
+#include <thread>
+
+#include "win32/platform/Utf8.h"
+
+using namespace std::chrono_literals;
+
+namespace optionsdriving {
+
+namespace {
+
+LRESULT Ask(HWND control, UINT message, WPARAM wp = 0, LPARAM lp = 0) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(control, message, wp, lp, SMTO_ABORTIFHUNG, 2000, &result)) return -1;
+    return static_cast<LRESULT>(result);
+}
+
+// Sends message with a buffer in the memory of the control's process and reads the
+// buffer back after. prepare may set pointers in the buffer to the remote copy.
+bool AskThrough(HWND control, UINT message, WPARAM wp, void* buffer, size_t size,
+                const std::function<void(char* remote)>& prepare = {}) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(control, &pid);
+    win32::ScopedHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid));
+    if (!process) return false;
+    char* remote = static_cast<char*>(VirtualAllocEx(process.Get(), nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    if (!remote) return false;
+    if (prepare) prepare(remote);
+    const bool ok = WriteProcessMemory(process.Get(), remote, buffer, size, nullptr) &&
+                    Ask(control, message, wp, reinterpret_cast<LPARAM>(remote)) > 0 &&
+                    ReadProcessMemory(process.Get(), remote, buffer, size, nullptr);
+    VirtualFreeEx(process.Get(), remote, 0, MEM_RELEASE);
+    return ok;
+}
+
+driver::Rect OnScreen(HWND window, const RECT& r) {
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    ClientToScreen(window, &a);
+    ClientToScreen(window, &b);
+    return {a.x, a.y, b.x, b.y};
+}
+
+}  // namespace
+
+Strings Items(HWND list) {
+    Strings items;
+    const LRESULT n = Ask(list, LB_GETCOUNT);
+    for (LRESULT i = 0; i < n; ++i) {
+        const LRESULT length = Ask(list, LB_GETTEXTLEN, static_cast<WPARAM>(i));
+        if (length < 0) break;
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        Ask(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(length));
+        items.push_back(win32::Narrow(text));
+    }
+    return items;
+}
+
+int IndexOf(HWND list, const std::string& entry) {
+    const Strings items = Items(list);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i] == entry) return static_cast<int>(i);
+    return -1;
+}
+
+driver::Rect ItemBox(HWND list, int index) {
+    RECT r{};
+    Ask(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    return OnScreen(list, r);
+}
+
+std::string TabCaption(HWND tabs, int index) {
+    struct Item {
+        TCITEMW item;
+        wchar_t text[64];
+    } data{};
+    const bool ok = AskThrough(tabs, TCM_GETITEMW, static_cast<WPARAM>(index), &data, sizeof data, [&](char* remote) {
+        data.item.mask = TCIF_TEXT;
+        data.item.pszText = reinterpret_cast<wchar_t*>(remote + offsetof(Item, text));
+        data.item.cchTextMax = 63;
+    });
+    return ok ? win32::Narrow(data.text) : "<cannot read>";
+}
+
+driver::Rect TabBox(HWND tabs, int index) {
+    RECT r{};
+    if (!AskThrough(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), &r, sizeof r)) return {};
+    return OnScreen(tabs, r);
+}
+
+LRESULT CheckState(HWND button) { return Ask(button, BM_GETCHECK); }
+
+void ClickAt(const driver::Rect& r, driver::Button button, bool twice) {
+    driver::MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    driver::Click(button);
+    if (twice) driver::Click(button);
+    std::this_thread::sleep_for(150ms);
+}
+
+std::string OptionsWindow::Start(const std::string& scr, const std::string& workingDir) {
+    program_ = std::make_unique<driver::Program>(scr, "/c", workingDir);
+    if (!program_->Started()) return program_->Describe();
+    window_ = program_->WaitForWindow(15s);
+    if (!window_) return "no window: " + program_->Describe();
+    // The window shows before its last control has its real window.
+    if (!driver::WaitUntil([&] { return Control("Command1") != nullptr; }, 5s)) return "the controls did not come";
+    if (!driver::Activate(window_)) return "the window does not become the active one";
+    return {};
+}
+
+HWND OptionsWindow::Control(const std::string& name) const { return driver::FindControl(window_, name); }
+
+bool OptionsWindow::WaitShown(const std::string& name) const {
+    return driver::WaitUntil([&] { return Control(name) && IsWindowVisible(Control(name)); }, 3s);
+}
+
+bool OptionsWindow::Select(const std::string& option) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ClickControl(option);
+        if (driver::WaitUntil([&] { return CheckState(Control(option)) == BST_CHECKED; }, 1s)) return true;
+    }
+    return false;
+}
+
+void OptionsWindow::ShowTab(int index) { ClickAt(TabBox(Control("SSTab1"), index)); }
+
+bool OptionsWindow::ClickEntry(const std::string& list, const std::string& entry, bool twice) {
+    HWND control = Control(list);
+    const int index = control ? IndexOf(control, entry) : -1;
+    if (index < 0) return false;
+    ClickAt(ItemBox(control, index), driver::Button::Left, twice);
+    return true;
+}
+
+bool OptionsWindow::ChooseMenu(char menuKey, std::initializer_list<WORD> keys) {
+    if (!driver::Activate(window_)) return false;
+    driver::KeyDown(VK_MENU);
+    driver::PressKey(static_cast<WORD>(menuKey));
+    driver::KeyUp(VK_MENU);
+    for (WORD key : keys) {
+        std::this_thread::sleep_for(100ms);
+        driver::PressKey(key);
+    }
+    return true;
+}
+
+}  // namespace optionsdriving

@@ -1,0 +1,354 @@
+// Lumora's options window as a user meets it: "/c" on a copy of Lumora.scr in a directory
+// of its own, its real controls found by name, driven with the mouse and keys, the
+// settings file it writes read byte for byte, the preview checked by pixel and the song
+// test heard through the player log; then the show that the saved settings start.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+#include "OptionsDriving.h"
+#include "options/Layout.h"
+#include "support/PictureWriter.h"
+#include "tests/win32/fixtures/Paths.h"
+#include "win32/platform/Utf8.h"
+
+using namespace driver;
+using namespace optionsdriving;
+using namespace std::chrono_literals;
+namespace {
+
+constexpr float kTwipsPerPixel = 15;  // the Xvfb screen runs at 96 DPI
+constexpr std::uint32_t kRed = 0xE00000, kBlue = 0x2040E0;
+
+std::string Lines(const Strings& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    return text;
+}
+
+bool MakeDirectory(const std::string& path) { return CreateDirectoryW(win32::Widen(path).c_str(), nullptr) != 0; }
+
+bool Near(std::uint32_t a, std::uint32_t b) {
+    for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > 24 || d < -24) return false;
+    }
+    return true;
+}
+
+class OptionsProgram : public ::testing::Test {
+protected:
+    TempDirectory dir{"options"};
+    std::string prog;  // the copy's directory, where it also starts
+    std::string scr;
+    OptionsWindow options;
+    HWND window = nullptr;
+
+    std::string Ini() const { return prog + "\\Lumora.ini"; }
+    Program& program() { return options.Process(); }
+
+    // Copies Lumora.scr into prog, writes its settings there (none when lines is empty),
+    // starts "/c" in workingDir (prog when empty) and waits for the window.
+    ::testing::AssertionResult Start(const Strings& settings = {}, const std::string& workingDir = "") {
+        if (!dir.Ok()) return ::testing::AssertionFailure() << "no temporary directory";
+        prog = dir.File("prog");
+        MakeDirectory(prog);
+        scr = CopyInto(LumoraPath(), prog);
+        if (scr.empty()) return ::testing::AssertionFailure() << "cannot copy " << LumoraPath();
+        if (!settings.empty() && !testsupport::WriteBytes(Ini(), Lines(settings)))
+            return ::testing::AssertionFailure() << "cannot write the settings";
+        const std::string failure = options.Start(scr, workingDir.empty() ? prog : workingDir);
+        if (!failure.empty()) return ::testing::AssertionFailure() << failure;
+        window = options.Window();
+        return ::testing::AssertionSuccess();
+    }
+
+    HWND Control(const std::string& name) const {
+        HWND control = options.Control(name);
+        EXPECT_NE(control, nullptr) << "no real control " << name;
+        return control;
+    }
+    bool Checked(const std::string& option) const { return CheckState(Control(option)) == BST_CHECKED; }
+
+    // The window's box for a control of the layout, in screen pixels.
+    Rect LayoutBox(const std::string& name) const {
+        float left = 0, top = 0;
+        const options::ControlLayout* row = options::FindLayout(name);
+        for (const options::ControlLayout* r = row; r; r = *r->In ? options::FindLayout(r->In) : nullptr) {
+            left += r->Left;
+            top += r->Top;
+        }
+        const Rect client = ClientRectOnScreen(window);
+        auto px = [](float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); };
+        return {client.left + px(left), client.top + px(top), client.left + px(left + row->Width),
+                client.top + px(top + row->Height)};
+    }
+};
+
+TEST_F(OptionsProgram, OpensTitledOptionsWithBothTabsTheMenusAndEveryControlInItsPlace) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(WindowText(window), "Options");
+    HWND tabs = Control("SSTab1");
+        EXPECT_EQ(TabCaption(tabs, 0), "Pictures");
+    EXPECT_EQ(TabCaption(tabs, 1), "MP3");
+
+    // Wine keeps a menu's items in the process that made it, so another process can see
+    // only that the bar exists; the menus are used through the keyboard below.
+    EXPECT_NE(GetMenu(window), nullptr);
+
+    // Every real control of the first page sits where the layout puts it, to a pixel; the
+    // second page's controls once it shows.
+    auto checkPlaces = [&](const char* page) {
+        for (const options::ControlLayout& row : options::kLayout) {
+            std::string in = row.In;
+            while (!in.empty() && in != page) in = options::FindLayout(in.c_str())->In;
+            if (in != page) continue;
+            HWND control = FindControl(window, row.Name);
+            const bool painted = row.Kind == toolkit::ControlKind::Label || row.Kind == toolkit::ControlKind::Image ||
+                                 row.Kind == toolkit::ControlKind::MediaPlayer;
+            const bool hidden = std::string(row.Name) == "ModeData(1)" || std::string(row.In) == "ModeData(1)";
+            if (painted || hidden) continue;
+            ASSERT_NE(control, nullptr) << row.Name;
+            const Rect want = LayoutBox(row.Name), got = WindowRect(control);
+            const bool dropDown = row.Kind == toolkit::ControlKind::DriveListBox;  // its height is the font's
+            EXPECT_LE(std::abs(got.left - want.left), 1) << row.Name << " " << ToString(got) << " " << ToString(want);
+            EXPECT_LE(std::abs(got.top - want.top), 1) << row.Name << " " << ToString(got) << " " << ToString(want);
+            EXPECT_LE(std::abs(got.right - want.right), 1) << row.Name << " " << ToString(got) << " " << ToString(want);
+            if (!dropDown) {
+                EXPECT_LE(std::abs(got.bottom - want.bottom), 1)
+                    << row.Name << " " << ToString(got) << " " << ToString(want);
+            }
+        }
+    };
+    checkPlaces(options::PicturesPage);
+    options.ShowTab(1);
+    ASSERT_TRUE(options.WaitShown("File3"));
+    checkPlaces(options::SongsPage);
+    EXPECT_FALSE(IsWindowVisible(Control("File1")));
+}
+
+TEST_F(OptionsProgram, ARightButtonReleaseOverTheDirectoryListAddsItInMultiDirectoryMode) {
+    ASSERT_TRUE(MakeDirectory(dir.File("Holiday")));
+    ASSERT_TRUE(Start({}, dir.Path()));
+    ASSERT_TRUE(options.Select("Modes(1)"));
+    ASSERT_TRUE(options.WaitShown("Dir2"));
+    HWND dir2 = Control("Dir2");
+    // Right over the directory shown (the highlighted entry), then over another, highlighted first.
+    const int shown = IndexOf(dir2, dir.Path());
+    ASSERT_GE(shown, 0) << ::testing::PrintToString(Items(dir2));
+    ClickAt(ItemBox(dir2, shown), Button::Right);
+    ASSERT_TRUE(options.ClickEntry("Dir2", dir.File("Holiday")));
+    ClickAt(ItemBox(dir2, IndexOf(dir2, dir.File("Holiday"))), Button::Right);
+    ClickAt(ItemBox(dir2, shown), Button::Left);  // a left release adds nothing
+    EXPECT_EQ(Items(Control("List1")), (Strings{dir.Path(), dir.File("Holiday")}));
+}
+
+TEST_F(OptionsProgram, ExitClosesTheWindowAndEndsTheRunWithoutWritingAnything) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(options.Select("Modes(2)"));  // an edit that must not be saved
+    ASSERT_TRUE(options.Exit());
+    const std::optional<DWORD> code = program().WaitForExit(10s);
+    ASSERT_TRUE(code) << program().Describe();
+    EXPECT_EQ(*code, 0u);
+    EXPECT_EQ(GetFileAttributesW(win32::Widen(Ini()).c_str()), INVALID_FILE_ATTRIBUTES) << "Lumora.ini was written";
+}
+
+TEST_F(OptionsProgram, APreparedSettingsFileShowsInTheControlsAndAcceptWritesItBack) {
+    const std::string song = fixtures::Path("song1.mp3");
+    ASSERT_TRUE(MakeDirectory(dir.File("Pics")));
+    const Strings file{"0010", "2", dir.File("Pics\\b.jpg"), dir.File("Pics\\a.jpg"), "1", song, "2500",
+                       "False", "True", "False"};
+    ASSERT_TRUE(Start(file));
+    EXPECT_TRUE(Checked("Modes(2)"));
+    EXPECT_FALSE(Checked("Modes(0)"));
+    EXPECT_EQ(Items(Control("List1")), (Strings{dir.File("Pics\\b.jpg"), dir.File("Pics\\a.jpg")}));
+    EXPECT_EQ(Items(Control("Dir2")).at(0), "C:\\");  // after a complete file
+    options.ShowTab(1);
+    ASSERT_TRUE(options.WaitShown("List2"));
+    EXPECT_EQ(Items(Control("List2")), Strings{song});
+    EXPECT_EQ(Items(Control("Dir3")).at(0), "C:\\");
+
+    // The picture types and the duration are held too: Accept writes the same file.
+    ASSERT_TRUE(DeleteFileW(win32::Widen(Ini()).c_str()));
+    options.ClickControl("Command3");
+    ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
+    EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines(file));
+}
+
+// From no settings file: a folder, two songs and a duration chosen in the window,
+// Accept, and the show then started shows those pictures and plays those songs.
+TEST_F(OptionsProgram, ANewUsersChoicesAreSavedAsTheFileFormatSaysAndTheShowUsesThem) {
+    const std::string pictures = dir.File("Holiday"), music = dir.File("Music");
+    ASSERT_TRUE(MakeDirectory(pictures));
+    ASSERT_TRUE(MakeDirectory(music));
+    ASSERT_TRUE(testsupport::WriteSolid(pictures + "\\beach.jpg", 400, 300, kRed));
+    ASSERT_TRUE(testsupport::WriteSolid(pictures + "\\sea.gif", 300, 400, kBlue));
+    ASSERT_FALSE(CopyInto(fixtures::Path("song1.mp3"), music).empty());
+    ASSERT_FALSE(CopyInto(fixtures::Path("song2.mp3"), music).empty());
+    ASSERT_TRUE(Start({}, dir.Path()));
+
+    // The folder: opened in Dir1 with a double-click.
+    ASSERT_TRUE(options.ClickEntry("Dir1", pictures, true));
+    ASSERT_TRUE(WaitUntil([&] { return Items(Control("File1")) == Strings{"beach.jpg", "sea.gif"}; }, 3s))
+        << ::testing::PrintToString(Items(Control("File1")));
+
+    // The duration, typed into its input box.
+    ASSERT_TRUE(options.ChooseDuration());
+    HWND input = program().WaitForMessageBox(5s);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(WindowText(input), "Change Picture Duration Period");
+    ASSERT_TRUE(Activate(input));
+    TypeText("1500");
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(input); }, 3s));
+
+    // Two songs, in the order chosen.
+    options.ShowTab(1);
+    ASSERT_TRUE(options.WaitShown("Dir3"));
+    ASSERT_TRUE(options.ClickEntry("Dir3", music, true));
+    ASSERT_TRUE(WaitUntil([&] { return Items(Control("File3")).size() == 2; }, 3s));
+    ASSERT_TRUE(options.ClickEntry("File3", "song2.mp3", true));
+    ASSERT_TRUE(options.ClickEntry("File3", "song1.mp3", true));
+    ASSERT_TRUE(WaitUntil([&] { return Items(Control("List2")).size() == 2; }, 3s));
+
+    options.ClickControl("Command3");
+    ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
+    EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines({"1000", pictures, "2", music + "\\song2.mp3",
+                                                    music + "\\song1.mp3", "1500", "True", "True", "True"}));
+
+    // The show: those pictures, those songs.
+    const std::string log = dir.File("music.log");
+    ScopedEnvironment logging("LUMORA_LOG", log);
+    Program show(scr, "/S", prog);
+    ASSERT_NE(show.WaitForWindow(15s), nullptr) << show.Describe();
+    const Rect s = ScreenRect();
+    bool red = false, blue = false;
+    WaitUntil(
+        [&] {
+            const std::uint32_t px = ScreenPixel((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+            red = red || Near(px, kRed);
+            blue = blue || Near(px, kBlue);
+            return red && blue;
+        },
+        8s);
+    EXPECT_TRUE(red) << "beach.jpg was not seen";
+    EXPECT_TRUE(blue) << "sea.gif was not seen";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string text = ReadShared(log);
+            const size_t first = text.find("SetFileName ok, state 0: " + music + "\\song2.mp3");
+            return first != std::string::npos &&
+                   text.find("SetFileName ok, state 0: " + music + "\\song1.mp3", first) != std::string::npos;
+        },
+        10s))
+        << ReadShared(log);
+    show.Kill();
+}
+
+TEST_F(OptionsProgram, AReadOnlySettingsFileIsReportedAndTheWindowKeepsItsEdits) {
+    const Strings old{"0001", "0", "900", "True", "True", "True"};
+    ASSERT_TRUE(Start(old));
+    ASSERT_TRUE(SetFileAttributesW(win32::Widen(Ini()).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(options.Select("Modes(2)"));
+    options.ClickControl("Command1");
+    HWND box = program().WaitForMessageBox(5s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(MessageBoxText(box), "The settings could not be saved in " + Ini() +
+                                       ".\n\nThe file is read-only.\n\nYour choices are still in the window: put "
+                                       "the cause right and choose Accept again.");
+    ASSERT_TRUE(DismissMessageBox(box));
+    EXPECT_TRUE(program().Running());
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(Checked("Modes(2)"));
+    EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines(old));
+
+    // Writable again: the same Accept saves the edit and closes.
+    ASSERT_TRUE(SetFileAttributesW(win32::Widen(Ini()).c_str(), FILE_ATTRIBUTE_NORMAL));
+    options.ClickControl("Command1");
+    ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
+    EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines({"0010", "0", "0", "900", "True", "True", "True"}));
+}
+
+TEST_F(OptionsProgram, ThePreviewShowsAPictureFittedIntoItsFrameAtTheRightPlace) {
+    // In pixels at 96 DPI the preview box is 153 x 217. A picture 306 x 100 is fitted to
+    // 153 x 50 and centred from top to bottom; one of 60 x 40 keeps its size, centred.
+    const std::string pics = dir.File("Pics");
+    ASSERT_TRUE(MakeDirectory(pics));
+    ASSERT_TRUE(testsupport::WriteSolid(pics + "\\wide.jpg", 306, 100, kRed));
+    ASSERT_TRUE(testsupport::WriteSolid(pics + "\\small.gif", 60, 40, kBlue));
+    ASSERT_TRUE(Start({}, pics));
+    const Rect frame = options.Box("Frame2");
+    ASSERT_EQ(frame.Width(), 153);
+    ASSERT_EQ(frame.Height(), 217);
+
+    struct Case {
+        const char* name;
+        std::uint32_t rgb;
+        Rect at;  // relative to Frame2
+    } cases[] = {
+        {"wide.jpg", kRed, {0, 83, 153, 133}},
+        {"small.gif", kBlue, {46, 88, 106, 128}},  // 46.5 and 88.5: either neighbour
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(options.ClickEntry("File1", c.name)) << c.name;
+        const Rect r{frame.left + c.at.left, frame.top + c.at.top, frame.left + c.at.right, frame.top + c.at.bottom};
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        struct Probe {
+            int x, y;
+            bool inside;
+        } probes[] = {{r.left + 1, cy, true},   {r.right - 2, cy, true},  {cx, r.top + 1, true},
+                      {cx, r.bottom - 2, true}, {cx, r.top - 2, false},   {cx, r.bottom + 1, false},
+                      {r.left - 2, cy, r.left == frame.left}, {r.right + 1, cy, r.right == frame.right}};
+        std::string faults;
+        const bool placed = WaitUntil(
+            [&] {
+                const Capture shot(frame);
+                faults.clear();
+                for (const Probe& p : probes) {
+                    if (p.x < frame.left || p.x >= frame.right) continue;  // the frame clips it
+                    const std::uint32_t px = shot.Pixel(p.x, p.y);
+                    if (Near(px, c.rgb) != p.inside)
+                        faults += "(" + std::to_string(p.x - frame.left) + "," + std::to_string(p.y - frame.top) +
+                                  ") is " + ColorText(px) + "; ";
+                }
+                return faults.empty();
+            },
+            5s);
+        EXPECT_TRUE(placed) << c.name << ": " << faults;
+    }
+}
+
+TEST_F(OptionsProgram, TheSongTestPlaysThroughTheWindowsOwnPlayerAndStopsWithTheWindow) {
+    const std::string music = dir.File("Music");
+    ASSERT_TRUE(MakeDirectory(music));
+    ASSERT_FALSE(CopyInto(fixtures::Path("song3.mp3"), music).empty());
+    const std::string log = dir.File("music.log");
+    ScopedEnvironment logging("LUMORA_LOG", log);
+    ASSERT_TRUE(Start({}, music));
+    options.ShowTab(1);
+    ASSERT_TRUE(options.WaitShown("File3"));
+    ASSERT_TRUE(options.ClickEntry("File3", "song3.mp3"));
+    // Label3, the click area over the player, 5880,120 in Frame4, 615 x 615 twips.
+    const Rect frame4 = options.Box("Frame4");
+    ClickAt({frame4.left + 392, frame4.top + 8, frame4.left + 433, frame4.top + 49});
+    const std::string played = "SetFileName ok, state 0: " + music + "\\song3.mp3";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::string text = ReadShared(log);
+            return text.find(played) != std::string::npos && text.find("Play ok, state 2") != std::string::npos;
+        },
+        5s))
+        << ReadShared(log);
+    EXPECT_TRUE(Items(Control("List2")).empty());
+
+    ASSERT_TRUE(options.Exit());
+    ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
+    EXPECT_NE(ReadShared(log).find("Stop, state 0"), std::string::npos) << ReadShared(log);
+}
+
+}  // namespace

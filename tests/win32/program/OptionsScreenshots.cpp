@@ -1,0 +1,69 @@
+// options_screenshots <Lumora.scr> <picture> <pictures.bmp> [<music dir> <song> <mp3.bmp>]
+//
+// Photographs the options window for the README: starts Lumora.scr /c in its own
+// directory (its Lumora.ini chooses what the window shows), previews <picture> of File1
+// and saves the Pictures page; then, when asked, opens <music dir> in Dir3, names <song>
+// in the song test and saves the MP3 page. Each picture is the window below its title
+// bar. Exits 1 when a step fails.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "OptionsDriving.h"
+#include "win32/platform/Utf8.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "options_screenshots: %s\n", what.c_str());
+    return 1;
+}
+
+// The window from its menu bar down: the title bar is left out.
+bool SaveWindow(HWND window, const std::string& bmp) {
+    const driver::Rect outer = driver::WindowRect(window), client = driver::ClientRectOnScreen(window);
+    const int menu = GetSystemMetrics(SM_CYMENU) + 1;
+    const driver::Rect region{outer.left, client.top - menu, outer.right, outer.bottom};
+    const driver::Rect screen = driver::ScreenRect();
+    driver::MoveMouse(screen.right - 1, screen.bottom - 1);  // the pointer out of the picture
+    std::this_thread::sleep_for(1500ms);  // pictures are decoded off the window thread
+    return driver::Capture(region).SaveBmp(bmp);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 4 && argc != 7) {
+        std::fprintf(stderr, "usage: options_screenshots <Lumora.scr> <picture> <pictures.bmp> "
+                             "[<music dir> <song> <mp3.bmp>]\n");
+        return 2;
+    }
+    auto arg = [&](int i) { return win32::Narrow(argv[i], static_cast<int>(wcslen(argv[i]))); };
+    // Screen pixels as they are, at any DPI.
+    SetProcessDPIAware();
+
+    const std::string scr = arg(1);
+    const std::string dir = scr.substr(0, scr.find_last_of('\\'));
+    optionsdriving::OptionsWindow options;
+    const std::string failure = options.Start(scr, dir);
+    if (!failure.empty()) return Fail(failure);
+
+    if (!options.ClickEntry("File1", arg(2))) return Fail("File1 does not list " + arg(2));
+    if (!SaveWindow(options.Window(), arg(3))) return Fail("cannot save " + arg(3));
+
+    if (argc == 7) {
+        options.ShowTab(1);
+        if (!options.WaitShown("Dir3")) return Fail("the MP3 page does not show");
+        if (!options.ClickEntry("Dir3", arg(4), true)) return Fail("Dir3 does not list " + arg(4));
+        if (!driver::WaitUntil([&] { return options.ClickEntry("File3", arg(5)); }, 3s))
+            return Fail("File3 does not list " + arg(5));
+        if (!SaveWindow(options.Window(), arg(6))) return Fail("cannot save " + arg(6));
+    }
+    options.Exit();
+    if (!options.Process().WaitForExit(10s)) return Fail("the window did not close on Exit");
+    return 0;
+}

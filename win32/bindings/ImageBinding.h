@@ -1,0 +1,48 @@
+// A toolkit image drawn by its form: the picture is decoded off the window thread at the
+// size it is drawn (PreparedPictures), and a paint only blits what has arrived. While a
+// picture is still being decoded the image draws nothing, never an older picture. The
+// picture the image names as next is prepared ahead at the size the fit rule will give it.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "win32/bindings/ControlBinding.h"
+#include "media/Pictures.h"
+#include "media/PreparedPictures.h"
+#include "win32/platform/TimingLog.h"
+
+namespace toolkit {
+class Image;
+}
+
+namespace win32 {
+
+class ImageBinding : public ControlBinding {
+public:
+    explicit ImageBinding(toolkit::Image& image);
+    void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override;
+    Layer PaintLayer() const override { return Pictures; }
+    void Paint(toolkit::Control& control, const PaintContext& ctx) override;
+    void WindowGone() override;
+
+    const PreparedPictures& Prepared() const { return pictures_; }
+    // True while the picture the image shows is still being decoded.
+    bool Waiting() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void Sync(const toolkit::Image& image, float twipsPerPixel);
+    void PrepareNext();
+
+    toolkit::Image& image_;
+    std::optional<PictureKey> shownKey_;  // what pictures_ was last told to show
+    std::optional<Clock::time_point> showStarted_;
+    bool logged_ = false;
+    std::unique_ptr<TimingLog> timing_;
+    WinPictureSource headers_;  // the next picture's size, as the image will read it
+    PreparedPictures pictures_;
+};
+
+}  // namespace win32

@@ -1,0 +1,45 @@
+// A toolkit label drawn by the window that holds it (the form, or a container's panel):
+// one line of text in the label's font and colour, an opaque label's back colour, its
+// border, clipped to the label's box. A label with a click handler takes the clicks on
+// its box.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win32/bindings/ControlBinding.h"
+#include "win32/platform/Scoped.h"
+
+namespace toolkit {
+class Label;
+}
+
+namespace win32 {
+
+class LabelBinding : public ControlBinding {
+public:
+    void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override {
+        if (NeedsRepaint(control, notice)) Repaint(control);
+    }
+    Layer PaintLayer() const override { return Texts; }
+    void Paint(toolkit::Control& control, const PaintContext& ctx) override;
+    void WindowGone() override { font_.Reset(); }
+
+private:
+    HFONT FontFor(const toolkit::Label& label, int dpi);
+
+    // The font held, and what it was made for.
+    ScopedFont font_;
+    std::string fontName_;
+    float fontPoints_ = 0;
+    bool fontBold_ = false;
+    bool fontSystem_ = false;
+    int fontDpi_ = 0;
+};
+
+// The topmost shown label among controls that lies directly in parent (null: on the
+// form), has a click handler and covers point (pixels from parent's corner); or null.
+toolkit::Label* ClickableLabelAt(const std::vector<toolkit::Control*>& controls, const toolkit::Container* parent,
+                                 POINT point, float twipsPerPixel);
+
+}  // namespace win32

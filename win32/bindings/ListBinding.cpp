@@ -1,0 +1,122 @@
+// LISTBOX mirroring: a replaced list is filled with redraw off, an added or removed entry
+// is one LB_INSERTSTRING or LB_DELETESTRING; LBN_SELCHANGE and LBN_DBLCLK are the user's.
+#include "win32/bindings/ListBinding.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <vector>
+
+#include "toolkit/ListBox.h"
+#include "win32/platform/Utf8.h"
+
+namespace win32 {
+
+toolkit::ListBox& ListBinding::List() const { return static_cast<toolkit::ListBox&>(control_); }
+
+HWND ListBinding::CreateControl(HWND parent, const RECT& box, UINT id) {
+    DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS;
+    if (List().Mode() == toolkit::SelectionMode::Extended) style |= LBS_EXTENDEDSEL;
+    style |= ExtraStyle();
+    return CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", style, box.left, box.top, box.right - box.left,
+                           box.bottom - box.top, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+void ListBinding::MirrorAll() {
+    FillItems();
+    MirrorSelection();
+}
+
+void ListBinding::Mirror(const toolkit::ChangeNotice& notice) {
+    HWND list = Window();
+    switch (notice.What) {
+    case toolkit::Change::Items:
+        FillItems();
+        MirrorSelection();
+        break;
+    case toolkit::Change::ItemAdded:
+        SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(notice.Index),
+                     reinterpret_cast<LPARAM>(Widen(List().List(notice.Index)).c_str()));
+        break;
+    case toolkit::Change::ItemRemoved:
+        SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(notice.Index), 0);
+        break;
+    case toolkit::Change::Selection:
+        MirrorSelection();
+        break;
+    default:
+        break;
+    }
+}
+
+void ListBinding::FillItems() {
+    HWND list = Window();
+    const auto& items = List().Items();
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    size_t characters = 0;
+    for (const std::string& item : items) characters += item.size() + 1;
+    SendMessageW(list, LB_INITSTORAGE, items.size(), characters * sizeof(wchar_t));
+    for (const std::string& item : items)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void ListBinding::MirrorSelection() {
+    HWND list = Window();
+    const toolkit::ListBox& box = List();
+    if (box.Mode() == toolkit::SelectionMode::Single) {
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(box.ListIndex()), 0);
+        return;
+    }
+    SendMessageW(list, LB_SETSEL, FALSE, -1);
+    for (int i : box.SelectedIndices()) SendMessageW(list, LB_SETSEL, TRUE, i);
+    if (box.ListIndex() >= 0) SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(box.ListIndex()), FALSE);
+}
+
+bool ListBinding::OnCommand(int code, LRESULT&) {
+    HWND list = Window();
+    toolkit::ListBox& box = List();
+    if (code == LBN_SELCHANGE) {
+        if (box.Mode() == toolkit::SelectionMode::Single) {
+            box.UserSelected(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)), {});
+            return true;
+        }
+        const int count = static_cast<int>(SendMessageW(list, LB_GETSELCOUNT, 0, 0));
+        std::vector<int> selected(static_cast<size_t>(count > 0 ? count : 0));
+        if (count > 0) SendMessageW(list, LB_GETSELITEMS, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(selected.data()));
+        box.UserSelected(static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0)), selected);
+        return true;
+    }
+    if (code == LBN_DBLCLK) {
+        DoubleClicked();
+        return true;
+    }
+    return false;
+}
+
+void ListBinding::DoubleClicked() {
+    if (List().OnDblClick) List().OnDblClick();
+}
+
+bool ListBinding::OnControlMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    int button = 0;
+    if (msg == WM_LBUTTONUP) button = toolkit::LeftButton;
+    if (msg == WM_RBUTTONUP) button = toolkit::RightButton;
+    if (msg == WM_MBUTTONUP) button = toolkit::MiddleButton;
+    if (!button || !List().OnMouseUp) return false;
+    // The list finishes its own handling of the release first, as a click would.
+    result = DefSubclassProc(Window(), msg, wp, lp);
+    int shift = 0;
+    if (wp & MK_SHIFT) shift |= 1;
+    if (wp & MK_CONTROL) shift |= 2;
+    if (GetKeyState(VK_MENU) < 0) shift |= 4;
+    const float tpp = TwipsPerPixel();
+    List().OnMouseUp(button, shift, static_cast<float>(GET_X_LPARAM(lp)) * tpp,
+                     static_cast<float>(GET_Y_LPARAM(lp)) * tpp);
+    return true;
+}
+
+}  // namespace win32

@@ -1,0 +1,198 @@
+// PictureWorker: one std::thread, one waiting job at most, and a message-only window of
+// its own that the thread posts to when a job is done. The thread owns its job and the
+// DIB section it fills; the window thread takes both over from the finished slot.
+#include "win32/platform/PictureWorker.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "media/Pictures.h"
+#include "win32/platform/Utf8.h"
+
+namespace win32 {
+
+FileStamp ReadFileStamp(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return {};
+    FileStamp stamp;
+    stamp.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    stamp.writeTime = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return stamp;
+}
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"LumoraPictureWorker";
+constexpr UINT kDoneMessage = WM_APP + 0x61;
+
+// A top-down 32-bit DIB section of the key's size, decoded into directly. Empty when the
+// picture cannot be decoded (or the decode was cancelled).
+DecodedPicture Decode(const PictureKey& key, const std::atomic<bool>& cancel) {
+    DecodedPicture result;
+    result.key = key;
+    result.stamp = ReadFileStamp(key.path);
+    const auto start = std::chrono::steady_clock::now();
+    if (DecodeSizeAllowed(key.width, key.height)) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = key.width;
+        info.bmiHeader.biHeight = -key.height;  // top-down, as the decoders write rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        ScopedBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        DecodeControl control;
+        control.cancel = &cancel;
+        if (dib && bits &&
+            DecodePicture(key.path, PixelTarget{static_cast<std::uint32_t*>(bits), key.width, key.height}, &control)) {
+            GdiFlush();  // the window thread draws it next
+            result.bitmap = std::move(dib);
+        }
+    }
+    result.decodeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+}  // namespace
+
+struct PictureWorker::State {
+    Done done;
+    ScopedWindow window;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::optional<std::pair<std::uint64_t, PictureKey>> waiting;  // the job to start next
+    std::uint64_t running = 0;                                    // the job being decoded
+    std::atomic<bool> cancelRunning{false};
+    std::vector<std::pair<std::uint64_t, DecodedPicture>> finished;
+    std::uint64_t lastId = 0;  // the newest job handed in; older ones are not reported
+    std::uint64_t started = 0;
+    std::uint64_t cancelled = 0;
+    std::thread thread;  // last: starts once everything above exists
+
+    void Run() {
+        // WIC (BMP, PNG) needs COM on this thread; its objects are free-threaded.
+        ComApartment com(COINIT_MULTITHREADED);
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || waiting; });
+            if (stopping) return;
+            auto [id, key] = std::move(*waiting);
+            waiting.reset();
+            running = id;
+            cancelRunning = false;
+            ++started;
+            lock.unlock();
+            DecodedPicture picture = Decode(key, cancelRunning);
+            lock.lock();
+            running = 0;
+            if (stopping) return;
+            if (cancelRunning) ++cancelled;
+            if (id != lastId || cancelRunning) continue;  // replaced or cancelled meanwhile
+            finished.emplace_back(id, std::move(picture));
+            PostMessageW(window.Get(), kDoneMessage, 0, 0);
+        }
+    }
+
+    // On the window thread: hands over what the thread finished.
+    void Deliver() {
+        std::vector<std::pair<std::uint64_t, DecodedPicture>> ready;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ready.swap(finished);
+        }
+        for (auto& [id, picture] : ready) {
+            bool current;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                current = id == lastId;
+            }
+            if (current && done) done(id, std::move(picture));
+        }
+    }
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_NCCREATE)
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+        auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (state && msg == kDoneMessage) {
+            state->Deliver();
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+};
+
+PictureWorker::PictureWorker(Done done) : state_(std::make_unique<State>()) {
+    state_->done = std::move(done);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    static const bool registered = [instance] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &State::Proc;
+        wc.hInstance = instance;
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    if (registered)
+        state_->window.Reset(CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                             instance, state_.get()));
+    state_->thread = std::thread([state = state_.get()] { state->Run(); });
+}
+
+PictureWorker::~PictureWorker() {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stopping = true;
+        state_->cancelRunning = true;
+        state_->waiting.reset();
+    }
+    state_->wake.notify_all();
+    if (state_->thread.joinable()) state_->thread.join();
+    // Messages still queued for the window are dropped with it.
+    if (state_->window) SetWindowLongPtrW(state_->window.Get(), GWLP_USERDATA, 0);
+}
+
+std::uint64_t PictureWorker::Start(const PictureKey& key) {
+    std::uint64_t id;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        id = ++state_->lastId;
+        state_->waiting.emplace(id, key);
+        if (state_->running) state_->cancelRunning = true;
+        state_->finished.clear();
+    }
+    state_->wake.notify_all();
+    return id;
+}
+
+void PictureWorker::Cancel() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    ++state_->lastId;  // nothing older is reported
+    state_->waiting.reset();
+    if (state_->running) state_->cancelRunning = true;
+    state_->finished.clear();
+}
+
+std::uint64_t PictureWorker::JobsStarted() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->started;
+}
+
+std::uint64_t PictureWorker::JobsCancelled() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->cancelled;
+}
+
+}  // namespace win32
+

@@ -1,0 +1,129 @@
+// Directory listing with FindFirstFileExW. Only long names are listed and matched
+// (pattern filtering is the toolkit's), so a short 8.3 alias can never match a pattern
+// the long name does not.
+#include "win32/platform/WinFileSystem.h"
+
+#include <windows.h>
+
+#include "win32/platform/Scoped.h"
+#include "win32/platform/Utf8.h"
+
+namespace win32 {
+
+namespace {
+
+enum class Kind { Files, Directories };
+
+bool IsDotEntry(const wchar_t* name) {
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+std::vector<std::string> List(const std::string& dir, Kind kind) {
+    std::vector<std::string> names;
+    if (dir.empty()) return names;
+    const std::wstring pattern = Widen(toolkit::JoinPath(dir, "*"));
+    WIN32_FIND_DATAW data;
+    // Basic info skips the short names; the large fetch cuts round trips on big folders.
+    ScopedFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!find) return names;
+    do {
+        const bool isDir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (kind == Kind::Files) {
+            if (isDir || (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)) continue;
+        } else if (!isDir || IsDotEntry(data.cFileName)) {
+            continue;
+        }
+        names.push_back(Narrow(data.cFileName, static_cast<int>(wcslen(data.cFileName))));
+    } while (FindNextFileW(find.Get(), &data));
+    return names;
+}
+
+}  // namespace
+
+WinFileSystem::WinFileSystem() : previousErrorMode_(SetErrorMode(SEM_FAILCRITICALERRORS)) {
+    SetErrorMode(previousErrorMode_ | SEM_FAILCRITICALERRORS);
+}
+
+WinFileSystem::~WinFileSystem() { SetErrorMode(previousErrorMode_); }
+
+std::string ErrorText(unsigned long code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = n && buffer ? std::wstring(buffer, n) : std::wstring();
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty()) return "Error " + std::to_string(code) + ".";
+    return Narrow(text);
+}
+
+std::vector<std::string> WinFileSystem::ListFiles(const std::string& dir) {
+    return List(dir, Kind::Files);
+}
+
+std::vector<std::string> WinFileSystem::ListDirectories(const std::string& dir) {
+    return List(dir, Kind::Directories);
+}
+
+bool WinFileSystem::DirectoryExists(const std::string& dir) {
+    if (dir.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(Widen(dir).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string WinFileSystem::Unreadable(const std::string& dir) {
+    if (dir.empty()) return "No directory was given.";
+    WIN32_FIND_DATAW data;
+    ScopedFind find(FindFirstFileExW(Widen(toolkit::JoinPath(dir, "*")).c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, 0));
+    if (find) return std::string();
+    const DWORD error = GetLastError();
+    // An empty drive root lists nothing, not even "." and "..": it is readable.
+    if (error == ERROR_FILE_NOT_FOUND && DirectoryExists(dir)) return std::string();
+    return ErrorText(error);
+}
+
+std::string WinFileSystem::VolumeLabel(const std::string& root) {
+    wchar_t label[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(Widen(root).c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr,
+                               nullptr, 0))
+        return std::string();
+    return Narrow(label, static_cast<int>(wcslen(label)));
+}
+
+std::string WinFileSystem::DriveDirectory(const std::string& root) {
+    // "C:" alone names the drive's current directory, which the process keeps per drive.
+    std::string drive = root;
+    if (drive.size() == 3 && drive[1] == ':' && drive[2] == '\\') drive.pop_back();
+    if (drive.size() != 2) return root;
+    wchar_t full[MAX_PATH];
+    const DWORD n = GetFullPathNameW(Widen(drive).c_str(), MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH) return root;
+    std::string path = Narrow(full, static_cast<int>(n));
+    if (path.size() > 3 && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+std::vector<std::string> WinFileSystem::Drives() {
+    std::vector<std::string> drives;
+    std::wstring buffer(128, L'\0');
+    DWORD n = GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n > buffer.size()) {  // too small: n is the size needed
+        buffer.assign(n, L'\0');
+        n = GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
+    }
+    if (n == 0 || n > buffer.size()) return drives;
+    // "C:\<nul>D:\<nul><nul>"
+    for (size_t start = 0; start < n;) {
+        const size_t end = buffer.find(L'\0', start);
+        if (end == std::wstring::npos || end == start) break;
+        drives.push_back(Narrow(buffer.data() + start, static_cast<int>(end - start)));
+        start = end + 1;
+    }
+    return drives;
+}
+
+}  // namespace win32

@@ -1,0 +1,39 @@
+// Entry point of Lumora.scr: builds the real machine services, hands the start to the
+// start-up module (which reads the command line through the host) and runs the message
+// loop while a window is shown.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "startup/Saver.h"
+#include "win32/platform/WinDialogs.h"
+#include "win32/platform/WinFileSystem.h"
+#include "win32/platform/WinHost.h"
+#include "win32/platform/LoggingPlayer.h"
+#include "media/Pictures.h"
+#include "win32/platform/WinPlayerFactory.h"
+#include "win32/platform/Scoped.h"
+#include "win32/platform/WinSettingsStorage.h"
+#include "win32/platform/WinWindowSystem.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // WIC (BMP, PNG) needs COM on the window thread.
+    win32::ComApartment com;
+
+    // Declared first, so destroyed last: the forms (owned by the start-up module) are
+    // gone by then, and any window still open is destroyed without raising events.
+    win32::WinWindowSystem windows;
+    win32::WinDialogs dialogs;
+    win32::WinFileSystem files;
+    win32::WinPictureSource pictures;
+    // LUMORA_LOG=<file> logs what the windows ask of their players; nothing is logged otherwise.
+    win32::WinPlayerFactory players(win32::DiagnosticLogPath());
+    win32::WinSettingsStorage storage;
+    win32::WinHost host;
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, storage};
+
+    int code = 0;
+    startup::RunLumora(machine, host, [&code] { code = win32::RunMessageLoop(); });
+    return code;
+}
