@@ -26,7 +26,7 @@
 #include "tests/FakePlayer.h"
 #include "toolkit/FileListBox.h"
 #include "win32/platform/WinFileSystem.h"
-#include "media/Pictures.h"
+#include "win32/platform/WinPictureSource.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/WinSettingsStorage.h"
 #include "win32/platform/Utf8.h"

@@ -38,9 +38,10 @@
 #include "Driver.h"
 #include "support/GifWriter.h"
 #include "support/JpegWriter.h"
+#include "support/PictureDecoding.h"
 #include "support/PictureWriter.h"
 #include "media/JpegDecoder.h"
-#include "media/Pictures.h"
+#include "win32/platform/WinPictureSource.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
 
@@ -248,7 +249,7 @@ int Measure(const std::string& method, const std::string& path, int w, int h, in
     int imageW = 0, imageH = 0;
     win32::WinPictureSource source;
     if (!source.ReadSize(path, imageW, imageH)) return 1;
-    const int denominator = win32::JpegScaleDenominator(imageW, imageH, w, h);
+    const int denominator = media::JpegScaleDenominator(imageW, imageH, w, h);
     const SIZE_T before = WorkingSet(false);
     std::vector<double> times;
     bool decoded = true;
@@ -257,7 +258,7 @@ int Measure(const std::string& method, const std::string& path, int w, int h, in
         bool ok;
         if (method == "ours") {
             std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
-            ok = win32::DecodePicture(path, win32::PixelTarget{pixels.data(), w, h});
+            ok = (testsupport::DecodeFile(path, media::PixelTarget{pixels.data(), w, h}) == media::Failure::None);
         } else if (method == "turbo") {
             std::vector<std::uint8_t> rows;
             ok = bench::TurboScaledDecode(path, denominator, rows);

@@ -4,10 +4,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
 
-#include "media/PictureHeader.h"
+#include "win32/platform/Utf8.h"
 
 namespace bench {
 
@@ -42,7 +43,7 @@ bool Run(jpeg_decompress_struct& cinfo, Errors& errors, std::FILE* file, int den
 }  // namespace
 
 bool TurboScaledDecode(const std::string& path, int denominator, std::vector<std::uint8_t>& out) {
-    win32::FilePtr file = win32::OpenForReading(path);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(_wfopen(win32::Widen(path).c_str(), L"rb"), std::fclose);
     if (!file) return false;
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace win32 {
+namespace media {
 
 namespace {
 
@@ -211,4 +211,4 @@ void BoxScaler::EmitRow(int y) {
     }
 }
 
-}  // namespace win32
+}  // namespace media

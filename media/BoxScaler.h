@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace win32 {
+namespace media {
 
 // How the stored picture is turned to stand upright, by the eight values of the EXIF
 // orientation tag: 1 as stored, 2 mirrored left to right, 3 turned half round, 4 mirrored
@@ -84,4 +84,4 @@ private:
     std::vector<bool> received_;
 };
 
-}  // namespace win32
+}  // namespace media

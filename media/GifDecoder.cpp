@@ -14,19 +14,19 @@
 
 #include "media/BoxScaler.h"
 
-namespace win32 {
+namespace media {
 
 namespace {
 
 // giflib reads through this, so the bytes it takes are counted.
 struct Input {
-    std::FILE* file;
+    ByteReader* reader;
     DecodeCounters* counters;
 };
 
 int Read(GifFileType* gif, GifByteType* buffer, int length) {
     auto* input = static_cast<Input*>(gif->UserData);
-    const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(length), input->file);
+    const std::size_t n = input->reader->Read(buffer, static_cast<std::size_t>(length));
     input->counters->bytesRead += n;
     return static_cast<int>(n);
 }
@@ -38,25 +38,25 @@ using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
 
 // Reads records up to and with the first image descriptor. transparent is the index the
 // last graphic control extension before it names, or NO_TRANSPARENT_COLOR. False at the
-// trailer (no image at all), at a broken record and on a cancel.
-bool ReadToFirstImage(GifFileType* gif, const DecodeControl& control, int& transparent) {
+// trailer (no image at all), at a broken record (Damaged) and on a cancel.
+Failure ReadToFirstImage(GifFileType* gif, const DecodeControl& control, int& transparent) {
     transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
-        if (control.Cancelled()) return false;
+        if (control.Cancelled()) return Failure::Cancelled;
         GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
-        if (type == IMAGE_DESC_RECORD_TYPE) return DGifGetImageDesc(gif) != GIF_ERROR;
-        if (type != EXTENSION_RECORD_TYPE) return false;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return Failure::Damaged;
+        if (type == IMAGE_DESC_RECORD_TYPE) return DGifGetImageDesc(gif) != GIF_ERROR ? Failure::None : Failure::Damaged;
+        if (type != EXTENSION_RECORD_TYPE) return Failure::Damaged;
         int code = 0;
         GifByteType* block = nullptr;
-        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return Failure::Damaged;
         GraphicsControlBlock gcb;
         if (code == GRAPHICS_EXT_FUNC_CODE && block && DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
             transparent = gcb.TransparentColor;
         else if (code == PLAINTEXT_EXT_FUNC_CODE)
             transparent = NO_TRANSPARENT_COLOR;  // that extension was for the text
         while (block)
-            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return Failure::Damaged;
     }
 }
 
@@ -73,20 +73,22 @@ std::array<std::uint32_t, 256> Palette(const ColorMapObject& map, int transparen
     return palette;
 }
 
-bool Decode(std::FILE* file, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
-    Input input{file, &control.counters};
+Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
+    ByteReader reader(source);
+    Input input{&reader, &control.counters};
     int error = 0;
     GifPtr gif(DGifOpen(&input, Read, &error));
-    if (!gif) return false;
+    if (!gif) return reader.Failed() ? Failure::CannotRead : Failure::Damaged;
     int transparent = NO_TRANSPARENT_COLOR;
-    if (!ReadToFirstImage(gif.get(), control, transparent)) return false;
+    if (const Failure f = ReadToFirstImage(gif.get(), control, transparent); f != Failure::None)
+        return reader.Failed() ? Failure::CannotRead : f;
     ++control.counters.imagesRead;
     const GifImageDesc& image = gif->Image;
-    if (!DecodeSizeAllowed(image.Width, image.Height)) return false;
+    if (!DecodeSizeAllowed(image.Width, image.Height)) return Failure::TooLarge;
     // A GIF without any colour table is allowed to leave the colours to the viewer; no
     // encoder in use writes one, and there is nothing sensible to show.
     const ColorMapObject* map = image.ColorMap ? image.ColorMap : gif->SColorMap;
-    if (!map) return false;
+    if (!map) return Failure::Damaged;
     const std::array<std::uint32_t, 256> palette = Palette(*map, transparent);
 
     // The image's part of the screen; the rest of the screen is black.
@@ -116,7 +118,7 @@ bool Decode(std::FILE* file, const PictureHeader& header, const PixelTarget& tar
     int rowsRead = 0;
     for (int pass = 0; pass < passCount && !damaged; ++pass) {
         for (int r = passes[pass][0]; r < image.Height; r += passes[pass][1]) {
-            if (control.Cancelled()) return false;
+            if (control.Cancelled()) return Failure::Cancelled;
             // Rows come in order: below the screen there is nothing more to see.
             if (!image.Interlace && r >= rowsOnScreen) break;
             if (DGifGetLine(gif.get(), indices.data(), image.Width) == GIF_ERROR) {
@@ -131,7 +133,7 @@ bool Decode(std::FILE* file, const PictureHeader& header, const PixelTarget& tar
             push(top + r, row);
         }
     }
-    if (damaged && rowsRead == 0) return false;
+    if (damaged && rowsRead == 0) return reader.Failed() ? Failure::CannotRead : Failure::Damaged;
 
     // What the image did not give, below it or past damage, is black; for a plain image
     // these rows all follow the last one given, so top-down order holds.
@@ -139,17 +141,17 @@ bool Decode(std::FILE* file, const PictureHeader& header, const PixelTarget& tar
         if (!given[static_cast<std::size_t>(y)]) push(y, black);
     control.counters.workingBytes = indices.size() + (row.size() + black.size()) * sizeof(std::uint32_t) +
                                     given.size() / 8 + scaler.WorkingBytes();
-    return scaler.Finished();
+    return scaler.Finished() ? Failure::None : Failure::Damaged;
 }
 
 }  // namespace
 
-bool DecodeGif(std::FILE* file, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
+Failure DecodeGif(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
     try {
-        return Decode(file, header, target, control);
+        return Decode(source, header, target, control);
     } catch (const std::bad_alloc&) {
-        return false;
+        return Failure::TooLarge;
     }
 }
 
-}  // namespace win32
+}  // namespace media

@@ -3,18 +3,17 @@
 // whole decoded image is ever held.
 #pragma once
 
-#include <cstdio>
-
+#include "media/ByteSource.h"
+#include "media/Picture.h"
 #include "media/PictureHeader.h"
-#include "media/Pictures.h"
 
-namespace win32 {
+namespace media {
 
-// Decodes the first image of the GIF that file holds from its current position (its
-// start), placed over black on the logical screen header describes (checked against
-// MaxPictureBytes), to exactly the target's size. Reading ends with that image. Rows
-// that damage or a cut keeps from it stay black; false when it gives no row at all, and
-// on a cancel seen between records or rows.
-bool DecodeGif(std::FILE* file, const PictureHeader& header, const PixelTarget& target, DecodeControl& control);
+// Decodes the first image of the GIF that source holds, placed over black on the
+// logical screen header describes (checked against MaxPictureBytes), to exactly the
+// target's size. Reading ends with that image. Rows that damage or a cut keeps from it
+// stay black; Damaged when it gives no row at all, Cancelled on a cancel seen between
+// records or rows.
+Failure DecodeGif(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control);
 
-}  // namespace win32
+}  // namespace media

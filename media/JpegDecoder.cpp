@@ -6,16 +6,18 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
 
-// No Windows header in this file: it would define its own `boolean`, unlike libjpeg's.
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "media/BoxScaler.h"
 
-namespace win32 {
+namespace media {
 
 int JpegScaleDenominator(int imageWidth, int imageHeight, int width, int height) {
     for (int denominator : {8, 4, 2}) {
@@ -31,10 +33,23 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    Failure failure;  // why the jump was taken; set before each exit of ours
 };
 
 [[noreturn]] void JumpOnError(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (errors->failure == Failure::None)
+        errors->failure = errors->pub.msg_code == JERR_OUT_OF_MEMORY || errors->pub.msg_code == JERR_NO_BACKING_STORE
+                              ? Failure::TooLarge
+                              : Failure::Damaged;
+    std::longjmp(errors->jump, 1);
+}
+
+// Stops the decode at once for a reason of ours.
+[[noreturn]] void Stop(j_common_ptr cinfo, Failure failure) {
+    reinterpret_cast<ErrorManager*>(cinfo->err)->failure = failure;
+    cinfo->err->error_exit(cinfo);
+    std::abort();  // error_exit does not return
 }
 void Silently(j_common_ptr) {}  // a screen saver has nowhere to print messages
 
@@ -69,15 +84,68 @@ std::uint64_t BlocksPerRow(j_decompress_ptr d) {
 void Monitor(j_common_ptr cinfo) {
     auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
     DecodeControl* control = progress->control;
-    if (control && control->Cancelled()) cinfo->err->error_exit(cinfo);
+    if (control && control->Cancelled()) Stop(cinfo, Failure::Cancelled);
     if (!cinfo->is_decompressor) return;
     const auto d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (control) control->counters.scansRead = d->input_scan_number;
-    if (d->input_scan_number > kMaxScans) cinfo->err->error_exit(cinfo);
+    if (d->input_scan_number > kMaxScans) Stop(cinfo, Failure::TooMuchWork);
     if (!progress->consuming || !control) return;
     control->counters.blocksVisited += BlocksPerRow(d);
-    if (control->counters.blocksVisited > progress->budget) cinfo->err->error_exit(cinfo);
+    if (control->counters.blocksVisited > progress->budget) Stop(cinfo, Failure::TooMuchWork);
 }
+
+// libjpeg's source manager over a ByteSource: one buffer refilled front to back. At the
+// end of the data (a file cut short) it hands out an end-of-image marker, as libjpeg's
+// own file source does, so what was decoded so far is kept.
+struct Source {
+    jpeg_source_mgr pub{};
+    ByteReader* reader = nullptr;
+    JOCTET buffer[4096];
+    bool readError = false;
+
+    static void Init(j_decompress_ptr) {}
+    static boolean Fill(j_decompress_ptr cinfo) {
+        auto* self = reinterpret_cast<Source*>(cinfo->src);
+        std::size_t n = self->reader->Read(self->buffer, sizeof self->buffer);
+        if (n == 0) {
+            if (self->reader->Failed()) Stop(reinterpret_cast<j_common_ptr>(cinfo), Failure::CannotRead);
+            WARNMS(cinfo, JWRN_JPEG_EOF);
+            self->buffer[0] = 0xFF;
+            self->buffer[1] = JPEG_EOI;
+            n = 2;
+        }
+        self->pub.next_input_byte = self->buffer;
+        self->pub.bytes_in_buffer = n;
+        return TRUE;
+    }
+    static void Skip(j_decompress_ptr cinfo, long count) {
+        auto* self = reinterpret_cast<Source*>(cinfo->src);
+        if (count <= 0) return;
+        const auto n = static_cast<std::size_t>(count);
+        if (n <= self->pub.bytes_in_buffer) {
+            self->pub.next_input_byte += n;
+            self->pub.bytes_in_buffer -= n;
+            return;
+        }
+        // Past the buffer: seek, rather than read what is skipped.
+        self->reader->Seek(self->reader->Position() + (n - self->pub.bytes_in_buffer));
+        self->pub.bytes_in_buffer = 0;
+        self->pub.next_input_byte = self->buffer;
+    }
+    static void Term(j_decompress_ptr) {}
+
+    void Attach(j_decompress_ptr cinfo, ByteReader& from) {
+        reader = &from;
+        pub.init_source = Init;
+        pub.fill_input_buffer = Fill;
+        pub.skip_input_data = Skip;
+        pub.resync_to_restart = jpeg_resync_to_restart;
+        pub.term_source = Term;
+        pub.bytes_in_buffer = 0;
+        pub.next_input_byte = nullptr;
+        cinfo->src = &pub;
+    }
+};
 
 // Owns a libjpeg decompressor; destroying it is safe whether or not creation finished.
 struct Decompressor {
@@ -86,6 +154,7 @@ struct Decompressor {
         cinfo.err = jpeg_std_error(&errors.pub);
         errors.pub.error_exit = JumpOnError;
         errors.pub.output_message = Silently;
+        errors.failure = Failure::None;
     }
     ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
     // Called after jpeg_create_decompress, which clears every field but the error manager.
@@ -103,6 +172,7 @@ struct Decompressor {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     Progress progress;
+    Source source;
 };
 
 // The orientation tag (1 to 8) of the first EXIF block among the saved APP1 markers: a
@@ -167,12 +237,12 @@ struct Job {
 };
 
 // Every libjpeg call, under one setjmp. Only pointers and integers live in this frame.
-bool Run(Decompressor& d, std::FILE* file, Job& job) {
+Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
     j_decompress_ptr cinfo = &d.cinfo;
-    if (setjmp(d.errors.jump)) return false;
+    if (setjmp(d.errors.jump)) return d.errors.failure;
     jpeg_create_decompress(cinfo);
     d.Limit(job.control);
-    jpeg_stdio_src(cinfo, file);
+    d.source.Attach(cinfo, reader);
     jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);  // EXIF
     jpeg_read_header(cinfo, TRUE);
     // Sizes as the picture stands upright: a photo taken upright is stored on its side.
@@ -181,8 +251,8 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     const int storedWidth = static_cast<int>(cinfo->image_width), storedHeight = static_cast<int>(cinfo->image_height);
     job.imageWidth = swap ? storedHeight : storedWidth;
     job.imageHeight = swap ? storedWidth : storedHeight;
-    if (job.sizeOnly) return true;
-    if (!DecodeSizeAllowed(job.imageWidth, job.imageHeight)) return false;
+    if (job.sizeOnly) return Failure::None;
+    if (!DecodeSizeAllowed(job.imageWidth, job.imageHeight)) return Failure::TooLarge;
 
     // CMYK and YCCK (print workflows) come out as CMYK, turned into RGB row by row.
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -200,7 +270,7 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
     d.progress.consuming = true;  // a multi-scan file is read whole in jpeg_start_decompress
     jpeg_start_decompress(cinfo);
     d.progress.consuming = false;
-    if (cinfo->output_components != 4) return false;
+    if (cinfo->output_components != 4) return Failure::Damaged;
 
     const int outWidth = static_cast<int>(cinfo->output_width);
     job.scaler->emplace(outWidth, static_cast<int>(cinfo->output_height), job.target.pixels,
@@ -214,7 +284,7 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
 
     while (cinfo->output_scanline < cinfo->output_height) {
         const JDIMENSION got = jpeg_read_scanlines(cinfo, rowPointers, static_cast<JDIMENSION>(batch));
-        if (got == 0) return false;
+        if (got == 0) return Failure::Damaged;
         for (JDIMENSION i = 0; i < got; ++i) {
             if (cmyk) CmykToBgrx(rowPointers[i], outWidth, cinfo->saw_Adobe_marker != FALSE);
             (*job.scaler)->PushRow(rowPointers[i]);
@@ -222,22 +292,26 @@ bool Run(Decompressor& d, std::FILE* file, Job& job) {
         job.control->counters.rowsDecoded += static_cast<int>(got);
     }
     job.control->counters.workingBytes = job.rows->size() + (*job.scaler)->WorkingBytes();
-    return (*job.scaler)->Finished();
+    return (*job.scaler)->Finished() ? Failure::None : Failure::Damaged;
 }
 
 }  // namespace
 
-bool ReadJpegSize(std::FILE* file, int& width, int& height) {
+Failure ReadJpegSize(ByteSource& source, int& width, int& height) {
+    ByteReader reader(source, 4096);
     Decompressor d;
     Job job;
     job.sizeOnly = true;
-    if (!Run(d, file, job) || job.imageWidth <= 0 || job.imageHeight <= 0) return false;
+    const Failure failure = Run(d, reader, job);
+    if (failure != Failure::None) return failure;
+    if (job.imageWidth <= 0 || job.imageHeight <= 0) return Failure::Damaged;
     width = job.imageWidth;
     height = job.imageHeight;
-    return true;
+    return Failure::None;
 }
 
-bool DecodeJpeg(std::FILE* file, const PixelTarget& target, DecodeControl& control) {
+Failure DecodeJpeg(ByteSource& source, const PixelTarget& target, DecodeControl& control) {
+    ByteReader reader(source);
     std::optional<BoxScaler> scaler;
     std::vector<std::uint8_t> rows;
     Decompressor d;
@@ -248,7 +322,7 @@ bool DecodeJpeg(std::FILE* file, const PixelTarget& target, DecodeControl& contr
     job.control = &control;
     job.scaler = &scaler;
     job.rows = &rows;
-    return Run(d, file, job);
+    return Run(d, reader, job);
 }
 
-}  // namespace win32
+}  // namespace media

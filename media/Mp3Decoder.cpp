@@ -1,13 +1,11 @@
-// Mp3Decoder: checks the start of a file for MPEG audio, then lets libmpg123 read it from
-// the first frame on through a reader of our own (wide file names, 64-bit offsets, tags
-// before the audio skipped by seeking, never read).
+// Mp3Decoder: checks the start of the bytes for MPEG audio, then lets libmpg123 read them
+// from the first frame on through a reader of our own (64-bit offsets, tags before the
+// audio skipped by seeking, never read).
 
 // libmpg123's calls with 64-bit file offsets, as mpg123.h maps them.
 #define _FILE_OFFSET_BITS 64
 
 #include "media/Mp3Decoder.h"
-
-#include <windows.h>
 
 #include <mpg123.h>
 
@@ -15,10 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "win32/platform/Scoped.h"
-#include "win32/platform/Utf8.h"
-
-namespace win32 {
+namespace media {
 
 namespace {
 
@@ -71,29 +66,24 @@ struct HandleDeleter {
 }  // namespace
 
 struct Mp3Decoder::State {
-    ScopedFile file;
+    explicit State(std::unique_ptr<ByteSource> s) : source(std::move(s)), reader(*source) {}
+    std::unique_ptr<ByteSource> source;
+    ByteReader reader;  // what libmpg123 reads through, front to back
     std::int64_t size = 0;
     std::int64_t audioStart = 0;  // where libmpg123's view of the file begins
-    std::uint64_t bytesRead = 0;
+    std::uint64_t bytesChecked = 0;  // read while looking for the audio
     std::unique_ptr<mpg123_handle, HandleDeleter> mh;
     PcmFormat format;
     const std::uint8_t* frame = nullptr;  // the decoded frame not yet copied out, in libmpg123's buffer
     std::size_t frameLeft = 0;
     bool ended = false;
 
-    // Reads up to n bytes at the file's absolute offset at; the count read.
+    // Reads up to n bytes at the absolute offset at; the count read.
     std::size_t ReadAt(std::int64_t at, void* out, std::size_t n) {
-        LARGE_INTEGER to;
-        to.QuadPart = at;
-        if (!SetFilePointerEx(file.Get(), to, nullptr, FILE_BEGIN)) return 0;
-        return ReadSome(out, n);
-    }
-    std::size_t ReadSome(void* out, std::size_t n) {
-        DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
-        if (!ReadFile(file.Get(), out, want, &got, nullptr)) return 0;
-        bytesRead += got;
-        return got;
+        std::size_t done = 0;
+        if (at < 0 || !source->ReadAt(static_cast<std::uint64_t>(at), out, n, done)) return 0;
+        bytesChecked += done;
+        return done;
     }
 
     // Finds where the audio begins: past the ID3v2 tags and zero padding, at a frame
@@ -102,18 +92,20 @@ struct Mp3Decoder::State {
     // Hands the file from audioStart on to libmpg123 and decodes the first frame.
     std::string StartDecoding();
 
+    // libmpg123's view of the bytes begins at audioStart.
     static mpg123_ssize_t ReadCallback(void* self, void* out, size_t n) {
-        return static_cast<mpg123_ssize_t>(static_cast<State*>(self)->ReadSome(out, n));
+        State& s = *static_cast<State*>(self);
+        const std::size_t got = s.reader.Read(out, n);
+        return got == 0 && s.reader.Failed() ? -1 : static_cast<mpg123_ssize_t>(got);
     }
     static off_t SeekCallback(void* self, off_t offset, int whence) {
         State& s = *static_cast<State*>(self);
-        LARGE_INTEGER zero{}, now{};
-        if (!SetFilePointerEx(s.file.Get(), zero, &now, FILE_CURRENT)) return -1;
-        const std::int64_t base = whence == SEEK_SET ? s.audioStart : whence == SEEK_CUR ? now.QuadPart : s.size;
-        LARGE_INTEGER to;
-        to.QuadPart = base + offset;
-        if (to.QuadPart < s.audioStart || !SetFilePointerEx(s.file.Get(), to, nullptr, FILE_BEGIN)) return -1;
-        return static_cast<off_t>(to.QuadPart - s.audioStart);
+        const std::int64_t now = static_cast<std::int64_t>(s.reader.Position());
+        const std::int64_t base = whence == SEEK_SET ? s.audioStart : whence == SEEK_CUR ? now : s.size;
+        const std::int64_t to = base + static_cast<std::int64_t>(offset);
+        if (to < s.audioStart || to > s.size) return -1;
+        s.reader.Seek(static_cast<std::uint64_t>(to));
+        return static_cast<off_t>(to - s.audioStart);
     }
 };
 
@@ -166,10 +158,8 @@ std::string Mp3Decoder::State::StartDecoding() {
     for (size_t i = 0; i < count; ++i)
         mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 
-    LARGE_INTEGER to;
-    to.QuadPart = audioStart;
-    if (!SetFilePointerEx(file.Get(), to, nullptr, FILE_BEGIN) ||
-        mpg123_replace_reader_handle(mh.get(), &ReadCallback, &SeekCallback, nullptr) != MPG123_OK ||
+    reader.Seek(static_cast<std::uint64_t>(audioStart));
+    if (mpg123_replace_reader_handle(mh.get(), &ReadCallback, &SeekCallback, nullptr) != MPG123_OK ||
         mpg123_open_handle(mh.get(), this) != MPG123_OK)
         return std::string("libmpg123 cannot read the file: ") + mpg123_strerror(mh.get());
 
@@ -199,20 +189,13 @@ std::string Mp3Decoder::State::StartDecoding() {
 Mp3Decoder::Mp3Decoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Mp3Decoder::~Mp3Decoder() = default;
 
-std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(const std::string& path, std::string& error) {
-    auto state = std::make_unique<State>();
-    state->file.Reset(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    LARGE_INTEGER size{};
-    if (!state->file) {
-        error = "cannot open the file (error " + std::to_string(GetLastError()) + ")";
+std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(std::unique_ptr<ByteSource> source, std::string& error) {
+    if (!source) {
+        error = "no bytes to read";
         return nullptr;
     }
-    if (!GetFileSizeEx(state->file.Get(), &size)) {
-        error = "cannot read the file's size (error " + std::to_string(GetLastError()) + ")";
-        return nullptr;
-    }
-    state->size = size.QuadPart;
+    auto state = std::make_unique<State>(std::move(source));
+    state->size = static_cast<std::int64_t>(std::min<std::uint64_t>(state->source->Size(), INT64_MAX));
     if (state->size == 0) {
         error = "the file is empty";
         return nullptr;
@@ -264,6 +247,6 @@ Mp3Decoder::Result Mp3Decoder::Read(std::uint8_t* out, std::size_t size, std::si
 
 const PcmFormat& Mp3Decoder::Format() const { return state_->format; }
 
-std::uint64_t Mp3Decoder::BytesRead() const { return state_->bytesRead; }
+std::uint64_t Mp3Decoder::BytesRead() const { return state_->bytesChecked + state_->reader.BytesFetched(); }
 
-}  // namespace win32
+}  // namespace media

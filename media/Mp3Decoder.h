@@ -1,5 +1,5 @@
-// One MP3 file decoded by libmpg123 into 16-bit PCM. Opening checks that the file really
-// holds MPEG audio; reading then yields the samples in the order they are to be played.
+// One MP3 song decoded by libmpg123 into 16-bit PCM. Opening checks that the bytes really
+// hold MPEG audio; reading then yields the samples in the order they are to be played.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
-namespace win32 {
+#include "media/ByteSource.h"
+
+namespace media {
 
 // Signed 16-bit samples, interleaved by channel.
 struct PcmFormat {
@@ -20,11 +22,11 @@ struct PcmFormat {
 // Not bound to a thread: open it on one, read it on another, one at a time.
 class Mp3Decoder {
 public:
-    // Opens the file at path (UTF-8). ID3v2 tags at its start are skipped by seeking,
-    // whatever their size, and so are zero bytes after them; there an MPEG audio frame
-    // header must stand, the next frame's header where the first one says, and the first
-    // frame must decode. Otherwise null, with the reason in error.
-    static std::unique_ptr<Mp3Decoder> Open(const std::string& path, std::string& error);
+    // Takes the song's bytes. ID3v2 tags at their start are skipped by seeking, whatever
+    // their size, and so are zero bytes after them; there an MPEG audio frame header must
+    // stand, the next frame's header where the first one says, and the first frame must
+    // decode. Otherwise null, with the reason in error.
+    static std::unique_ptr<Mp3Decoder> Open(std::unique_ptr<ByteSource> source, std::string& error);
     ~Mp3Decoder();
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
@@ -40,7 +42,7 @@ public:
     // The format of the samples that Read copies next.
     const PcmFormat& Format() const;
 
-    // Bytes read from the file so far, tags included.
+    // Bytes read from the source so far, tags included.
     std::uint64_t BytesRead() const;
 
 private:
@@ -49,4 +51,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace win32
+}  // namespace media

@@ -5,14 +5,7 @@
 
 #include <cstring>
 
-#include "win32/platform/Utf8.h"
-
-namespace win32 {
-
-FilePtr OpenForReading(const std::string& path) {
-    if (path.empty()) return nullptr;
-    return FilePtr(_wfopen(Widen(path).c_str(), L"rb"));
-}
+namespace media {
 
 namespace {
 
@@ -24,9 +17,7 @@ std::uint32_t Le32(const std::uint8_t* p) {
     return Le16(p) | (Le16(p + 2) << 16);
 }
 
-bool ReadExactly(std::FILE* f, std::uint8_t* buffer, std::size_t n) {
-    return std::fread(buffer, 1, n, f) == n;
-}
+bool ReadExactly(ByteReader& f, std::uint8_t* buffer, std::size_t n) { return f.Read(buffer, n) == n; }
 
 void WholeFrame(PictureHeader& h) {
     h.frameLeft = h.frameTop = 0;
@@ -70,14 +61,13 @@ bool ReadBmp(const std::uint8_t* b, PictureHeader& h) {
 
 // Logical screen, then blocks up to the first image descriptor, which places the first
 // frame. A logical screen of zero size (some encoders write one) takes the frame's.
-bool ReadGif(std::FILE* f, const std::uint8_t* b, PictureHeader& h) {
+bool ReadGif(ByteReader& f, const std::uint8_t* b, PictureHeader& h) {
     h.width = static_cast<int>(Le16(b + 6));
     h.height = static_cast<int>(Le16(b + 8));
     const std::uint8_t flags = b[10];
-    if (std::fseek(f, 13, SEEK_SET) != 0) return false;
-    if (flags & 0x80) {
-        if (std::fseek(f, 3L << ((flags & 7) + 1), SEEK_CUR) != 0) return false;
-    }
+    std::uint64_t at = 13;
+    if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+    f.Seek(at);
     std::uint8_t block[9];
     for (;;) {
         if (!ReadExactly(f, block, 1)) return false;
@@ -94,7 +84,7 @@ bool ReadGif(std::FILE* f, const std::uint8_t* b, PictureHeader& h) {
         for (;;) {                                      // its data sub-blocks
             if (!ReadExactly(f, block, 1)) return false;
             if (block[0] == 0) break;
-            if (std::fseek(f, block[0], SEEK_CUR) != 0) return false;
+            f.Seek(f.Position() + block[0]);
         }
     }
     if (h.frameWidth == 0 || h.frameHeight == 0) return false;
@@ -107,30 +97,32 @@ bool ReadGif(std::FILE* f, const std::uint8_t* b, PictureHeader& h) {
 
 }  // namespace
 
-bool ReadPictureHeader(std::FILE* f, PictureHeader& header) {
-    header = PictureHeader{};
-    std::uint8_t b[26] = {};
-    if (std::fseek(f, 0, SEEK_SET) != 0) return false;
-    const std::size_t n = std::fread(b, 1, sizeof b, f);
-
+PictureFormat SniffFormat(const std::uint8_t* b, std::size_t n) {
     static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
-        header.format = PictureFormat::Jpeg;
-        return true;
-    }
-    if (n >= 24 && std::memcmp(b, png, 8) == 0) {
-        header.format = PictureFormat::Png;
-        return ReadPng(b, header);
-    }
-    if (n >= 13 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) {
-        header.format = PictureFormat::Gif;
-        return ReadGif(f, b, header);
-    }
-    if (n >= 26 && b[0] == 'B' && b[1] == 'M') {
-        header.format = PictureFormat::Bmp;
-        return ReadBmp(b, header);
-    }
-    return false;
+    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return PictureFormat::Jpeg;
+    if (n >= 8 && std::memcmp(b, png, 8) == 0) return PictureFormat::Png;
+    if (n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) return PictureFormat::Gif;
+    if (n >= 2 && b[0] == 'B' && b[1] == 'M') return PictureFormat::Bmp;
+    return PictureFormat::Unknown;
 }
 
-}  // namespace win32
+Failure ReadPictureHeader(ByteSource& source, PictureHeader& header) {
+    header = PictureHeader{};
+    std::uint8_t b[26] = {};
+    ByteReader reader(source, 4096);
+    const std::size_t n = reader.Read(b, sizeof b);
+    if (reader.Failed()) return Failure::CannotRead;
+    header.format = SniffFormat(b, n);
+    bool whole = false;
+    switch (header.format) {
+    case PictureFormat::Unknown: return Failure::NotAPicture;
+    case PictureFormat::Jpeg: return Failure::None;
+    case PictureFormat::Png: whole = n >= 24 && ReadPng(b, header); break;
+    case PictureFormat::Gif: whole = n >= 13 && ReadGif(reader, b, header); break;
+    case PictureFormat::Bmp: whole = n >= 26 && ReadBmp(b, header); break;
+    }
+    if (reader.Failed()) return Failure::CannotRead;
+    return whole ? Failure::None : Failure::Damaged;
+}
+
+}  // namespace media

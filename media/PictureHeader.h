@@ -2,20 +2,13 @@
 // header gives (PNG, GIF and BMP read here directly; JPEG sizes come from libjpeg).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
-#include <string>
 
-namespace win32 {
+#include "media/ByteSource.h"
+#include "media/Picture.h"
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens a file for reading by its UTF-8 path (any name works); null when it cannot.
-FilePtr OpenForReading(const std::string& path);
+namespace media {
 
 enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp };
 
@@ -28,8 +21,12 @@ struct PictureHeader {
     int frameLeft = 0, frameTop = 0, frameWidth = 0, frameHeight = 0;
 };
 
-// Reads from the start of f. False when the content is no known picture type or its
-// header is broken; a JPEG only needs its signature here.
-bool ReadPictureHeader(std::FILE* f, PictureHeader& header);
+// The format the first bytes of a file announce; Unknown when none.
+PictureFormat SniffFormat(const std::uint8_t* bytes, std::size_t count);
 
-}  // namespace win32
+// Reads from the start of source: NotAPicture when the content is no known picture
+// type, Damaged when its header is broken, CannotRead on a read error. A JPEG only
+// needs its signature here.
+Failure ReadPictureHeader(ByteSource& source, PictureHeader& header);
+
+}  // namespace media

@@ -1,8 +1,8 @@
-// PreparedPictures: which picture to decode next, and which held bitmap may be drawn.
+// PreparedPictures: which picture to decode next, and which held picture may be drawn.
 // A job for the shown picture always goes first; a preparation waits behind it.
 #include "media/PreparedPictures.h"
 
-namespace win32 {
+namespace media {
 
 namespace {
 
@@ -10,23 +10,22 @@ bool Holds(const std::optional<DecodedPicture>& held, const PictureKey& key) {
     return held && held->key == key;
 }
 
-// Held for key, and the file still as it was decoded.
-bool Fresh(const std::optional<DecodedPicture>& held, const PictureKey& key) {
-    return Holds(held, key) && held->stamp == ReadFileStamp(key.path);
-}
-
 }  // namespace
 
-PreparedPictures::PreparedPictures(std::function<void()> arrived)
-    : arrived_(std::move(arrived)),
-      worker_([this](std::uint64_t id, DecodedPicture picture) { Arrived(id, std::move(picture)); }) {}
+PreparedPictures::PreparedPictures(PictureJobs& jobs, std::function<void()> arrived)
+    : jobs_(jobs), arrived_(std::move(arrived)) {}
+
+// Held for key, and the file still as it was decoded.
+bool PreparedPictures::Fresh(const std::optional<DecodedPicture>& held, const PictureKey& key) {
+    return Holds(held, key) && held->stamp == jobs_.Stamp(key.path);
+}
 
 void PreparedPictures::Show(const PictureKey& key) {
     wantedShown_ = key;
     if (Fresh(shown_, key)) {
         // A decode for a picture shown before is no longer wanted.
         if (job_ && job_->purpose == Purpose::Show) {
-            worker_.Cancel();
+            jobs_.Cancel();
             job_.reset();
             StartWantedPreparation();
         }
@@ -49,9 +48,9 @@ void PreparedPictures::Show(const PictureKey& key) {
     StartJob(key, Purpose::Show);
 }
 
-HBITMAP PreparedPictures::Bitmap(const PictureKey& key) const {
+const HeldPicture* PreparedPictures::Picture(const PictureKey& key) const {
     if (!wantedShown_ || *wantedShown_ != key || !Holds(shown_, key)) return nullptr;
-    return shown_->bitmap.Get();
+    return shown_->pixels.get();
 }
 
 bool PreparedPictures::Settled(const PictureKey& key) const {
@@ -75,7 +74,19 @@ void PreparedPictures::StartWantedPreparation() {
 }
 
 void PreparedPictures::StartJob(const PictureKey& key, Purpose purpose) {
-    job_ = Job{worker_.Start(key), key, purpose};
+    const std::uint64_t id = jobs_.Start(key);
+    if (id != 0) {
+        job_ = Job{id, key, purpose};
+        return;
+    }
+    // The runner cannot run anything: a picture to show counts as one that cannot be
+    // loaded; a preparation is simply not made.
+    job_.reset();
+    if (purpose == Purpose::Show) {
+        shown_ = DecodedPicture{key, jobs_.Stamp(key.path), nullptr, Failure::CannotRead, 0};
+        shownWasPrepared_ = false;
+        if (arrived_) arrived_();
+    }
 }
 
 void PreparedPictures::Arrived(std::uint64_t id, DecodedPicture picture) {
@@ -94,7 +105,7 @@ void PreparedPictures::Arrived(std::uint64_t id, DecodedPicture picture) {
 }
 
 void PreparedPictures::Clear() {
-    worker_.Cancel();
+    jobs_.Cancel();
     job_.reset();
     shown_.reset();
     next_.reset();
@@ -103,8 +114,8 @@ void PreparedPictures::Clear() {
     wantedNext_.reset();
 }
 
-int PreparedPictures::BitmapsHeld() const {
-    return (shown_ && shown_->bitmap ? 1 : 0) + (next_ && next_->bitmap ? 1 : 0) + (job_ ? 1 : 0);
+int PreparedPictures::PicturesHeld() const {
+    return (shown_ && shown_->pixels ? 1 : 0) + (next_ && next_->pixels ? 1 : 0) + (job_ ? 1 : 0);
 }
 
-}  // namespace win32
+}  // namespace media

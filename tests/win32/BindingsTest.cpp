@@ -212,7 +212,7 @@ TEST_F(BindingsTest, ThePictureNamedAsNextIsPreparedAndTakenWhenShown) {
     ASSERT_NE(binding, nullptr);
 
     image.SetNextPicture(path, boxWidth, boxHeight);
-    const win32::PictureKey fitted{path, 300, 225};  // factor 300/640
+    const media::PictureKey fitted{path, 300, 225};  // factor 300/640
     ASSERT_TRUE(PumpUntil([&] { return binding->Prepared().Prepared(fitted); }));
 
     image.SetStretch(false);
@@ -223,7 +223,7 @@ TEST_F(BindingsTest, ThePictureNamedAsNextIsPreparedAndTakenWhenShown) {
     image.SetVisible(true);
     EXPECT_FALSE(binding->Waiting());
     EXPECT_TRUE(binding->Prepared().ShownWasPrepared());
-    EXPECT_EQ(binding->Prepared().DecodesStarted(), 1u);
+    EXPECT_EQ(binding->Worker().JobsStarted(), 1u);
     const Capture shot = CaptureClient(form);
     EXPECT_EQ(shot.At(150, 0), kTop);      // centred: rows -12 to 212, cut at the top
     EXPECT_EQ(shot.At(150, 199), kBottom);

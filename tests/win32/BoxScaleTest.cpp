@@ -12,7 +12,7 @@
 
 namespace {
 
-using win32::BoxScaler;
+using media::BoxScaler;
 
 // Runs the scaler over rows of 0x00RRGGBB pixels (sent as B,G,R,X with X = 0xFF).
 std::vector<std::uint32_t> Scale(const std::vector<std::uint32_t>& src, int sw, int sh, int dw, int dh) {

@@ -1,7 +1,7 @@
 // GIF decoding against files written with giflib's encoder: only the first image is read
 // however many frames follow, interlaced and transparent images give their own pixels,
 // the image lies where it says on its screen, and damaged or cut files do no harm.
-#include "media/Pictures.h"
+#include "win32/platform/WinPictureSource.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/GifWriter.h"
+#include "support/PictureDecoding.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 #include "media/BoxScaler.h"
@@ -59,7 +60,7 @@ std::vector<std::uint32_t> Expected(const GifPicture& gif) {
 std::vector<std::uint32_t> Scaled(const std::vector<std::uint32_t>& screen, int width, int height, int toWidth,
                                   int toHeight) {
     std::vector<std::uint32_t> out;
-    win32::BoxScaler scaler(width, height, toWidth, toHeight, out);
+    media::BoxScaler scaler(width, height, toWidth, toHeight, out);
     for (int y = 0; y < height; ++y)
         scaler.PushRow(reinterpret_cast<const std::uint8_t*>(screen.data() + static_cast<std::size_t>(y) * width));
     return out;
@@ -87,10 +88,10 @@ class GifTest : public ::testing::Test {
 protected:
     // Decodes path to width x height; the pixels, empty when the decode failed.
     std::vector<std::uint32_t> Decode(const std::string& path, int width, int height,
-                                      win32::DecodeCounters* counters = nullptr) {
+                                      media::DecodeCounters* counters = nullptr) {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFFFFu);
-        win32::DecodeControl control;
-        const bool ok = win32::DecodePicture(path, win32::PixelTarget{pixels.data(), width, height}, &control);
+        media::DecodeControl control;
+        const bool ok = (testsupport::DecodeFile(path, media::PixelTarget{pixels.data(), width, height}, &control) == media::Failure::None);
         if (counters) *counters = control.counters;
         return ok ? pixels : std::vector<std::uint32_t>();
     }
@@ -120,7 +121,7 @@ TEST_F(GifTest, ReadsNothingAfterTheFirstImage) {
     const std::size_t oneSize = testsupport::ReadBytes(one).size();
     ASSERT_GT(testsupport::ReadBytes(many).size(), oneSize + 1000000);
 
-    win32::DecodeCounters first, all;
+    media::DecodeCounters first, all;
     const auto alone = Decode(one, 250, 250, &first);
     const auto followed = Decode(many, 250, 250, &all);
     ASSERT_FALSE(alone.empty());

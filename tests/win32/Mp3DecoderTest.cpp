@@ -13,6 +13,7 @@
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 #include "media/Mp3Decoder.h"
+#include "win32/platform/WinFileSource.h"
 
 namespace {
 
@@ -27,16 +28,16 @@ std::string Tagged(std::size_t body, const std::string& song) {
 }
 
 // Reads the whole song; the formats in order with the seconds of samples in each.
-std::vector<std::pair<win32::PcmFormat, double>> ReadAll(win32::Mp3Decoder& decoder) {
-    std::vector<std::pair<win32::PcmFormat, double>> parts{{decoder.Format(), 0.0}};
+std::vector<std::pair<media::PcmFormat, double>> ReadAll(media::Mp3Decoder& decoder) {
+    std::vector<std::pair<media::PcmFormat, double>> parts{{decoder.Format(), 0.0}};
     std::vector<std::uint8_t> buffer(17640);
     for (;;) {
         std::size_t done = 0;
-        const win32::Mp3Decoder::Result result = decoder.Read(buffer.data(), buffer.size(), done);
-        const win32::PcmFormat& f = parts.back().first;
+        const media::Mp3Decoder::Result result = decoder.Read(buffer.data(), buffer.size(), done);
+        const media::PcmFormat& f = parts.back().first;
         parts.back().second += double(done) / (f.rate * f.channels * 2);
-        if (result == win32::Mp3Decoder::Result::End) return parts;
-        if (result == win32::Mp3Decoder::Result::NewFormat) parts.push_back({decoder.Format(), 0.0});
+        if (result == media::Mp3Decoder::Result::End) return parts;
+        if (result == media::Mp3Decoder::Result::NewFormat) parts.push_back({decoder.Format(), 0.0});
     }
 }
 
@@ -49,11 +50,11 @@ TEST(Mp3Decoder, SkipsATagOfTwentyMegabytesWithoutReadingIt) {
     ASSERT_TRUE(testsupport::WriteBytes(path, Tagged(tag, song)));
 
     std::string error;
-    auto decoder = win32::Mp3Decoder::Open(path, error);
+    auto decoder = media::Mp3Decoder::Open(win32::OpenFileSource(path), error);
     ASSERT_TRUE(decoder) << error;
     const auto parts = ReadAll(*decoder);
     ASSERT_EQ(parts.size(), 1u);
-    EXPECT_EQ(parts[0].first, (win32::PcmFormat{44100, 2}));
+    EXPECT_EQ(parts[0].first, (media::PcmFormat{44100, 2}));
     EXPECT_NEAR(parts[0].second, 1.0, 0.01);
     // The tag's header, the song, and a little more for looking at its end twice.
     EXPECT_LT(decoder->BytesRead(), song.size() + 64 * 1024);
@@ -68,13 +69,13 @@ TEST(Mp3Decoder, GivesEachPartOfASongThatChangesFormatInItsOwnFormat) {
     ASSERT_TRUE(testsupport::WriteBytes(path, stereo + mono + stereo));
 
     std::string error;
-    auto decoder = win32::Mp3Decoder::Open(path, error);
+    auto decoder = media::Mp3Decoder::Open(win32::OpenFileSource(path), error);
     ASSERT_TRUE(decoder) << error;
     const auto parts = ReadAll(*decoder);
     ASSERT_EQ(parts.size(), 3u);
-    EXPECT_EQ(parts[0].first, (win32::PcmFormat{44100, 2}));
-    EXPECT_EQ(parts[1].first, (win32::PcmFormat{22050, 1}));
-    EXPECT_EQ(parts[2].first, (win32::PcmFormat{44100, 2}));
+    EXPECT_EQ(parts[0].first, (media::PcmFormat{44100, 2}));
+    EXPECT_EQ(parts[1].first, (media::PcmFormat{22050, 1}));
+    EXPECT_EQ(parts[2].first, (media::PcmFormat{44100, 2}));
     // Each joined file keeps its encoder's delay and padding: about 100 ms at 22050 Hz.
     EXPECT_NEAR(parts[0].second, 1.0, 0.15);
     EXPECT_NEAR(parts[1].second, 0.5, 0.15);

@@ -1,6 +1,6 @@
 // Picture sizes and decoding against real files written by WIC's encoders: every type at
 // several sizes and target sizes, and the files that must fail without harm.
-#include "media/Pictures.h"
+#include "win32/platform/WinPictureSource.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/JpegWriter.h"
+#include "support/PictureDecoding.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 #include "media/JpegDecoder.h"
@@ -47,7 +48,7 @@ int Tolerance(PictureType t) { return t == PictureType::Jpeg ? 6 : 0; }
     return ::testing::AssertionSuccess();
 }
 
-std::uint32_t At(const win32::Bitmap& b, int x, int y) {
+std::uint32_t At(const testsupport::Bitmap& b, int x, int y) {
     return b.pixels[static_cast<std::size_t>(y) * b.width + x];
 }
 
@@ -85,11 +86,11 @@ TEST_F(PicturesTest, DecodesASolidPictureToExactlyTheAskedSize) {
         for (const Case& c : cases) {
             const std::string path = Path(std::string("solid.") + Name(t));
             ASSERT_TRUE(testsupport::WriteSolid(path, t, c.width, c.height, colour));
-            win32::Bitmap b;
+            testsupport::Bitmap b;
             const std::string what = std::string(Name(t)) + " " + std::to_string(c.width) + "x" +
                                      std::to_string(c.height) + " -> " + std::to_string(c.targetWidth) +
                                      "x" + std::to_string(c.targetHeight);
-            ASSERT_TRUE(win32::DecodePicture(path, c.targetWidth, c.targetHeight, b)) << what;
+            ASSERT_TRUE(testsupport::DecodePicture(path, c.targetWidth, c.targetHeight, b)) << what;
             ASSERT_EQ(b.width, c.targetWidth) << what;
             ASSERT_EQ(b.height, c.targetHeight) << what;
             ASSERT_EQ(b.pixels.size(), static_cast<std::size_t>(c.targetWidth) * c.targetHeight) << what;
@@ -107,8 +108,8 @@ TEST_F(PicturesTest, KeepsOrientationAndChannels) {
             const std::string path = Path(std::string("quadrants.") + Name(t));
             ASSERT_TRUE(testsupport::WritePixels(path, t, s[0], s[1],
                                                  testsupport::Quadrants(s[0], s[1], red, green, blue, white)));
-            win32::Bitmap b;
-            ASSERT_TRUE(win32::DecodePicture(path, s[2], s[3], b)) << Name(t);
+            testsupport::Bitmap b;
+            ASSERT_TRUE(testsupport::DecodePicture(path, s[2], s[3], b)) << Name(t);
             const int qx = s[2] / 4, qy = s[3] / 4;
             const std::string what = std::string(Name(t)) + " to " + std::to_string(s[2]) + "x" + std::to_string(s[3]);
             EXPECT_TRUE(Near(At(b, qx, qy), red, Tolerance(t))) << what;
@@ -127,8 +128,8 @@ TEST_F(PicturesTest, TellsTheTypeByContentNotByName) {
         int w = 0, h = 0;
         EXPECT_TRUE(source_.ReadSize(path, w, h)) << Name(t);
         EXPECT_EQ(w, 30);
-        win32::Bitmap b;
-        ASSERT_TRUE(win32::DecodePicture(path, 15, 10, b)) << Name(t);
+        testsupport::Bitmap b;
+        ASSERT_TRUE(testsupport::DecodePicture(path, 15, 10, b)) << Name(t);
         EXPECT_TRUE(Near(b.pixels[0], 0x20A040, Tolerance(t))) << Name(t);
     }
 }
@@ -138,8 +139,8 @@ TEST_F(PicturesTest, OpensAnyFileName) {
     ASSERT_TRUE(testsupport::WriteSolid(path, 16, 8, 0x0080FF));
     int w = 0, h = 0;
     EXPECT_TRUE(source_.ReadSize(path, w, h));
-    win32::Bitmap b;
-    EXPECT_TRUE(win32::DecodePicture(path, 8, 4, b));
+    testsupport::Bitmap b;
+    EXPECT_TRUE(testsupport::DecodePicture(path, 8, 4, b));
 }
 
 // Every one of these must be refused by both calls, leaving no bitmap behind.
@@ -176,10 +177,10 @@ TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
     for (const Case& c : cases) {
         const std::string path = Path(c.name);
         ASSERT_TRUE(c.make(path)) << c.name;
-        win32::Bitmap b;
+        testsupport::Bitmap b;
         b.width = 1;
         b.pixels.assign(4, 1);
-        EXPECT_FALSE(win32::DecodePicture(path, 32, 32, b)) << c.name;
+        EXPECT_FALSE(testsupport::DecodePicture(path, 32, 32, b)) << c.name;
         EXPECT_EQ(b.width, 0) << c.name;
         EXPECT_TRUE(b.pixels.empty()) << c.name;
         // A corrupt body may pass the header read; the others must fail it already.
@@ -207,8 +208,8 @@ TEST_F(PicturesTest, RefusesTargetSizesThatAreEmptyOrTooLarge) {
     ASSERT_TRUE(testsupport::WriteSolid(path, 10, 10, 0xFFFFFF));
     const int targets[][2] = {{0, 10}, {10, 0}, {-5, 10}, {60000, 60000}};
     for (const auto& t : targets) {
-        win32::Bitmap b;
-        EXPECT_FALSE(win32::DecodePicture(path, t[0], t[1], b)) << t[0] << "x" << t[1];
+        testsupport::Bitmap b;
+        EXPECT_FALSE(testsupport::DecodePicture(path, t[0], t[1], b)) << t[0] << "x" << t[1];
         EXPECT_TRUE(b.pixels.empty());
     }
 }
@@ -221,9 +222,9 @@ TEST_F(PicturesTest, ACancelledDecodeFails) {
         std::vector<std::uint32_t> pixels(150 * 100);
         for (bool cancelled : {false, true}) {
             std::atomic<bool> flag{cancelled};
-            win32::DecodeControl control;
+            media::DecodeControl control;
             control.cancel = &flag;
-            EXPECT_EQ(win32::DecodePicture(path, win32::PixelTarget{pixels.data(), 150, 100}, &control), !cancelled)
+            EXPECT_EQ((testsupport::DecodeFile(path, media::PixelTarget{pixels.data(), 150, 100}, &control) == media::Failure::None), !cancelled)
                 << Name(t) << (cancelled ? " cancelled" : "");
         }
     }
@@ -235,8 +236,8 @@ TEST_F(PicturesTest, TruncatedJpegGivesWhatDecoded) {
     ASSERT_TRUE(testsupport::WriteSolid(full, 256, 256, 0x3060C0));
     const std::size_t size = testsupport::ReadBytes(full).size();
     ASSERT_TRUE(testsupport::WriteTruncated(path, PictureType::Jpeg, 256, 256, 0x3060C0, size / 2));
-    win32::Bitmap b;
-    ASSERT_TRUE(win32::DecodePicture(path, 128, 128, b));
+    testsupport::Bitmap b;
+    ASSERT_TRUE(testsupport::DecodePicture(path, 128, 128, b));
     ASSERT_EQ(b.pixels.size(), 128u * 128u);
     EXPECT_TRUE(Near(At(b, 64, 2), 0x3060C0, Tolerance(PictureType::Jpeg)));
 }
@@ -247,8 +248,8 @@ TEST_F(PicturesTest, TruncatedPngFails) {
                                          testsupport::Quadrants(200, 200, 1, 2, 3, 4)));
     const std::size_t size = testsupport::ReadBytes(path).size();
     ASSERT_TRUE(testsupport::WriteTruncated(path, PictureType::Png, 200, 200, 0x102030, size / 2));
-    win32::Bitmap b;
-    EXPECT_FALSE(win32::DecodePicture(path, 100, 100, b));
+    testsupport::Bitmap b;
+    EXPECT_FALSE(testsupport::DecodePicture(path, 100, 100, b));
 }
 
 TEST_F(PicturesTest, CompositesTransparencyOverBlack) {
@@ -256,8 +257,8 @@ TEST_F(PicturesTest, CompositesTransparencyOverBlack) {
     // Opaque red, half-covering red, invisible white, opaque blue.
     const std::vector<std::uint32_t> pixels = {0xFFFF0000, 0x80FF0000, 0x00FFFFFF, 0xFF0000FF};
     ASSERT_TRUE(testsupport::WritePixels(path, PictureType::Png, 4, 1, pixels));
-    win32::Bitmap b;
-    ASSERT_TRUE(win32::DecodePicture(path, 4, 1, b));
+    testsupport::Bitmap b;
+    ASSERT_TRUE(testsupport::DecodePicture(path, 4, 1, b));
     EXPECT_TRUE(Near(b.pixels[0], 0xFF0000, 0));
     EXPECT_TRUE(Near(b.pixels[1], 0x800000, 1));
     EXPECT_TRUE(Near(b.pixels[2], 0x000000, 0));
@@ -279,8 +280,8 @@ TEST_F(PicturesTest, PlacesAGifsFirstImageOnItsLogicalScreen) {
     ASSERT_TRUE(source_.ReadSize(path, w, h));
     EXPECT_EQ(w, 4);
     EXPECT_EQ(h, 4);
-    win32::Bitmap b;
-    ASSERT_TRUE(win32::DecodePicture(path, 4, 4, b));
+    testsupport::Bitmap b;
+    ASSERT_TRUE(testsupport::DecodePicture(path, 4, 4, b));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(At(b, x, y), x >= 2 && y >= 2 ? 0xFF0000u : 0u) << x << "," << y;
@@ -337,14 +338,14 @@ TEST_F(PicturesTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
         int w = 0, h = 0;
         ASSERT_TRUE(source_.ReadSize(path, w, h)) << name;
         EXPECT_EQ(w, c.size);
-        win32::Bitmap b;
-        EXPECT_EQ(win32::DecodePicture(path, 32, 32, b), c.decodes) << name;
+        testsupport::Bitmap b;
+        EXPECT_EQ(testsupport::DecodePicture(path, 32, 32, b), c.decodes) << name;
         EXPECT_EQ(b.pixels.size(), c.decodes ? 32u * 32u : 0u) << name;
 
         // The work is bounded by the counters, not the clock.
         std::vector<std::uint32_t> pixels(32 * 32);
-        win32::DecodeControl control;
-        win32::DecodePicture(path, win32::PixelTarget{pixels.data(), 32, 32}, &control);
+        media::DecodeControl control;
+        (testsupport::DecodeFile(path, media::PixelTarget{pixels.data(), 32, 32}, &control) == media::Failure::None);
         const std::uint64_t blocks = 3ull * (c.size / 8) * (c.size / 8);
         EXPECT_LE(control.counters.scansRead, 101) << name;
         EXPECT_LE(control.counters.blocksVisited, std::max<std::uint64_t>(32 * blocks, 4u << 20) + 3 * c.size / 8)
@@ -383,8 +384,8 @@ TEST_F(PicturesTest, JpegsStandUprightByTheirExifOrientation) {
         EXPECT_EQ(rh, swap ? w : h) << "orientation " << orientation;
         for (int scale : {1, 2}) {  // at its own size, and scaled by the box filter
             const int uw = rw / scale, uh = rh / scale;
-            win32::Bitmap b;
-            ASSERT_TRUE(win32::DecodePicture(path, uw, uh, b));
+            testsupport::Bitmap b;
+            ASSERT_TRUE(testsupport::DecodePicture(path, uw, uh, b));
             for (int uy = 0; uy < 2; ++uy)
                 for (int ux = 0; ux < 2; ++ux) {
                     int sy = 0, sx = 0;
@@ -424,8 +425,8 @@ TEST_F(PicturesTest, AnExifOrientationThatCannotBeReadMeansAsStored) {
         int rw = 0, rh = 0;
         ASSERT_TRUE(source_.ReadSize(path, rw, rh)) << c.name;
         EXPECT_EQ(rw, c.width) << c.name;
-        win32::Bitmap b;
-        EXPECT_TRUE(win32::DecodePicture(path, rw, rh, b)) << c.name;
+        testsupport::Bitmap b;
+        EXPECT_TRUE(testsupport::DecodePicture(path, rw, rh, b)) << c.name;
     }
 }
 
@@ -451,8 +452,8 @@ TEST_F(PicturesTest, DecodesCmykAndYcckJpegs) {
             }
         const std::string path = Path("cmyk.jpg");
         ASSERT_TRUE(testsupport::WriteCmykJpeg(path, w, h, stored, c.ycck, c.adobe)) << c.name;
-        win32::Bitmap b;
-        ASSERT_TRUE(win32::DecodePicture(path, 32, 32, b)) << c.name;
+        testsupport::Bitmap b;
+        ASSERT_TRUE(testsupport::DecodePicture(path, 32, 32, b)) << c.name;
         for (int q = 0; q < 4; ++q)
             EXPECT_TRUE(Near(At(b, 8 + (q % 2) * 16, 8 + (q / 2) * 16), inks[q].rgb, 8)) << c.name << ", quadrant " << q;
     }
@@ -472,7 +473,7 @@ TEST(JpegScale, PicksTheSmallestScaleThatStillCoversTheTarget) {
         {4000, 6000, 1080, 1920, 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(win32::JpegScaleDenominator(c.width, c.height, c.targetWidth, c.targetHeight), c.denominator)
+        EXPECT_EQ(media::JpegScaleDenominator(c.width, c.height, c.targetWidth, c.targetHeight), c.denominator)
             << c.width << "x" << c.height << " -> " << c.targetWidth << "x" << c.targetHeight;
     }
 }

@@ -1,6 +1,7 @@
 // Pictures decoded ahead on the worker: what is drawn for a picture, when a prepared
 // bitmap is taken and when it is not, how many bitmaps are held, and cancelled decodes.
 #include "media/PreparedPictures.h"
+#include "win32/platform/PictureWorker.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,11 @@
 namespace {
 
 using testsupport::PictureType;
-using win32::PictureKey;
+using media::PictureKey;
+
+HBITMAP BitmapOf(const media::HeldPicture* picture) {
+    return picture ? static_cast<const win32::DibPicture*>(picture)->Get() : nullptr;
+}
 
 // Runs the window thread's messages until done() holds, for at most about five seconds.
 bool PumpUntil(const std::function<bool()>& done) {
@@ -67,23 +72,24 @@ protected:
     testsupport::TempDir dir_{"prepared"};
     std::string a_, b_;
     int arrivals_ = 0;
-    win32::PreparedPictures pictures_{[this] { ++arrivals_; }};
+    win32::PictureWorker worker_{[this](std::uint64_t id, media::DecodedPicture p) { pictures_.Arrived(id, std::move(p)); }};
+    media::PreparedPictures pictures_{worker_, [this] { ++arrivals_; }};
 };
 
 TEST_F(PreparedPicturesTest, AShownPictureIsDecodedOffTheWindowThreadAndReportedOnce) {
     const PictureKey a{a_, 20, 15};
     pictures_.Show(a);
-    EXPECT_EQ(pictures_.Bitmap(a), nullptr);  // not before its decode arrived
+    EXPECT_EQ(BitmapOf(pictures_.Picture(a)), nullptr);  // not before its decode arrived
     ASSERT_TRUE(Arrived(a));
     EXPECT_EQ(arrivals_, 1);
-    EXPECT_EQ(FirstPixel(pictures_.Bitmap(a)), 0xC00000u);
+    EXPECT_EQ(FirstPixel(BitmapOf(pictures_.Picture(a))), 0xC00000u);
     EXPECT_FALSE(pictures_.ShownWasPrepared());
     // Another size of the same picture is another picture.
-    EXPECT_EQ(pictures_.Bitmap({a_, 10, 7}), nullptr);
+    EXPECT_EQ(BitmapOf(pictures_.Picture({a_, 10, 7})), nullptr);
     // Shown again with the file unchanged: nothing decoded anew.
     pictures_.Show(a);
-    EXPECT_NE(pictures_.Bitmap(a), nullptr);
-    EXPECT_EQ(pictures_.DecodesStarted(), 1u);
+    EXPECT_NE(BitmapOf(pictures_.Picture(a)), nullptr);
+    EXPECT_EQ(worker_.JobsStarted(), 1u);
 }
 
 TEST_F(PreparedPicturesTest, APreparedPictureIsTakenOnlyWhileItsFileIsUnchanged) {
@@ -92,33 +98,33 @@ TEST_F(PreparedPicturesTest, APreparedPictureIsTakenOnlyWhileItsFileIsUnchanged)
     ASSERT_TRUE(Arrived(a));
     pictures_.Prepare(b);
     ASSERT_TRUE(PumpUntil([&] { return pictures_.Prepared(b); }));
-    EXPECT_EQ(pictures_.BitmapsHeld(), 2);
+    EXPECT_EQ(pictures_.PicturesHeld(), 2);
     const int arrivalsBefore = arrivals_;
 
     pictures_.Show(b);
-    ASSERT_NE(pictures_.Bitmap(b), nullptr);  // at once: no decode, no arrival
+    ASSERT_NE(BitmapOf(pictures_.Picture(b)), nullptr);  // at once: no decode, no arrival
     EXPECT_TRUE(pictures_.ShownWasPrepared());
-    EXPECT_EQ(FirstPixel(pictures_.Bitmap(b)), 0x00C000u);
-    EXPECT_EQ(pictures_.Bitmap(a), nullptr);
+    EXPECT_EQ(FirstPixel(BitmapOf(pictures_.Picture(b))), 0x00C000u);
+    EXPECT_EQ(BitmapOf(pictures_.Picture(a)), nullptr);
     EXPECT_EQ(arrivals_, arrivalsBefore);
-    EXPECT_EQ(pictures_.DecodesStarted(), 2u);
+    EXPECT_EQ(worker_.JobsStarted(), 2u);
 
     // Prepared, then the file is replaced: the show decodes the new one.
     pictures_.Prepare(a);
     ASSERT_TRUE(PumpUntil([&] { return pictures_.Prepared(a); }));
     Replace(a_, 0x0000C0, 40, 30);
     pictures_.Show(a);
-    EXPECT_EQ(pictures_.Bitmap(a), nullptr);
+    EXPECT_EQ(BitmapOf(pictures_.Picture(a)), nullptr);
     ASSERT_TRUE(Arrived(a));
     EXPECT_FALSE(pictures_.ShownWasPrepared());
-    EXPECT_EQ(FirstPixel(pictures_.Bitmap(a)), 0x0000C0u);
+    EXPECT_EQ(FirstPixel(BitmapOf(pictures_.Picture(a))), 0x0000C0u);
 
     // The shown picture's own file replaced: shown again, it is decoded again.
     Replace(a_, 0xFFFFFF, 40, 30);
     pictures_.Show(a);
-    EXPECT_EQ(pictures_.Bitmap(a), nullptr);
+    EXPECT_EQ(BitmapOf(pictures_.Picture(a)), nullptr);
     ASSERT_TRUE(Arrived(a));
-    EXPECT_EQ(FirstPixel(pictures_.Bitmap(a)), 0xFFFFFFu);
+    EXPECT_EQ(FirstPixel(BitmapOf(pictures_.Picture(a))), 0xFFFFFFu);
 }
 
 TEST_F(PreparedPicturesTest, APictureThatCannotBeDecodedIsSettledWithoutABitmap) {
@@ -126,8 +132,8 @@ TEST_F(PreparedPicturesTest, APictureThatCannotBeDecodedIsSettledWithoutABitmap)
     pictures_.Prepare(missing);
     pictures_.Show(missing);
     ASSERT_TRUE(Arrived(missing));
-    EXPECT_EQ(pictures_.Bitmap(missing), nullptr);
-    EXPECT_EQ(pictures_.BitmapsHeld(), 0);
+    EXPECT_EQ(BitmapOf(pictures_.Picture(missing)), nullptr);
+    EXPECT_EQ(pictures_.PicturesHeld(), 0);
 }
 
 // Shown and next at most, whatever order the show asks in; the preparation waits for
@@ -141,18 +147,18 @@ TEST_F(PreparedPicturesTest, HoldsAtMostTwoBitmaps) {
         const PictureKey& shown = keys[round % 4];
         const PictureKey& next = keys[(round + 1 + round / 4) % 4];
         pictures_.Show(shown);
-        most = std::max(most, pictures_.BitmapsHeld());
+        most = std::max(most, pictures_.PicturesHeld());
         pictures_.Prepare(next);
-        most = std::max(most, pictures_.BitmapsHeld());
+        most = std::max(most, pictures_.PicturesHeld());
         ASSERT_TRUE(PumpUntil([&] {
-            most = std::max(most, pictures_.BitmapsHeld());
+            most = std::max(most, pictures_.PicturesHeld());
             return pictures_.Settled(shown) && (shown == next || pictures_.Prepared(next));
         })) << "round " << round;
-        EXPECT_NE(pictures_.Bitmap(shown), nullptr) << "round " << round;
+        EXPECT_NE(BitmapOf(pictures_.Picture(shown)), nullptr) << "round " << round;
     }
     EXPECT_LE(most, 2);
     pictures_.Clear();
-    EXPECT_EQ(pictures_.BitmapsHeld(), 0);
+    EXPECT_EQ(pictures_.PicturesHeld(), 0);
 }
 
 // A big preparation still running when the show asks for another picture is cancelled
@@ -163,12 +169,12 @@ TEST_F(PreparedPicturesTest, AWantedPictureCancelsAPreparationStillRunning) {
                                          testsupport::Quadrants(4000, 3000, 0x102030, 0x405060, 0x708090, 0xA0B0C0)));
     const PictureKey next{big, 4000, 3000}, a{a_, 20, 15};
     pictures_.Prepare(next);
-    ASSERT_TRUE(PumpUntil([&] { return pictures_.DecodesStarted() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return worker_.JobsStarted() == 1; }));
     pictures_.Show(a);
     ASSERT_TRUE(Arrived(a));
-    EXPECT_EQ(pictures_.DecodesCancelled(), 1u);
+    EXPECT_EQ(worker_.JobsCancelled(), 1u);
     // The preparation is started again behind it.
-    EXPECT_TRUE(PumpUntil([&] { return pictures_.DecodesStarted() == 3; }));
+    EXPECT_TRUE(PumpUntil([&] { return worker_.JobsStarted() == 3; }));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace win32 {
 namespace {
 
 // The picture and pixel size the image draws now, if it draws any.
-std::optional<PictureKey> DrawnKey(const toolkit::Image& image, float twipsPerPixel) {
+std::optional<media::PictureKey> DrawnKey(const toolkit::Image& image, float twipsPerPixel) {
     if (!image.HasPicture() || !image.Shown()) return std::nullopt;
     const RECT box = PixelBox(image, twipsPerPixel);
     // Stretched pictures fill the box; otherwise the picture keeps its own size and the
@@ -22,14 +22,15 @@ std::optional<PictureKey> DrawnKey(const toolkit::Image& image, float twipsPerPi
     const int width = image.Stretch() ? box.right - box.left : image.PictureWidth();
     const int height = image.Stretch() ? box.bottom - box.top : image.PictureHeight();
     if (width <= 0 || height <= 0 || box.right <= box.left || box.bottom <= box.top) return std::nullopt;
-    return PictureKey{image.PicturePath(), width, height};
+    return media::PictureKey{image.PicturePath(), width, height};
 }
 
 }  // namespace
 
 ImageBinding::ImageBinding(toolkit::Image& image)
     : image_(image), timing_(TimingLog::FromEnvironment()),
-      pictures_([this] { Repaint(image_); }) {}
+      pictures_(worker_, [this] { Repaint(image_); }),
+      worker_([this](std::uint64_t id, media::DecodedPicture picture) { pictures_.Arrived(id, std::move(picture)); }) {}
 
 void ImageBinding::StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) {
     if (notice.What == toolkit::Change::NextPicture) {
@@ -52,7 +53,7 @@ bool ImageBinding::Waiting() {
 }
 
 void ImageBinding::Sync(const toolkit::Image& image, float twipsPerPixel) {
-    const std::optional<PictureKey> key = DrawnKey(image, twipsPerPixel);
+    const std::optional<media::PictureKey> key = DrawnKey(image, twipsPerPixel);
     if (!key || key == shownKey_) return;
     if (!showStarted_) showStarted_ = Clock::now();
     shownKey_ = key;
@@ -87,10 +88,13 @@ void ImageBinding::WindowGone() {
 void ImageBinding::Paint(toolkit::Control&, const PaintContext& ctx) {
     Sync(image_, ctx.twipsPerPixel);  // the DPI may have changed since
     if (!shownKey_ || !pictures_.Settled(*shownKey_)) return;
-    HBITMAP bitmap = pictures_.Bitmap(*shownKey_);
+    const auto* picture = static_cast<const DibPicture*>(pictures_.Picture(*shownKey_));
+    HBITMAP bitmap = picture ? picture->Get() : nullptr;
     if (timing_ && !logged_ && showStarted_) {
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - *showStarted_).count();
-        const char* how = !bitmap ? "failed" : pictures_.ShownWasPrepared() ? "prepared" : "waited";
+        const std::string how = !bitmap ? std::string("failed (") + media::FailureText(pictures_.ShownFailure()) + ")"
+                                : pictures_.ShownWasPrepared() ? "prepared"
+                                                               : "waited";
         timing_->Picture(ms, how, pictures_.ShownDecodeMs(), shownKey_->path);
     }
     logged_ = true;

@@ -8,10 +8,11 @@
 #include <memory>
 #include <optional>
 
-#include "win32/bindings/ControlBinding.h"
-#include "media/Pictures.h"
 #include "media/PreparedPictures.h"
+#include "win32/bindings/ControlBinding.h"
+#include "win32/platform/PictureWorker.h"
 #include "win32/platform/TimingLog.h"
+#include "win32/platform/WinPictureSource.h"
 
 namespace toolkit {
 class Image;
@@ -27,7 +28,8 @@ public:
     void Paint(toolkit::Control& control, const PaintContext& ctx) override;
     void WindowGone() override;
 
-    const PreparedPictures& Prepared() const { return pictures_; }
+    const media::PreparedPictures& Prepared() const { return pictures_; }
+    const PictureWorker& Worker() const { return worker_; }
     // True while the picture the image shows is still being decoded.
     bool Waiting() override;
 
@@ -37,12 +39,13 @@ private:
     void PrepareNext();
 
     toolkit::Image& image_;
-    std::optional<PictureKey> shownKey_;  // what pictures_ was last told to show
+    std::optional<media::PictureKey> shownKey_;  // what pictures_ was last told to show
     std::optional<Clock::time_point> showStarted_;
     bool logged_ = false;
     std::unique_ptr<TimingLog> timing_;
     WinPictureSource headers_;  // the next picture's size, as the image will read it
-    PreparedPictures pictures_;
+    media::PreparedPictures pictures_;
+    PictureWorker worker_;  // last: it reports into pictures_
 };
 
 }  // namespace win32

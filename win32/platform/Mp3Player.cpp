@@ -8,10 +8,17 @@
 #include "media/Mp3Decoder.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/WaveOutput.h"
+#include "win32/platform/WinFileSource.h"
 
 namespace win32 {
 
 namespace {
+
+// The song's file through the decoder; null with the reason when either refuses it.
+std::unique_ptr<Mp3Decoder> OpenSong(const std::string& path, std::string& error) {
+    std::unique_ptr<media::ByteSource> source = OpenFileSource(path, &error);
+    return source ? Mp3Decoder::Open(std::move(source), error) : nullptr;
+}
 
 constexpr wchar_t kClassName[] = L"LumoraMp3Player";
 // Posted to the player's own window: raise the change the last call made.
@@ -80,7 +87,7 @@ bool Mp3Player::SetFileName(const std::string& path) {
     Close();
     if (!window_->hwnd) {
         lastError_ = "the player has no window for its reports";
-    } else if ((decoder_ = Mp3Decoder::Open(path, lastError_))) {
+    } else if ((decoder_ = OpenSong(path, lastError_))) {
         path_ = path;
         state_ = Stopped;
         lastError_.clear();
@@ -106,7 +113,7 @@ bool Mp3Player::Play() {
     }
     ++inCall_;
     // A song that has been played is opened again, to play from its start.
-    if (!decoder_) decoder_ = Mp3Decoder::Open(path_, lastError_);
+    if (!decoder_) decoder_ = OpenSong(path_, lastError_);
     bool ok = false;
     if (decoder_) {
         if (!output_) {

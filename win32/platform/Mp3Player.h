@@ -8,9 +8,13 @@
 
 #include "toolkit/Player.h"
 
+namespace media {
+class Mp3Decoder;
+}
+
 namespace win32 {
 
-class Mp3Decoder;
+using media::Mp3Decoder;
 class WaveOutput;
 
 // Create, use and destroy it on the window thread: the output thread's reports reach a

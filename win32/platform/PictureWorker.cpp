@@ -10,21 +10,25 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "media/Pictures.h"
-#include "win32/platform/Utf8.h"
+#include "win32/platform/WicDecoder.h"
+#include "win32/platform/WinFileSource.h"
 
 namespace win32 {
 
-FileStamp ReadFileStamp(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (path.empty() || !GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return {};
-    FileStamp stamp;
-    stamp.size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-    stamp.writeTime = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
-    return stamp;
+using media::DecodedPicture;
+using media::PictureKey;
+
+const media::PictureDecoders& ProgramDecoders() {
+    static const media::PictureDecoders decoders = [] {
+        media::PictureDecoders d;
+        RegisterWicDecoders(d);
+        return d;
+    }();
+    return decoders;
 }
 
 namespace {
@@ -32,14 +36,19 @@ namespace {
 constexpr wchar_t kClassName[] = L"LumoraPictureWorker";
 constexpr UINT kDoneMessage = WM_APP + 0x61;
 
-// A top-down 32-bit DIB section of the key's size, decoded into directly. Empty when the
-// picture cannot be decoded (or the decode was cancelled).
+// A top-down 32-bit DIB section of the key's size, decoded into directly. Empty, with the
+// reason, when the picture cannot be decoded (or the decode was cancelled).
 DecodedPicture Decode(const PictureKey& key, const std::atomic<bool>& cancel) {
     DecodedPicture result;
     result.key = key;
     result.stamp = ReadFileStamp(key.path);
     const auto start = std::chrono::steady_clock::now();
-    if (DecodeSizeAllowed(key.width, key.height)) {
+    std::unique_ptr<media::ByteSource> source = OpenFileSource(key.path);
+    if (!source) {
+        result.failure = media::Failure::CannotRead;
+    } else if (!media::DecodeSizeAllowed(key.width, key.height)) {
+        result.failure = media::Failure::TooLarge;
+    } else {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = key.width;
@@ -49,12 +58,17 @@ DecodedPicture Decode(const PictureKey& key, const std::atomic<bool>& cancel) {
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
         ScopedBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        DecodeControl control;
+        media::DecodeControl control;
         control.cancel = &cancel;
-        if (dib && bits &&
-            DecodePicture(key.path, PixelTarget{static_cast<std::uint32_t*>(bits), key.width, key.height}, &control)) {
-            GdiFlush();  // the window thread draws it next
-            result.bitmap = std::move(dib);
+        if (!dib || !bits) {
+            result.failure = media::Failure::TooLarge;  // no memory for its bitmap
+        } else {
+            result.failure = ProgramDecoders().Decode(
+                *source, media::PixelTarget{static_cast<std::uint32_t*>(bits), key.width, key.height}, control);
+            if (result.failure == media::Failure::None) {
+                GdiFlush();  // the window thread draws it next
+                result.pixels = std::make_unique<DibPicture>(std::move(dib));
+            }
         }
     }
     result.decodeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -147,7 +161,13 @@ PictureWorker::PictureWorker(Done done) : state_(std::make_unique<State>()) {
     if (registered)
         state_->window.Reset(CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                              instance, state_.get()));
-    state_->thread = std::thread([state = state_.get()] { state->Run(); });
+    // Without a window for its reports no picture would ever arrive: no thread then, and
+    // Start says so.
+    if (!state_->window) return;
+    try {
+        state_->thread = std::thread([state = state_.get()] { state->Run(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 PictureWorker::~PictureWorker() {
@@ -164,6 +184,7 @@ PictureWorker::~PictureWorker() {
 }
 
 std::uint64_t PictureWorker::Start(const PictureKey& key) {
+    if (!state_->thread.joinable()) return 0;
     std::uint64_t id;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
@@ -183,6 +204,8 @@ void PictureWorker::Cancel() {
     if (state_->running) state_->cancelRunning = true;
     state_->finished.clear();
 }
+
+media::FileStamp PictureWorker::Stamp(const std::string& path) { return ReadFileStamp(path); }
 
 std::uint64_t PictureWorker::JobsStarted() const {
     std::lock_guard<std::mutex> lock(state_->mutex);

@@ -1,6 +1,7 @@
 // A thread that decodes one picture at a time, at the size it will be drawn, straight
 // into the DIB section that is drawn, and hands it to the window thread by a posted
-// message. Create, use and destroy it on the window thread.
+// message: the job runner of media::PreparedPictures. Create, use and destroy it on the
+// window thread.
 #pragma once
 
 #include <cstdint>
@@ -8,52 +9,43 @@
 #include <memory>
 #include <string>
 
+#include "media/PictureDecoders.h"
+#include "media/PreparedPictures.h"
 #include "win32/platform/Scoped.h"
 
 namespace win32 {
 
-// What identifies a file's content without reading it: its size and last-write time.
-// Both zero when the file cannot be found.
-struct FileStamp {
-    std::uint64_t size = 0;
-    std::uint64_t writeTime = 0;
-    bool operator==(const FileStamp& o) const { return size == o.size && writeTime == o.writeTime; }
-    bool operator!=(const FileStamp& o) const { return !(*this == o); }
-};
-FileStamp ReadFileStamp(const std::string& path);
+// A decoded picture as the window draws it.
+class DibPicture : public media::HeldPicture {
+public:
+    explicit DibPicture(ScopedBitmap bitmap) : bitmap_(std::move(bitmap)) {}
+    HBITMAP Get() const { return bitmap_.Get(); }
 
-// One picture at one drawn size.
-struct PictureKey {
-    std::string path;
-    int width = 0, height = 0;
-    bool operator==(const PictureKey& o) const { return width == o.width && height == o.height && path == o.path; }
-    bool operator!=(const PictureKey& o) const { return !(*this == o); }
+private:
+    ScopedBitmap bitmap_;
 };
 
-// A decoded picture, or the remembered failure to decode one.
-struct DecodedPicture {
-    PictureKey key;
-    FileStamp stamp;        // of the file as it was opened for this decode
-    ScopedBitmap bitmap;    // empty when the file could not be decoded
-    double decodeMs = 0;    // how long the decode took on the worker
-};
+// The decoders of the Windows programs: JPEG and GIF of media/, BMP and PNG through WIC.
+const media::PictureDecoders& ProgramDecoders();
 
-class PictureWorker {
+class PictureWorker : public media::PictureJobs {
 public:
     // done runs on the window thread, from the message loop, once for every job that was
     // neither cancelled nor replaced, with the job's id.
-    using Done = std::function<void(std::uint64_t id, DecodedPicture picture)>;
+    using Done = std::function<void(std::uint64_t id, media::DecodedPicture picture)>;
     explicit PictureWorker(Done done);
     // Cancels the running decode and waits for the thread to end.
-    ~PictureWorker();
+    ~PictureWorker() override;
     PictureWorker(const PictureWorker&) = delete;
     PictureWorker& operator=(const PictureWorker&) = delete;
 
     // Decodes key's picture next: a job still waiting is dropped, a running one is
-    // cancelled through its decoder's progress hook. Returns the job's id (never 0).
-    std::uint64_t Start(const PictureKey& key);
+    // cancelled through its decoder's progress hook. Returns the job's id; 0 when the
+    // worker could not be started (no window for its reports, no thread).
+    std::uint64_t Start(const media::PictureKey& key) override;
     // Drops or cancels whatever is waiting or running; nothing more is reported for it.
-    void Cancel();
+    void Cancel() override;
+    media::FileStamp Stamp(const std::string& path) override;
 
     // Decodes started since creation, and those of them cancelled while they ran.
     std::uint64_t JobsStarted() const;

@@ -29,9 +29,9 @@ std::unique_ptr<TimingLog> TimingLog::FromEnvironment() {
 TimingLog::TimingLog(std::unique_ptr<File> file) : file_(std::move(file)) {}
 TimingLog::~TimingLog() = default;
 
-void TimingLog::Picture(double tickToPaintMs, const char* how, double decodeMs, const std::string& path) {
-    char head[96];
-    std::snprintf(head, sizeof head, "picture %.1f ms %s decode %.1f ms: ", tickToPaintMs, how, decodeMs);
+void TimingLog::Picture(double tickToPaintMs, const std::string& how, double decodeMs, const std::string& path) {
+    char head[128];
+    std::snprintf(head, sizeof head, "picture %.1f ms %s decode %.1f ms: ", tickToPaintMs, how.c_str(), decodeMs);
     const std::string line = head + path + "\r\n";
     DWORD written = 0;
     WriteFile(file_->handle.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);

@@ -20,8 +20,8 @@ public:
     // Lines look like
     //   picture 3.2 ms prepared decode 41.0 ms: C:\Pictures\a.jpg
     //   picture 88.1 ms waited decode 80.5 ms: C:\Pictures\b.jpg
-    //   picture 0.4 ms failed decode 2.0 ms: C:\Pictures\broken.jpg
-    void Picture(double tickToPaintMs, const char* how, double decodeMs, const std::string& path);
+    //   picture 0.4 ms failed (damaged) decode 2.0 ms: C:\Pictures\broken.jpg
+    void Picture(double tickToPaintMs, const std::string& how, double decodeMs, const std::string& path);
 
 private:
     struct File;

@@ -19,6 +19,8 @@
 
 namespace win32 {
 
+using media::PcmFormat;
+
 namespace {
 
 constexpr int kBuffers = 4;

@@ -7,9 +7,13 @@
 #include <string>
 #include <thread>
 
+namespace media {
+class Mp3Decoder;
+}
+
 namespace win32 {
 
-class Mp3Decoder;
+using media::Mp3Decoder;
 
 // Create and call it on one thread; its reports come from the output thread.
 class WaveOutput {

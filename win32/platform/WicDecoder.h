@@ -2,17 +2,12 @@
 // box-scaled to the wanted size.
 #pragma once
 
-#include <string>
-
-#include "media/PictureHeader.h"
-#include "media/Pictures.h"
+#include "media/PictureDecoders.h"
 
 namespace win32 {
 
-// Decodes the file at path, whose header has been read into header (and checked
-// against MaxPictureBytes), to exactly the target's size. A cancel is seen between
-// strips of rows.
-bool DecodeWithWic(const std::string& path, const PictureHeader& header, const PixelTarget& target,
-                   DecodeControl& control);
+// Registers WIC's decoders for BMP and PNG. They read through the byte source and need
+// COM on the thread that decodes; a cancel is seen between strips of rows.
+void RegisterWicDecoders(media::PictureDecoders& decoders);
 
 }  // namespace win32

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fixedshow/MainForm.h"
-#include "media/Pictures.h"
+#include "win32/platform/WinPictureSource.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
 #include "win32/platform/WinWindowSystem.h"

@@ -11,7 +11,7 @@
 #include "win32/platform/WinFileSystem.h"
 #include "win32/platform/WinHost.h"
 #include "win32/platform/LoggingPlayer.h"
-#include "media/Pictures.h"
+#include "win32/platform/WinPictureSource.h"
 #include "win32/platform/WinPlayerFactory.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/WinSettingsStorage.h"

@@ -1,0 +1,18 @@
+#include "media/Picture.h"
+
+namespace media {
+
+const char* FailureText(Failure failure) {
+    switch (failure) {
+    case Failure::None: return "decoded";
+    case Failure::NotAPicture: return "not a picture";
+    case Failure::Damaged: return "damaged";
+    case Failure::TooLarge: return "too large";
+    case Failure::TooMuchWork: return "too much work";
+    case Failure::Cancelled: return "cancelled";
+    case Failure::CannotRead: return "cannot read";
+    }
+    return "unknown";
+}
+
+}  // namespace media

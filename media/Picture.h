@@ -1,0 +1,58 @@
+// What every picture decoder shares: where it writes, what it counts, how it is stopped,
+// the limits it keeps and why it fails.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace media {
+
+// Where a decode writes: width x height pixels, 0x00RRGGBB, top-down, rows packed.
+struct PixelTarget {
+    std::uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+};
+
+// What a decode counts while it runs, for the tests and the benchmark.
+struct DecodeCounters {
+    std::uint64_t bytesRead = 0;        // from the source (GIF)
+    int imagesRead = 0;                 // image records decoded (GIF)
+    int rowsDecoded = 0;                // source rows handed to the scaler
+    std::size_t workingBytes = 0;       // the most the decoder held besides the target
+    int scansRead = 0;                  // JPEG scans
+    std::uint64_t blocksVisited = 0;    // JPEG coefficient blocks decoded, over all scans
+};
+
+// Handed to a decode: a flag another thread may set to make it stop at its next row or
+// scan (it then fails as cancelled), and the counters it fills.
+struct DecodeControl {
+    const std::atomic<bool>* cancel = nullptr;
+    DecodeCounters counters;
+    bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
+};
+
+// Why a picture could not be read or decoded; None when it was.
+enum class Failure {
+    None,
+    NotAPicture,  // no picture format this program reads
+    Damaged,      // broken where it matters: no pixel could be made of it
+    TooLarge,     // its decode would need more memory than MaxPictureBytes
+    TooMuchWork,  // it would keep the decoder busy far longer than a picture of its size
+    Cancelled,    // stopped from outside while it ran
+    CannotRead,   // the file could not be opened or read
+};
+
+// A few words for the timing log: "not a picture", "damaged", "too large", ...
+const char* FailureText(Failure failure);
+
+// The most memory one decoded picture may take: width * height * 4 bytes.
+constexpr std::uint64_t MaxPictureBytes = 256ull * 1024 * 1024;
+
+// True when width x height pixels are positive and within MaxPictureBytes.
+inline bool DecodeSizeAllowed(int width, int height) {
+    return width > 0 && height > 0 &&
+           static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 <= MaxPictureBytes;
+}
+
+}  // namespace media

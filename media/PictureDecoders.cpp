@@ -1,0 +1,69 @@
+// PictureDecoders: the header first (sizes checked against the memory limit before
+// anything is decoded), then the decoder its format names.
+#include "media/PictureDecoders.h"
+
+#include <new>
+
+#include "media/GifDecoder.h"
+#include "media/JpegDecoder.h"
+
+namespace media {
+
+namespace {
+
+Failure JpegSize(ByteSource& source, PictureHeader& header) {
+    const Failure failure = ReadJpegSize(source, header.width, header.height);
+    header.frameLeft = header.frameTop = 0;
+    header.frameWidth = header.width;
+    header.frameHeight = header.height;
+    return failure;
+}
+
+Failure JpegDecode(ByteSource& source, const PictureHeader&, const PixelTarget& target, DecodeControl& control) {
+    return DecodeJpeg(source, target, control);
+}
+
+}  // namespace
+
+PictureDecoders::PictureDecoders() {
+    Register(PictureFormat::Jpeg, {JpegSize, JpegDecode});
+    Register(PictureFormat::Gif, {nullptr, DecodeGif});
+}
+
+void PictureDecoders::Register(PictureFormat format, PictureDecoder decoder) {
+    decoders_[static_cast<std::size_t>(format)] = decoder;
+}
+
+Failure PictureDecoders::ReadHeader(ByteSource& source, PictureHeader& header) const {
+    if (const Failure f = ReadPictureHeader(source, header); f != Failure::None) return f;
+    const PictureDecoder& decoder = decoders_[static_cast<std::size_t>(header.format)];
+    if (!decoder.decode) return Failure::NotAPicture;
+    if (decoder.readSize) {
+        if (const Failure f = decoder.readSize(source, header); f != Failure::None) return f;
+    }
+    // A GIF's first image may claim more than its logical screen.
+    if (!DecodeSizeAllowed(header.width, header.height) || !DecodeSizeAllowed(header.frameWidth, header.frameHeight))
+        return header.width > 0 && header.height > 0 ? Failure::TooLarge : Failure::Damaged;
+    return Failure::None;
+}
+
+Failure PictureDecoders::ReadSize(ByteSource& source, int& width, int& height) const {
+    PictureHeader header;
+    if (const Failure f = ReadHeader(source, header); f != Failure::None) return f;
+    width = header.width;
+    height = header.height;
+    return Failure::None;
+}
+
+Failure PictureDecoders::Decode(ByteSource& source, const PixelTarget& target, DecodeControl& control) const {
+    if (!target.pixels || !DecodeSizeAllowed(target.width, target.height)) return Failure::TooLarge;
+    PictureHeader header;
+    if (const Failure f = ReadHeader(source, header); f != Failure::None) return f;
+    try {
+        return decoders_[static_cast<std::size_t>(header.format)].decode(source, header, target, control);
+    } catch (const std::bad_alloc&) {
+        return Failure::TooLarge;
+    }
+}
+
+}  // namespace media

@@ -1,0 +1,43 @@
+// Pictures of any format this program reads: the format told by the content, the size
+// by the header, and the decode by the decoder registered for the format. JPEG and GIF
+// are built in; others join with Register.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "media/ByteSource.h"
+#include "media/Picture.h"
+#include "media/PictureHeader.h"
+
+namespace media {
+
+struct PictureDecoder {
+    // Fills in or corrects what the generic header reader gave (JPEG: libjpeg reads the
+    // size and the orientation); null when the header reader's size stands.
+    Failure (*readSize)(ByteSource& source, PictureHeader& header) = nullptr;
+    // Decodes the picture, the header read, to exactly the target's size.
+    Failure (*decode)(ByteSource& source, const PictureHeader& header, const PixelTarget& target,
+                      DecodeControl& control) = nullptr;
+};
+
+class PictureDecoders {
+public:
+    PictureDecoders();
+    // The decoder for format, in place of any there before.
+    void Register(PictureFormat format, PictureDecoder decoder);
+
+    // The header, with the size upright and checked against MaxPictureBytes (TooLarge).
+    // NotAPicture for a format without a decoder.
+    Failure ReadHeader(ByteSource& source, PictureHeader& header) const;
+    Failure ReadSize(ByteSource& source, int& width, int& height) const;
+    // Decodes the picture to exactly the target's size, upright. The target's pixels
+    // are undefined after a failure.
+    Failure Decode(ByteSource& source, const PixelTarget& target, DecodeControl& control) const;
+
+private:
+    static constexpr std::size_t kFormats = static_cast<std::size_t>(PictureFormat::Bmp) + 1;
+    std::array<PictureDecoder, kFormats> decoders_{};
+};
+
+}  // namespace media

@@ -1,0 +1,17 @@
+// Picture sizes for the toolkit's images, read from the files' headers by the programs'
+// decoders: upright, and refused when the picture could not be decoded within the
+// memory limit.
+#pragma once
+
+#include <string>
+
+#include "toolkit/Image.h"
+
+namespace win32 {
+
+class WinPictureSource : public toolkit::PictureSource {
+public:
+    bool ReadSize(const std::string& path, int& width, int& height) override;
+};
+
+}  // namespace win32
