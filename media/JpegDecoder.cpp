@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,22 +54,38 @@ struct ErrorManager {
 }
 void Silently(j_common_ptr) {}  // a screen saver has nowhere to print messages
 
-// Each scan of a progressive file passes over the whole picture, and scans cost the
-// file only a few bytes each: real encoders write a few dozen at most, a damaged or
-// hostile file could hold thousands and keep the decoder busy for seconds every time it
-// comes round. libjpeg's own tools take 100 as the sane limit. Below it the work is
-// bounded too: the scans together may visit the picture's coefficient blocks 32 times
-// (a usual progressive file does about 5), and a small picture at least 4M blocks.
+// What a hostile file can make the decoder do is bounded three ways:
+// - Scans: each scan of a progressive file passes over the whole picture and costs the
+//   file only a few bytes. Real encoders write a few dozen at most; libjpeg's own tools
+//   take 100 as the sane limit.
+// - Coefficient visits: a scan visits (Se - Ss + 1) coefficients of each block it
+//   covers, even where an end-of-band run makes that almost free in file bytes (a
+//   refinement scan still checks every coefficient of its band). Arithmetic coding
+//   spends a decision per coefficient that may cost no file byte at all and is slower
+//   than Huffman decoding, so it counts twice. A picture may visit 1024 coefficients a
+//   block (libjpeg's own progressive script visits about 190 for luma, 128 for chroma),
+//   at least 16M in all, and never more than 300M: about one and a half times what a
+//   well-formed 50 MP progressive photo takes.
+// - Memory: a file of several scans holds every coefficient of the picture at its full
+//   size while it decodes, at any scale (128 bytes a block): at most 160 MB of them,
+//   which takes 4:2:0 progressive photos up to about 53 MP and 4:4:4 up to about 26 MP.
+//   A baseline file holds a few rows at the scaled size only, so any size libjpeg
+//   accepts decodes in little memory.
 constexpr int kMaxScans = 100;
-constexpr std::uint64_t kBudgetPasses = 32;
-constexpr std::uint64_t kMinBudgetBlocks = 4u << 20;
+constexpr std::uint64_t kVisitsPerBlock = 1024;
+constexpr std::uint64_t kMinVisits = 16u << 20;
+constexpr std::uint64_t kMaxVisits = 300u << 20;
+constexpr std::uint64_t kMaxCoefficientBytes = 160u << 20;
+// libjpeg's own allocations besides the coefficients: row buffers at the scaled size,
+// tables, the saved EXIF block.
+constexpr std::uint64_t kWorkingMemory = 32u << 20;
 
 // libjpeg's progress monitor, with what the decode was handed.
 struct Progress {
     jpeg_progress_mgr pub{};
     DecodeControl* control = nullptr;
     bool consuming = false;        // reading the scans of a multi-scan file
-    std::uint64_t budget = 0;      // coefficient blocks the scans may visit
+    std::uint64_t budget = 0;      // coefficient visits the scans may make
 };
 
 // The blocks one row of MCUs of the current scan holds: a scan of one component is a
@@ -77,6 +94,12 @@ std::uint64_t BlocksPerRow(j_decompress_ptr d) {
     std::uint64_t blocks = std::uint64_t{d->MCUs_per_row} * static_cast<std::uint64_t>(d->blocks_in_MCU);
     if (d->comps_in_scan == 1 && d->cur_comp_info[0]) blocks *= static_cast<std::uint64_t>(d->cur_comp_info[0]->v_samp_factor);
     return blocks;
+}
+
+// The coefficient visits of one row of MCUs of the current scan, weighed.
+std::uint64_t VisitsPerRow(j_decompress_ptr d) {
+    const int band = d->Se >= d->Ss ? d->Se - d->Ss + 1 : 1;
+    return BlocksPerRow(d) * static_cast<std::uint64_t>(band) * (d->arith_code ? 2u : 1u);
 }
 
 // Called by libjpeg before every row of MCUs it reads and every batch of rows it gives
@@ -91,7 +114,23 @@ void Monitor(j_common_ptr cinfo) {
     if (d->input_scan_number > kMaxScans) Stop(cinfo, Failure::TooMuchWork);
     if (!progress->consuming || !control) return;
     control->counters.blocksVisited += BlocksPerRow(d);
-    if (control->counters.blocksVisited > progress->budget) Stop(cinfo, Failure::TooMuchWork);
+    control->counters.coefficientsVisited += VisitsPerRow(d);
+    if (control->counters.coefficientsVisited > progress->budget) Stop(cinfo, Failure::TooMuchWork);
+}
+
+// The bytes the coefficients of the whole picture take, as a file of several scans
+// holds them (rows of blocks rounded up to the component's sampling factor).
+std::uint64_t CoefficientBytes(j_decompress_ptr d) {
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < d->num_components; ++i) {
+        const jpeg_component_info& c = d->comp_info[i];
+        const std::uint64_t v = static_cast<std::uint64_t>(c.v_samp_factor > 0 ? c.v_samp_factor : 1);
+        const std::uint64_t h = static_cast<std::uint64_t>(c.h_samp_factor > 0 ? c.h_samp_factor : 1);
+        const std::uint64_t rows = (c.height_in_blocks + v - 1) / v * v;
+        const std::uint64_t columns = (c.width_in_blocks + h - 1) / h * h;
+        blocks += rows * columns;
+    }
+    return blocks * sizeof(JBLOCK);
 }
 
 // libjpeg's source manager over a ByteSource: one buffer refilled front to back. At the
@@ -101,7 +140,6 @@ struct Source {
     jpeg_source_mgr pub{};
     ByteReader* reader = nullptr;
     JOCTET buffer[4096];
-    bool readError = false;
 
     static void Init(j_decompress_ptr) {}
     static boolean Fill(j_decompress_ptr cinfo) {
@@ -147,6 +185,14 @@ struct Source {
     }
 };
 
+// The next byte of the marker being read; the source never suspends.
+int NextByte(j_decompress_ptr cinfo) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(cinfo);
+    --src->bytes_in_buffer;
+    return *src->next_input_byte++;
+}
+
 // Owns a libjpeg decompressor; destroying it is safe whether or not creation finished.
 struct Decompressor {
     Decompressor() {
@@ -164,7 +210,33 @@ struct Decompressor {
         cinfo.progress = &progress.pub;
         // A progressive or multi-scan file holds all its coefficients while it decodes,
         // at any scale; with this limit and no backing store such a decode fails instead.
-        cinfo.mem->max_memory_to_use = static_cast<long>(MaxPictureBytes);
+        cinfo.mem->max_memory_to_use = static_cast<long>(kMaxCoefficientBytes + kWorkingMemory);
+        cinfo.client_data = this;
+        jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, ReadApp1);
+    }
+
+    // APP1 markers: the first that holds EXIF data is kept (64 KB at most, what a marker
+    // can hold), every other one is passed over unread.
+    static boolean ReadApp1(j_decompress_ptr cinfo) {
+        auto* self = static_cast<Decompressor*>(cinfo->client_data);
+        long length = (NextByte(cinfo) << 8) + NextByte(cinfo) - 2;
+        if (length <= 0) return TRUE;
+        if (self->exifSeen) {
+            (*cinfo->src->skip_input_data)(cinfo, length);
+            return TRUE;
+        }
+        JOCTET head[6];
+        const long headLength = std::min<long>(length, 6);
+        for (long i = 0; i < headLength; ++i) head[i] = static_cast<JOCTET>(NextByte(cinfo));
+        length -= headLength;
+        if (headLength < 6 || std::memcmp(head, "Exif\0\0", 6) != 0) {
+            (*cinfo->src->skip_input_data)(cinfo, length);
+            return TRUE;
+        }
+        self->exifSeen = true;
+        self->exifLength = 0;
+        for (long i = 0; i < length; ++i) self->exif[self->exifLength++] = static_cast<JOCTET>(NextByte(cinfo));
+        return TRUE;
     }
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
@@ -173,35 +245,32 @@ struct Decompressor {
     ErrorManager errors;
     Progress progress;
     Source source;
+    bool exifSeen = false;
+    std::size_t exifLength = 0;  // of the TIFF data after "Exif\0\0"
+    JOCTET exif[65536];
 };
 
-// The orientation tag (1 to 8) of the first EXIF block among the saved APP1 markers: a
-// TIFF header in either byte order, then IFD0's entries. Anything missing, cut short or
-// out of range gives 1, the picture as stored.
-int ExifOrientation(j_decompress_ptr cinfo) {
-    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
-        if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0) continue;
-        const JOCTET* t = m->data + 6;
-        const std::size_t n = m->data_length - 6;
-        if (n < 8 || (t[0] != 'I' && t[0] != 'M') || t[1] != t[0]) return 1;
-        const bool big = t[0] == 'M';
-        auto u16 = [&](std::size_t at) { return big ? (t[at] << 8) | t[at + 1] : t[at] | (t[at + 1] << 8); };
-        auto u32 = [&](std::size_t at) {
-            return big ? (std::uint32_t(u16(at)) << 16) | std::uint32_t(u16(at + 2))
-                       : std::uint32_t(u16(at)) | (std::uint32_t(u16(at + 2)) << 16);
-        };
-        if (u16(2) != 42) return 1;
-        const std::uint32_t ifd = u32(4);
-        if (ifd < 8 || ifd > n - 2) return 1;
-        const int entries = u16(ifd);
-        for (int i = 0; i < entries; ++i) {
-            const std::size_t e = ifd + 2 + 12 * static_cast<std::size_t>(i);
-            if (e + 12 > n) return 1;
-            if (u16(e) != 0x0112) continue;
-            const int value = u16(e + 8);
-            return u16(e + 2) == 3 && u32(e + 4) == 1 && value >= 1 && value <= 8 ? value : 1;  // one SHORT
-        }
-        return 1;
+// The orientation tag (1 to 8) of the EXIF block t of n bytes: a TIFF header in either
+// byte order, then IFD0's entries. Anything missing, cut short or out of range gives 1,
+// the picture as stored.
+int ExifOrientation(const JOCTET* t, std::size_t n) {
+    if (n < 8 || (t[0] != 'I' && t[0] != 'M') || t[1] != t[0]) return 1;
+    const bool big = t[0] == 'M';
+    auto u16 = [&](std::size_t at) { return big ? (t[at] << 8) | t[at + 1] : t[at] | (t[at + 1] << 8); };
+    auto u32 = [&](std::size_t at) {
+        return big ? (std::uint32_t(u16(at)) << 16) | std::uint32_t(u16(at + 2))
+                   : std::uint32_t(u16(at)) | (std::uint32_t(u16(at + 2)) << 16);
+    };
+    if (u16(2) != 42) return 1;
+    const std::uint32_t ifd = u32(4);
+    if (ifd < 8 || ifd > n - 2) return 1;
+    const int entries = u16(ifd);
+    for (int i = 0; i < entries; ++i) {
+        const std::size_t e = ifd + 2 + 12 * static_cast<std::size_t>(i);
+        if (e + 12 > n) return 1;
+        if (u16(e) != 0x0112) continue;
+        const int value = u16(e + 8);
+        return u16(e + 2) == 3 && u32(e + 4) == 1 && value >= 1 && value <= 8 ? value : 1;  // one SHORT
     }
     return 1;
 }
@@ -243,16 +312,16 @@ Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
     jpeg_create_decompress(cinfo);
     d.Limit(job.control);
     d.source.Attach(cinfo, reader);
-    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);  // EXIF
     jpeg_read_header(cinfo, TRUE);
     // Sizes as the picture stands upright: a photo taken upright is stored on its side.
-    const int orientation = ExifOrientation(cinfo);
+    const int orientation = d.exifSeen ? ExifOrientation(d.exif, d.exifLength) : 1;
     const bool swap = SwapsSides(orientation);
     const int storedWidth = static_cast<int>(cinfo->image_width), storedHeight = static_cast<int>(cinfo->image_height);
     job.imageWidth = swap ? storedHeight : storedWidth;
     job.imageHeight = swap ? storedWidth : storedHeight;
+    const bool multiScan = jpeg_has_multiple_scans(cinfo) != FALSE;
+    if (multiScan && CoefficientBytes(cinfo) > kMaxCoefficientBytes) return Failure::TooLarge;
     if (job.sizeOnly) return Failure::None;
-    if (!DecodeSizeAllowed(job.imageWidth, job.imageHeight)) return Failure::TooLarge;
 
     // CMYK and YCCK (print workflows) come out as CMYK, turned into RGB row by row.
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -266,7 +335,7 @@ Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
     std::uint64_t pictureBlocks = 0;
     for (int i = 0; i < cinfo->num_components; ++i)
         pictureBlocks += std::uint64_t{cinfo->comp_info[i].width_in_blocks} * cinfo->comp_info[i].height_in_blocks;
-    d.progress.budget = std::max(kBudgetPasses * pictureBlocks, kMinBudgetBlocks);
+    d.progress.budget = std::min(std::max(kVisitsPerBlock * pictureBlocks, kMinVisits), kMaxVisits);
     d.progress.consuming = true;  // a multi-scan file is read whole in jpeg_start_decompress
     jpeg_start_decompress(cinfo);
     d.progress.consuming = false;
@@ -282,7 +351,25 @@ Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
     JSAMPROW rowPointers[maxRows];
     for (int i = 0; i < batch; ++i) rowPointers[i] = job.rows->data() + stride * static_cast<std::size_t>(i);
 
+    // A single-scan file whose data ends early (cut short, or an end-of-image marker in
+    // the middle) decodes the rest as grey blocks, at a cost per block: a header claiming
+    // a huge picture followed by nothing would keep the decoder busy for seconds. Once
+    // libjpeg has met the end-of-image marker, the rows from a little past there (it
+    // decodes at most a row of MCUs ahead of what it gives out) are pushed as grey.
+    const JDIMENSION outputRowsPerRow =
+        (cinfo->output_height + cinfo->total_iMCU_rows - 1) / std::max<JDIMENSION>(cinfo->total_iMCU_rows, 1);
+    std::optional<JDIMENSION> endSeenAt;
     while (cinfo->output_scanline < cinfo->output_height) {
+        if (!multiScan && cinfo->unread_marker == JPEG_EOI) {
+            if (!endSeenAt) endSeenAt = cinfo->output_scanline;
+            if (cinfo->output_scanline > *endSeenAt + 2 * outputRowsPerRow) {
+                std::fill(job.rows->begin(), job.rows->begin() + static_cast<std::ptrdiff_t>(stride), JSAMPLE{0x80});
+                for (JDIMENSION y = cinfo->output_scanline; y < cinfo->output_height; ++y)
+                    (*job.scaler)->PushRow(job.rows->data());
+                job.control->counters.rowsDecoded += static_cast<int>(cinfo->output_height - cinfo->output_scanline);
+                break;
+            }
+        }
         const JDIMENSION got = jpeg_read_scanlines(cinfo, rowPointers, static_cast<JDIMENSION>(batch));
         if (got == 0) return Failure::Damaged;
         for (JDIMENSION i = 0; i < got; ++i) {
@@ -299,10 +386,10 @@ Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
 
 Failure ReadJpegSize(ByteSource& source, int& width, int& height) {
     ByteReader reader(source, 4096);
-    Decompressor d;
+    auto d = std::make_unique<Decompressor>();
     Job job;
     job.sizeOnly = true;
-    const Failure failure = Run(d, reader, job);
+    const Failure failure = Run(*d, reader, job);
     if (failure != Failure::None) return failure;
     if (job.imageWidth <= 0 || job.imageHeight <= 0) return Failure::Damaged;
     width = job.imageWidth;
@@ -314,7 +401,7 @@ Failure DecodeJpeg(ByteSource& source, const PixelTarget& target, DecodeControl&
     ByteReader reader(source);
     std::optional<BoxScaler> scaler;
     std::vector<std::uint8_t> rows;
-    Decompressor d;
+    auto d = std::make_unique<Decompressor>();
     Job job;
     job.width = target.width;
     job.height = target.height;
@@ -322,7 +409,7 @@ Failure DecodeJpeg(ByteSource& source, const PixelTarget& target, DecodeControl&
     job.control = &control;
     job.scaler = &scaler;
     job.rows = &rows;
-    return Run(d, reader, job);
+    return Run(*d, reader, job);
 }
 
 }  // namespace media

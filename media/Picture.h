@@ -22,6 +22,7 @@ struct DecodeCounters {
     std::size_t workingBytes = 0;       // the most the decoder held besides the target
     int scansRead = 0;                  // JPEG scans
     std::uint64_t blocksVisited = 0;    // JPEG coefficient blocks decoded, over all scans
+    std::uint64_t coefficientsVisited = 0;  // JPEG coefficients those scans visit, weighed
 };
 
 // Handed to a decode: a flag another thread may set to make it stop at its next row or

@@ -26,7 +26,7 @@ Failure JpegDecode(ByteSource& source, const PictureHeader&, const PixelTarget& 
 }  // namespace
 
 PictureDecoders::PictureDecoders() {
-    Register(PictureFormat::Jpeg, {JpegSize, JpegDecode});
+    Register(PictureFormat::Jpeg, {JpegSize, JpegDecode, true});
     Register(PictureFormat::Gif, {nullptr, DecodeGif});
 }
 
@@ -41,9 +41,12 @@ Failure PictureDecoders::ReadHeader(ByteSource& source, PictureHeader& header) c
     if (decoder.readSize) {
         if (const Failure f = decoder.readSize(source, header); f != Failure::None) return f;
     }
+    if (header.width <= 0 || header.height <= 0 || header.frameWidth <= 0 || header.frameHeight <= 0)
+        return Failure::Damaged;
     // A GIF's first image may claim more than its logical screen.
-    if (!DecodeSizeAllowed(header.width, header.height) || !DecodeSizeAllowed(header.frameWidth, header.frameHeight))
-        return header.width > 0 && header.height > 0 ? Failure::TooLarge : Failure::Damaged;
+    if (!decoder.ownLimits &&
+        (!DecodeSizeAllowed(header.width, header.height) || !DecodeSizeAllowed(header.frameWidth, header.frameHeight)))
+        return Failure::TooLarge;
     return Failure::None;
 }
 

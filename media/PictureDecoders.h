@@ -19,6 +19,10 @@ struct PictureDecoder {
     // Decodes the picture, the header read, to exactly the target's size.
     Failure (*decode)(ByteSource& source, const PictureHeader& header, const PixelTarget& target,
                       DecodeControl& control) = nullptr;
+    // True when the decoder keeps limits of its own on what a decode holds (JPEG decodes
+    // at a fraction of the size); otherwise the picture's whole size must be within
+    // MaxPictureBytes.
+    bool ownLimits = false;
 };
 
 class PictureDecoders {
@@ -27,8 +31,8 @@ public:
     // The decoder for format, in place of any there before.
     void Register(PictureFormat format, PictureDecoder decoder);
 
-    // The header, with the size upright and checked against MaxPictureBytes (TooLarge).
-    // NotAPicture for a format without a decoder.
+    // The header, with the size upright and checked against the decoder's limits
+    // (TooLarge). NotAPicture for a format without a decoder.
     Failure ReadHeader(ByteSource& source, PictureHeader& header) const;
     Failure ReadSize(ByteSource& source, int& width, int& height) const;
     // Decodes the picture to exactly the target's size, upright. The target's pixels

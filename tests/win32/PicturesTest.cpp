@@ -158,7 +158,6 @@ TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
         {"corrupt.gif", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Gif, 64, 64); }},
         {"corrupt.bmp", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Bmp, 64, 64); }},
         {"corrupt.png", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Png, 64, 64); }},
-        {"huge.jpg", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Jpeg); }},
         {"huge.gif", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Gif); }},
         {"huge.bmp", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Bmp); }},
         {"huge.png", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Png); }},
@@ -191,7 +190,10 @@ TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
     }
 }
 
-TEST_F(PicturesTest, AllowsUpTo256MBOfPixels) {
+// GIF, BMP and PNG are decoded at their whole size: at most 256 MB of pixels. A baseline
+// JPEG decodes at a fraction of its size, so it has no such limit: one whose data ends
+// early shows what it holds, the rest grey.
+TEST_F(PicturesTest, AllowsUpTo256MBOfPixelsAndBaselineJpegsOfAnySize) {
     for (PictureType t : kAllTypes) {
         const std::string path = Path(std::string("limit.") + Name(t));
         ASSERT_TRUE(testsupport::WriteClaimedSize(path, t, 8192, 8192)) << Name(t);
@@ -199,8 +201,16 @@ TEST_F(PicturesTest, AllowsUpTo256MBOfPixels) {
         EXPECT_TRUE(source_.ReadSize(path, w, h)) << Name(t);
         EXPECT_EQ(w, 8192);
         ASSERT_TRUE(testsupport::WriteClaimedSize(path, t, 8192, 8193)) << Name(t);
-        EXPECT_FALSE(source_.ReadSize(path, w, h)) << Name(t);
+        EXPECT_EQ(source_.ReadSize(path, w, h), t == PictureType::Jpeg) << Name(t);
     }
+    const std::string path = Path("huge.jpg");
+    ASSERT_TRUE(testsupport::WriteOversizedHeader(path, PictureType::Jpeg));
+    int w = 0, h = 0;
+    ASSERT_TRUE(source_.ReadSize(path, w, h));
+    EXPECT_EQ(w, 60000);
+    testsupport::Bitmap b;
+    ASSERT_TRUE(testsupport::DecodePicture(path, 32, 32, b));
+    EXPECT_EQ(At(b, 31, 31), 0x808080u);
 }
 
 TEST_F(PicturesTest, RefusesTargetSizesThatAreEmptyOrTooLarge) {
@@ -315,10 +325,10 @@ std::string ProgressiveJpeg(int width, int height, int scans, bool scanData, int
 }
 
 // A progressive file keeps every coefficient of the whole picture while it decodes, two
-// bytes per pixel and component whatever scale it is drawn at, and passes over all of
-// them once per scan. Real encoders write a few dozen scans at most: more than 100 is no
-// loadable picture, and so is a file whose scans together pass over the picture more
-// than 32 times (counted in the coefficient blocks decoded).
+// bytes per pixel and component whatever scale it is drawn at, and passes over them once
+// per scan. Real encoders write a few dozen scans at most: more than 100 is no loadable
+// picture, and so is one whose coefficients would take more than 160 MB. (These scans
+// visit one coefficient a block each: the visit budget is tested natively.)
 TEST_F(PicturesTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
     struct Case {
         int size, scans;
@@ -327,8 +337,7 @@ TEST_F(PicturesTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
         {64, 1, true, true},
         {64, 100, true, true},
         {64, 101, true, false},
-        {2048, 30, true, true},   // 30 passes over 196608 blocks
-        {2048, 40, true, false},  // 40 passes: stopped once it has done 32
+        {2048, 40, true, true},
         {8192, 1, false, false},  // 8192 x 8192 x 3 x 2 bytes of coefficients: 384 MB
     };
     for (const Case& c : cases) {
@@ -336,8 +345,8 @@ TEST_F(PicturesTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
         const std::string path = Path("progressive.jpg");
         ASSERT_TRUE(testsupport::WriteBytes(path, ProgressiveJpeg(c.size, c.size, c.scans, c.scanData)));
         int w = 0, h = 0;
-        ASSERT_TRUE(source_.ReadSize(path, w, h)) << name;
-        EXPECT_EQ(w, c.size);
+        // Too many coefficients are known from the header; too many scans only once read.
+        EXPECT_EQ(source_.ReadSize(path, w, h), c.size < 8192) << name;
         testsupport::Bitmap b;
         EXPECT_EQ(testsupport::DecodePicture(path, 32, 32, b), c.decodes) << name;
         EXPECT_EQ(b.pixels.size(), c.decodes ? 32u * 32u : 0u) << name;
@@ -345,11 +354,12 @@ TEST_F(PicturesTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
         // The work is bounded by the counters, not the clock.
         std::vector<std::uint32_t> pixels(32 * 32);
         media::DecodeControl control;
-        (testsupport::DecodeFile(path, media::PixelTarget{pixels.data(), 32, 32}, &control) == media::Failure::None);
-        const std::uint64_t blocks = 3ull * (c.size / 8) * (c.size / 8);
-        EXPECT_LE(control.counters.scansRead, 101) << name;
-        EXPECT_LE(control.counters.blocksVisited, std::max<std::uint64_t>(32 * blocks, 4u << 20) + 3 * c.size / 8)
+        const media::Failure failure = testsupport::DecodeFile(path, media::PixelTarget{pixels.data(), 32, 32}, &control);
+        EXPECT_EQ(failure, c.decodes        ? media::Failure::None
+                           : c.size < 8192 ? media::Failure::TooMuchWork
+                                           : media::Failure::TooLarge)
             << name;
+        EXPECT_LE(control.counters.scansRead, 101) << name;
     }
 }
 
