@@ -95,7 +95,7 @@ BoxScaler::BoxScaler(int srcWidth, int srcHeight, int dstWidth, int dstHeight, s
 std::size_t BoxScaler::WorkingBytes() const {
     return gathered_.size() * sizeof(std::uint32_t) + column_.size() * sizeof(std::uint16_t) +
            across_.size() * sizeof(std::uint16_t) + sums_.size() * sizeof(std::uint32_t) +
-           received_.size() / 8 +
+           received_.size() / 8 + partial_.size() * sizeof(int) +
            (columns_.weights.size() + rows_.weights.size()) * sizeof(std::uint16_t) +
            (columns_.first.size() + rows_.first.size()) * (2 * sizeof(int) + sizeof(std::size_t));
 }
@@ -160,8 +160,58 @@ void BoxScaler::PushAnyOrder(int r, const std::uint8_t* row) {
     const std::size_t n = column_.size();
     std::uint16_t* __restrict column = column_.data();
     for (std::size_t i = 0; i < n; ++i) column[i] = static_cast<std::uint16_t>(row[i] << 8);
-    Across(column, across_.data());
+    AddAcross(r);
+    if (Finished()) FinishAnyOrder();
+}
 
+void BoxScaler::PushPixelsAt(int r, int first, int step, int count, const std::uint8_t* pixels) {
+    if (order_ != RowOrder::Any || Finished() || r < 0 || r >= srcHeight_ || step <= 0 || first < 0) return;
+    if (received_[static_cast<std::size_t>(r)]) return;
+    count = std::min(count, (srcWidth_ - first + step - 1) / step);
+    if (count <= 0) return;
+    if (partial_.empty()) partial_.assign(static_cast<std::size_t>(srcHeight_), 0);
+    int& got = partial_[static_cast<std::size_t>(r)];
+    got = std::min(got + count, srcWidth_);
+    const bool complete = got == srcWidth_;
+    if (complete) {
+        received_[static_cast<std::size_t>(r)] = true;
+        ++rowsReceived_;
+    }
+    if (identity_) {
+        for (int k = 0; k < count; ++k, pixels += 4)
+            Put(first + k * step, r, pixels[0] | (pixels[1] << 8) | (static_cast<std::uint32_t>(pixels[2]) << 16));
+        return;
+    }
+    // The part alone, the rest of the row zero: sums are linear, so the parts of a row
+    // add up to the whole row.
+    std::fill(column_.begin(), column_.end(), std::uint16_t{0});
+    for (int k = 0; k < count; ++k, pixels += 4) {
+        std::uint16_t* p = column_.data() + 4 * static_cast<std::size_t>(first + k * step);
+        p[0] = static_cast<std::uint16_t>(pixels[0] << 8);
+        p[1] = static_cast<std::uint16_t>(pixels[1] << 8);
+        p[2] = static_cast<std::uint16_t>(pixels[2] << 8);
+    }
+    AddAcross(r);
+    if (Finished()) FinishAnyOrder();
+}
+
+void BoxScaler::FinishWithBlack() {
+    if (Finished()) return;
+    if (order_ == RowOrder::TopDown) {
+        const std::vector<std::uint8_t> black(static_cast<std::size_t>(srcWidth_) * 4, 0);
+        while (!Finished()) PushRow(black.data());
+        return;
+    }
+    // Black adds nothing to the sums: what has come stands, and the rest is complete.
+    std::fill(received_.begin(), received_.end(), true);
+    rowsReceived_ = srcHeight_;
+    if (!identity_) FinishAnyOrder();
+}
+
+// Averages column_ (source row r) across and adds it, weighted, into the sums of the
+// destination rows it falls in.
+void BoxScaler::AddAcross(int r) {
+    Across(column_.data(), across_.data());
     // The destination rows that source row r falls in: a run that starts at most one
     // destination row before the first whose run starts after r.
     const auto after = std::upper_bound(rows_.first.begin(), rows_.first.end(), r);
@@ -175,7 +225,10 @@ void BoxScaler::PushAnyOrder(int r, const std::uint8_t* row) {
         const std::uint16_t* __restrict across = across_.data();
         for (std::size_t i = 0; i < width; ++i) sums[i] += weight * across[i];
     }
-    if (!Finished()) return;
+}
+
+void BoxScaler::FinishAnyOrder() {
+    const std::size_t width = across_.size();
     for (int yy = 0; yy < dstHeight_; ++yy) {
         const std::uint32_t* s = sums_.data() + static_cast<std::size_t>(yy) * width;
         for (int x = 0; x < dstWidth_; ++x, s += 3)

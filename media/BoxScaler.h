@@ -36,6 +36,14 @@ public:
     void PushRow(const std::uint8_t* row) { PushRowAt(nextSourceRow_, row); }
     // Takes source row r; with TopDown r must be the next row.
     void PushRowAt(int r, const std::uint8_t* row);
+    // Any order only: takes count pixels of source row r, at columns first, first + step,
+    // first + 2 * step, ... (an interlaced pass). A row is complete once as many pixels
+    // as it has have come, in parts that do not overlap; a row given in parts is not
+    // also given whole.
+    void PushPixelsAt(int r, int first, int step, int count, const std::uint8_t* pixels);
+    // Every row, and every pixel of a row given in parts, that has not come is black;
+    // the output is complete after this.
+    void FinishWithBlack();
     // True once every source row has arrived (and so every output row is written).
     bool Finished() const { return rowsReceived_ == srcHeight_; }
     // The bytes this scaler holds besides the output.
@@ -58,6 +66,8 @@ public:
 private:
     void PushInOrder(int r, const std::uint8_t* row);
     void PushAnyOrder(int r, const std::uint8_t* row);
+    void AddAcross(int r);
+    void FinishAnyOrder();
     void Across(const std::uint16_t* column, std::uint16_t* result) const;
     void EmitRow(int y);
     void Put(int x, int y, std::uint32_t pixel);
@@ -82,6 +92,7 @@ private:
     std::vector<std::uint16_t> across_;
     std::vector<std::uint32_t> sums_;
     std::vector<bool> received_;
+    std::vector<int> partial_;  // pixels of each row come in parts so far
 };
 
 }  // namespace media
