@@ -3,10 +3,7 @@
 // reports and its own calls' changes into play-state-change events.
 #include "win32/platform/Mp3Player.h"
 
-#include <windows.h>
-
 #include "media/Mp3Decoder.h"
-#include "win32/platform/Scoped.h"
 #include "win32/platform/WaveOutput.h"
 #include "win32/platform/WinFileSource.h"
 
@@ -20,59 +17,29 @@ std::unique_ptr<Mp3Decoder> OpenSong(const std::string& path, std::string& error
     return source ? Mp3Decoder::Open(std::move(source), error) : nullptr;
 }
 
-constexpr wchar_t kClassName[] = L"LumoraMp3Player";
-// Posted to the player's own window: raise the change the last call made.
-constexpr UINT kRaiseMessage = WM_APP + 0x51;
-// Posted by the output thread: song wParam has ended (lParam 0) or lost its device (1).
-constexpr UINT kReportMessage = WM_APP + 0x52;
+// The calls the player posts to itself.
+enum Call : unsigned {
+    kRaise,       // raise the change the last call made
+    kSongEnded,   // from the output thread: the song numbered by the argument has ended
+    kDeviceLost,  // from the output thread: that song has lost its device
+};
 
 }  // namespace
 
-struct Mp3Player::Window {
-    ScopedWindow hwnd;
-
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == WM_NCCREATE) {
-            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        }
-        auto* player = reinterpret_cast<Mp3Player*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (player && msg == kReportMessage) {
-            player->OnReport(static_cast<unsigned>(wParam), lParam != 0);
-            return 0;
-        }
-        if (player && msg == kRaiseMessage) {
-            player->postPending_ = false;
-            // Inside a call the call itself posts again when it returns.
-            if (player->inCall_ == 0) player->RaisePending();
-            return 0;
-        }
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-
-    static bool RegisterClassOnce(HINSTANCE instance) {
-        static bool registered = false;  // the window thread is the only user
-        if (registered) return true;
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &Proc;
-        wc.hInstance = instance;
-        wc.lpszClassName = kClassName;
-        registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-        return registered;
-    }
-};
-
-Mp3Player::Mp3Player() : window_(std::make_unique<Window>()) {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (Window::RegisterClassOnce(instance)) {
-        window_->hwnd.Reset(CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
-    }
-}
+Mp3Player::Mp3Player() : calls_([this](unsigned call, std::uintptr_t song) { OnCall(call, song); }) {}
 
 Mp3Player::~Mp3Player() {
-    if (window_->hwnd) SetWindowLongPtrW(window_->hwnd.Get(), GWLP_USERDATA, 0);
-    output_.reset();  // ends the output thread before its window goes
+    output_.reset();  // ends the output thread before the calls it posts go
+}
+
+void Mp3Player::OnCall(unsigned call, std::uintptr_t song) {
+    if (call == kRaise) {
+        postPending_ = false;
+        // Inside a call the call itself posts again when it returns.
+        if (inCall_ == 0) RaisePending();
+        return;
+    }
+    OnReport(static_cast<unsigned>(song), call == kDeviceLost);
 }
 
 void Mp3Player::Close() {
@@ -85,7 +52,7 @@ void Mp3Player::Close() {
 bool Mp3Player::SetFileName(const std::string& path) {
     ++inCall_;
     Close();
-    if (!window_->hwnd) {
+    if (!calls_.Ok()) {
         lastError_ = "the player has no window for its reports";
     } else if ((decoder_ = OpenSong(path, lastError_))) {
         path_ = path;
@@ -117,9 +84,8 @@ bool Mp3Player::Play() {
     bool ok = false;
     if (decoder_) {
         if (!output_) {
-            const HWND hwnd = window_->hwnd.Get();
-            output_ = std::make_unique<WaveOutput>([hwnd](unsigned song, WaveOutput::Outcome outcome) {
-                PostMessageW(hwnd, kReportMessage, song, outcome == WaveOutput::Outcome::DeviceLost ? 1 : 0);
+            output_ = std::make_unique<WaveOutput>([this](unsigned song, WaveOutput::Outcome outcome) {
+                calls_.Post(outcome == WaveOutput::Outcome::DeviceLost ? kDeviceLost : kSongEnded, song);
             });
         }
         ok = output_->Play(std::move(decoder_), ++song_, lastError_);
@@ -145,8 +111,8 @@ void Mp3Player::Stop() {
 }
 
 void Mp3Player::SchedulePending() {
-    if (postPending_ || state_ == reported_ || !window_->hwnd) return;
-    if (PostMessageW(window_->hwnd.Get(), kRaiseMessage, 0, 0)) postPending_ = true;
+    if (postPending_ || state_ == reported_) return;
+    if (calls_.Post(kRaise)) postPending_ = true;
 }
 
 void Mp3Player::RaisePending() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolkit/Player.h"
+#include "win32/platform/PostedCalls.h"
 
 namespace media {
 class Mp3Decoder;
@@ -17,10 +18,10 @@ namespace win32 {
 using media::Mp3Decoder;
 class WaveOutput;
 
-// Create, use and destroy it on the window thread: the output thread's reports reach a
-// message-only window of the player's own, handled by that thread's message loop. It is
-// cheap to make (the output thread starts with the first song played), and several can
-// play at once, each on its own thread.
+// Create, use and destroy it on the window thread: the output thread's reports reach it
+// as posted calls, run by that thread's message loop. It is cheap to make (the output
+// thread starts with the first song played), and several can play at once, each on its
+// own thread.
 //
 // States: 6 (closed) while no file is open, 0 (stopped) once a file is open or when
 // its song has finished, 2 while it plays.
@@ -59,16 +60,14 @@ public:
     const std::string& LastError() const { return lastError_; }
 
 private:
-    struct Window;
-    friend struct Window;
-
     void Close();
     void SchedulePending();
     void RaisePending();
+    void OnCall(unsigned call, std::uintptr_t song);
     void OnReport(unsigned song, bool deviceLost);
 
-    std::unique_ptr<Window> window_;
-    std::unique_ptr<WaveOutput> output_;    // made with the first song played
+    PostedCalls calls_;                    // goes after output_, whose thread posts to it
+    std::unique_ptr<WaveOutput> output_;   // made with the first song played
     std::unique_ptr<Mp3Decoder> decoder_;  // the open song, until it is handed to output_
     std::string path_;                     // of the open song, to play it again
     unsigned song_ = 0;                    // the number of the last song handed to output_
