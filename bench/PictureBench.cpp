@@ -41,6 +41,7 @@
 #include "support/PictureDecoding.h"
 #include "support/PictureWriter.h"
 #include "media/JpegDecoder.h"
+#include "toolkit/Fitting.h"
 #include "win32/platform/WinPictureSource.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
@@ -192,24 +193,13 @@ bool MakePictures(const std::string& dir, const std::vector<Picture>& list) {
 
 // ---- Decode and fit ------------------------------------------------------------------
 
-// The show's fit rule in twips at 96 DPI, then the binding's rounding to pixels.
+// The show's fit rule in twips at 96 DPI, then the paint's rounding to pixels.
 void Fit(int w, int h, int boxW, int boxH, int& fw, int& fh) {
     const float tpp = 15.0f;
-    float W = static_cast<float>(w) * tpp, H = static_cast<float>(h) * tpp;
-    const float BW = static_cast<float>(boxW) * tpp, BH = static_cast<float>(boxH) * tpp;
-    if (W >= H) {
-        if (W > BW) {
-            const float f = BW / W;
-            W = W * f;
-            H = H * f;
-        }
-    } else if (H > BH) {
-        const float f = BH / H;
-        H = H * f;
-        W = W * f;
-    }
-    fw = static_cast<int>(std::lround(W / tpp));
-    fh = static_cast<int>(std::lround(H / tpp));
+    auto twips = [tpp](int pixels) { return static_cast<float>(pixels) * tpp; };
+    const toolkit::FittedSize fit = toolkit::FitSize(twips(boxW), twips(boxH), twips(w), twips(h));
+    fw = static_cast<int>(std::lround(static_cast<double>(fit.Width) / tpp));
+    fh = static_cast<int>(std::lround(static_cast<double>(fit.Height) / tpp));
 }
 
 // Whole picture through WIC, then WIC's own scaler, then 32-bit pixels.
