@@ -4,6 +4,9 @@
 
 #include <utility>
 
+#include "toolkit/FileSystem.h"
+#include "toolkit/Fitting.h"
+
 namespace fixedshow {
 
 MainForm::MainForm(toolkit::WindowSystem& windows, toolkit::PictureSource& pictures,
@@ -37,7 +40,7 @@ void MainForm::PictureChanger_Timer() {
     if (PicNo > 9) PicNo = 1;
     // A missing or unreadable picture leaves Image1 empty: this second shows only the
     // background, and the next tick moves on to the next number as usual.
-    Image1.LoadPicture(programDir_ + "\\" + std::to_string(PicNo) + ".jpg");
+    Image1.LoadPicture(toolkit::JoinPath(programDir_, std::to_string(PicNo) + ".jpg"));
     CenterPic();
 }
 
@@ -54,8 +57,7 @@ void MainForm::Form_MouseMove() {
 void MainForm::CenterPic() {
     // On the window's outer size, in twips, fractions kept; a picture larger than the
     // window gets a negative offset and is cut off equally on both sides.
-    Image1.SetTop((Height() - Image1.Height()) / 2);
-    Image1.SetLeft((Width() - Image1.Width()) / 2);
+    toolkit::CenterPicture(Width(), Height(), Image1);
 }
 
 }  // namespace fixedshow

@@ -15,7 +15,7 @@ namespace fixedshow {
 
 class MainForm : public toolkit::Form {
 public:
-    // programDir is the directory the pictures are read from, without a trailing "\".
+    // programDir is the directory the pictures are read from; a drive root ends in "\".
     MainForm(toolkit::WindowSystem& windows, toolkit::PictureSource& pictures,
              std::string programDir);
 

@@ -96,6 +96,16 @@ TEST_F(Drowsel, ShowsTheWindowThenPictureTwoThenCyclesThroughNine) {
     EXPECT_EQ(form.Image1.PicturePath(), Pic(3));
 }
 
+TEST_F(Drowsel, PicturesOfAProgramInADriveRootAreNamedWithOneBackslash) {
+    Recorder r;
+    FakeWindows w{r};
+    FakePictures p{r};
+    fixedshow::MainForm f{w, p, "D:\\"};
+    w.Load(f);
+    f.PictureChanger.Tick();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"show", "D:\\2.jpg", "D:\\3.jpg"}));
+}
+
 TEST_F(Drowsel, MovesAreIgnoredForTwelveTicksThenTheFirstEndsTheProgram) {
     AddAll();
     windows.Load(form);
