@@ -82,9 +82,7 @@ void Options::LoadFallback() {
 void Options::SaveOptions() {
     if (Saved) return;
     settings::Settings s;
-    s.ModeCode = "0000";
-    for (int k = 0; k < 4; ++k)
-        if (Modes(k).Value()) s.ModeCode[static_cast<size_t>(k)] = '1';
+    s.ModeCode = settings::ModeCodeOf(static_cast<settings::PictureMode>(Modes.Selected()));
     // The writer takes of these only what the mode uses.
     s.Directory = DirHolder.Caption();
     s.PictureList = List1.Items();
