@@ -156,9 +156,9 @@ int wmain(int argc, wchar_t** argv) {
     FakePlayerFactory players;
     FakeDialogs dialogs;
     win32::WinSettingsStorage storage;
-    toolkit::Machine machine{windows, dialogs, files, pictures, players, storage};
-    startup::Saver saver(host, machine);
-    display::MainForm form(saver, machine);
+    toolkit::Machine machine{windows, dialogs, files, pictures, players};
+    startup::Saver saver(host, machine, storage);
+    display::MainForm form(saver, machine, storage);
 
     const double load = TimeOnce([&] { windows.Load(form); });
     std::printf("  %-44s %9.1f ms\n", "MainForm load over the directory", load);

@@ -8,7 +8,7 @@
 
 namespace display {
 
-MainForm::MainForm(ShowHost& host, toolkit::Machine& machine)
+MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::SettingsStorage& storage)
     : File1(*this, "File1", machine.Files, PicturePattern, host.StartDirectory()),
       PlayList(*this, "PlayList"),
       MP3Playlist(*this, "MP3Playlist"),
@@ -19,7 +19,8 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine)
       player_(machine.Players.CreatePlayer()),
       MediaPlayer1(*player_),
       host_(host),
-      machine_(machine) {
+      machine_(machine),
+      storage_(storage) {
     Style.BackColor = 0x000000;
     Style.BorderStyle = toolkit::FormStyle::Border::None;
     Style.TitleBar = false;
@@ -53,7 +54,7 @@ void MainForm::Form_Load() {
 
 bool MainForm::StartShow() {
     const settings::ReadResult read = settings::ReadSettings(
-        machine_.Storage, toolkit::JoinPath(host_.ProgramDirectory(), "Lumora.ini"));
+        storage_, toolkit::JoinPath(host_.ProgramDirectory(), "Lumora.ini"));
     const settings::Settings& s = read.Record;
     const bool listWhole = read.StoppedAt != settings::SettingsField::PictureList;
 

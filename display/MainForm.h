@@ -32,8 +32,8 @@ public:
     static constexpr std::int64_t FallbackInterval = 1000;
 
     // File1 starts at the directory the process was started in; the window's player comes
-    // from the machine's player factory.
-    MainForm(ShowHost& host, toolkit::Machine& machine);
+    // from the machine's player factory; the settings are read from storage.
+    MainForm(ShowHost& host, toolkit::Machine& machine, settings::SettingsStorage& storage);
     ~MainForm() override;
 
     // State, set by the load sequence and the tick.
@@ -105,6 +105,7 @@ private:
 
     ShowHost& host_;
     toolkit::Machine& machine_;
+    settings::SettingsStorage& storage_;
     bool musicStopped_ = false;
     bool inNextSong_ = false;
 };

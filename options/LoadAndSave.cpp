@@ -27,7 +27,7 @@ void Options::Form_Load() {
 }
 
 bool Options::LoadSettings() {
-    const settings::ReadResult read = settings::ReadSettings(machine_.Storage, SettingsPath());
+    const settings::ReadResult read = settings::ReadSettings(storage_, SettingsPath());
     if (read.Status == settings::SettingsStatus::NoFile) return false;
     const settings::Settings& s = read.Record;
     // A file cut short gives the fields before its missing line, and the entries read
@@ -94,7 +94,7 @@ void Options::SaveOptions() {
     s.BmpFlag = FlagOf(MnuBmp);
 
     const std::string path = SettingsPath();
-    const settings::WriteResult written = settings::WriteSettings(machine_.Storage, path, s);
+    const settings::WriteResult written = settings::WriteSettings(storage_, path, s);
     if (written) {
         Saved = true;
         return;

@@ -22,7 +22,7 @@ void Invert(toolkit::MenuItem& item) { item.SetChecked(!item.Checked()); }
 
 }  // namespace
 
-Options::Options(OptionsHost& host, toolkit::Machine& machine)
+Options::Options(OptionsHost& host, toolkit::Machine& machine, settings::SettingsStorage& storage)
     : mnuFile(*this, "mnuFile", ""),
       MnuExit(*this, "MnuExit", "", &mnuFile),
       MnuOptions(*this, "MnuOptions", ""),
@@ -64,6 +64,7 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine)
       File3(*this, "File3", machine.Files, SongPattern, Dir3.Path(), &SSTab1.Page(1)),
       host_(host),
       machine_(machine),
+      storage_(storage),
       drive1Shown_(Drive1.Drive()),
       drive3Shown_(Drive3.Drive()) {
     Style.Caption = "Options";

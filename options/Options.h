@@ -7,6 +7,7 @@
 #include <string>
 
 #include "options/OptionsHost.h"
+#include "settings/Settings.h"
 #include "toolkit/Button.h"
 #include "toolkit/DirListBox.h"
 #include "toolkit/DriveListBox.h"
@@ -35,8 +36,9 @@ public:
     static constexpr const char* MessageTitle = "Lumora";
 
     // The drive, directory and file lists start in the directory the process was started
-    // in; the window's player comes from the machine's player factory.
-    Options(OptionsHost& host, toolkit::Machine& machine);
+    // in; the window's player comes from the machine's player factory; the settings are
+    // read from and saved to storage.
+    Options(OptionsHost& host, toolkit::Machine& machine, settings::SettingsStorage& storage);
     ~Options() override;
 
     // Menu.
@@ -156,6 +158,7 @@ private:
 
     OptionsHost& host_;
     toolkit::Machine& machine_;
+    settings::SettingsStorage& storage_;
     // The drives Drive1 and Drive3 showed after their last change that went through.
     std::string drive1Shown_, drive3Shown_;
 };

@@ -80,7 +80,8 @@ RunSwitch SwitchOf(const std::string& cmdSwitch) {
 
 }  // namespace
 
-Saver::Saver(Host& host, toolkit::Machine& machine) : host_(host), machine_(machine) {}
+Saver::Saver(Host& host, toolkit::Machine& machine, settings::SettingsStorage& storage)
+    : host_(host), machine_(machine), storage_(storage) {}
 
 Saver::~Saver() = default;
 
@@ -168,7 +169,7 @@ void Saver::CoverOtherMonitors(display::MainForm& show) {
 
 bool Saver::ShowOptions() {
     // The only window of the run, without owner and not modal; the run ends with it.
-    options_ = std::make_unique<options::Options>(*this, machine_);
+    options_ = std::make_unique<options::Options>(*this, machine_, storage_);
     machine_.Windows.Load(*options_);
     machine_.Windows.Show(*options_);
     return true;
@@ -181,7 +182,7 @@ void Saver::SetCmdSwitch(const std::string& text) {
 }
 
 display::MainForm& Saver::LoadDisplay() {
-    display_ = std::make_unique<display::MainForm>(*this, machine_);
+    display_ = std::make_unique<display::MainForm>(*this, machine_, storage_);
     machine_.Windows.Load(*display_);
     return *display_;
 }
@@ -262,8 +263,9 @@ bool Saver::HostPaneAlive() { return host_.IsWindow(hostWnd_); }
 std::string Saver::ProgramDirectory() { return host_.ProgramDirectory(); }
 std::string Saver::StartDirectory() { return host_.CurrentDirectory(); }
 
-bool RunLumora(toolkit::Machine& machine, Host& host, const std::function<void()>& runMessageLoop) {
-    Saver saver(host, machine);
+bool RunLumora(toolkit::Machine& machine, settings::SettingsStorage& storage, Host& host,
+               const std::function<void()>& runMessageLoop) {
+    Saver saver(host, machine, storage);
     const bool shown = saver.Main();
     if (shown && runMessageLoop) runMessageLoop();
     return shown;

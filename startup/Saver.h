@@ -11,6 +11,7 @@
 
 #include "display/ShowHost.h"
 #include "options/OptionsHost.h"
+#include "settings/Settings.h"
 #include "startup/Host.h"
 #include "toolkit/Form.h"
 #include "toolkit/Machine.h"
@@ -32,7 +33,8 @@ enum class Platform { Win9x, NT, Unknown };
 
 class Saver : public display::ShowHost, public options::OptionsHost {
 public:
-    Saver(Host& host, toolkit::Machine& machine);
+    // The windows it loads read and save the settings in storage.
+    Saver(Host& host, toolkit::Machine& machine, settings::SettingsStorage& storage);
     ~Saver();
     Saver(const Saver&) = delete;
     Saver& operator=(const Saver&) = delete;
@@ -84,6 +86,7 @@ private:
 
     Host& host_;
     toolkit::Machine& machine_;
+    settings::SettingsStorage& storage_;
     std::string winPlatform_ = "Unknown";
     std::string cmdSwitch_ = "  ";
     std::int32_t hostWnd_ = 0;
@@ -99,6 +102,7 @@ private:
 // The entry point the Windows main calls: runs Main and, when it showed a window, calls
 // runMessageLoop, which must return when the program ends (the windows live until then).
 // Returns whether a window was shown.
-bool RunLumora(toolkit::Machine& machine, Host& host, const std::function<void()>& runMessageLoop);
+bool RunLumora(toolkit::Machine& machine, settings::SettingsStorage& storage, Host& host,
+               const std::function<void()>& runMessageLoop);
 
 }  // namespace startup

@@ -26,8 +26,8 @@ struct FakeLumora {
     FakePlayer testPlayer;   // the second one's
     FakePlayerFactory players;
     FakeSettingsStorage storage;
-    toolkit::Machine machine{windows, dialogs, files, pictures, players, storage};
-    startup::Saver saver{host, machine};
+    toolkit::Machine machine{windows, dialogs, files, pictures, players};
+    startup::Saver saver{host, machine, storage};
 
     static constexpr const char* IniPath = "C:\\Saver\\Lumora.ini";
 

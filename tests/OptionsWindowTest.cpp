@@ -24,7 +24,7 @@ std::string ContainerName(const toolkit::Control& c) {
 
 TEST(OptionsWindow, BuildsEveryControlOfTheLayoutTableAndNoOther) {
     OptionsRun run;
-    options::Options w(run.saver, run.machine);
+    options::Options w(run.saver, run.machine, run.storage);
     EXPECT_EQ(w.Style.Caption, "Options");
     EXPECT_EQ(w.Style.ClientWidth, 8370);
     EXPECT_EQ(w.Style.ClientHeight, 7395);
@@ -60,7 +60,7 @@ TEST(OptionsWindow, BuildsEveryControlOfTheLayoutTableAndNoOther) {
 
 TEST(OptionsWindow, StateAtCreation) {
     OptionsRun run;
-    options::Options w(run.saver, run.machine);
+    options::Options w(run.saver, run.machine, run.storage);
     EXPECT_EQ(w.Modes.Selected(), 0);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(w.Modes(k).Enabled(), k != 3) << k;
     EXPECT_TRUE(w.ModeData(0).Visible());

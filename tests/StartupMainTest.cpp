@@ -138,7 +138,7 @@ TEST(StartupMain, RunLumoraRunsTheLoopOnlyWhenAWindowWasShown) {
         FakeLumora run;
         run.host.arguments = arguments;
         int loops = 0;
-        EXPECT_EQ(startup::RunLumora(run.machine, run.host, [&] { ++loops; }), shown);
+        EXPECT_EQ(startup::RunLumora(run.machine, run.storage, run.host, [&] { ++loops; }), shown);
         EXPECT_EQ(loops, shown ? 1 : 0);
     }
 }

@@ -8,10 +8,6 @@
 #include "toolkit/Player.h"
 #include "toolkit/WindowSystem.h"
 
-namespace settings {
-class SettingsStorage;
-}
-
 namespace toolkit {
 
 struct Machine {
@@ -20,7 +16,6 @@ struct Machine {
     FileSystem& Files;
     PictureSource& Pictures;
     PlayerFactory& Players;
-    settings::SettingsStorage& Storage;
 };
 
 }  // namespace toolkit

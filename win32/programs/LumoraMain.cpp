@@ -31,9 +31,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     win32::WinPlayerFactory players(win32::DiagnosticLogPath());
     win32::WinSettingsStorage storage;
     win32::WinHost host;
-    toolkit::Machine machine{windows, dialogs, files, pictures, players, storage};
+    toolkit::Machine machine{windows, dialogs, files, pictures, players};
 
     int code = 0;
-    startup::RunLumora(machine, host, [&code] { code = win32::RunMessageLoop(); });
+    startup::RunLumora(machine, storage, host, [&code] { code = win32::RunMessageLoop(); });
     return code;
 }
