@@ -17,19 +17,17 @@
 #include <vector>
 
 #include "display/MainForm.h"
-#include "startup/Saver.h"
+#include "display/ShowHost.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
-#include "tests/FakeDialogs.h"
-#include "tests/FakeFileSystem.h"
-#include "tests/FakeHost.h"
-#include "tests/FakePlayer.h"
 #include "toolkit/FileListBox.h"
+#include "win32/platform/Scoped.h"
+#include "win32/platform/Utf8.h"
+#include "win32/platform/WinDialogs.h"
 #include "win32/platform/WinFileSystem.h"
 #include "win32/platform/WinPictureSource.h"
-#include "win32/platform/Scoped.h"
+#include "win32/platform/WinPlayerFactory.h"
 #include "win32/platform/WinSettingsStorage.h"
-#include "win32/platform/Utf8.h"
 #include "win32/platform/WinWindowSystem.h"
 
 namespace {
@@ -93,6 +91,35 @@ bool WriteLibrary(const std::string& dir, const std::string& scratch, int count,
     return true;
 }
 
+// One directory's file names from memory, for timing the file list without the disk.
+struct NamesInMemory : toolkit::FileSystem {
+    std::string dir;
+    std::vector<std::string> names;
+    std::vector<std::string> ListFiles(const std::string& d) override {
+        return d == dir ? names : std::vector<std::string>{};
+    }
+    std::vector<std::string> ListDirectories(const std::string&) override { return {}; }
+    bool DirectoryExists(const std::string& d) override { return d == dir; }
+    std::string Unreadable(const std::string& d) override { return d == dir ? "" : "no such directory"; }
+    std::vector<std::string> Drives() override { return {}; }
+    std::string VolumeLabel(const std::string&) override { return {}; }
+    std::string DriveDirectory(const std::string& root) override { return root; }
+};
+
+// What the display window asks of the start-up module, for a show in run mode whose
+// program directory (the settings file's) and start directory are both programDir.
+// Saver mode is left alone: the benchmark neither hides the pointer nor takes the screen.
+struct RunHost : display::ShowHost {
+    std::string programDir;
+    Mode RunMode() const override { return Mode::Run; }
+    void EnterSaverMode(toolkit::Form&) override {}
+    void LeaveSaverMode(toolkit::Form&) override {}
+    bool RefuseClose(toolkit::Form&, toolkit::CloseReason) override { return false; }
+    bool HostPaneAlive() override { return true; }
+    std::string ProgramDirectory() override { return programDir; }
+    std::string StartDirectory() override { return programDir; }
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -122,8 +149,9 @@ int wmain(int argc, wchar_t** argv) {
 
     // The toolkit alone: the same names from memory, filtered and sorted.
     toolkit::Form owner;
-    FakeFileSystem memory;
-    memory.files[dir] = library.names;
+    NamesInMemory memory;
+    memory.dir = dir;
+    memory.names = library.names;
     toolkit::FileListBox inMemory(owner, "File1", memory, display::MainForm::PicturePattern, program);
     Time("FileListBox filter and sort (names in memory)", 5, [&] { inMemory.SetPath(dir); });
     toolkit::FileListBox onDisk(owner, "File1", files, display::MainForm::PicturePattern, program);
@@ -149,16 +177,14 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "library_bench: could not write the settings\n");
         return 1;
     }
-    FakeHost host;
+    RunHost host;
     host.programDir = program;
-    host.currentDir = program;
     win32::WinWindowSystem windows;
-    FakePlayerFactory players;
-    FakeDialogs dialogs;
+    win32::WinPlayerFactory players("");  // no songs: the player stays closed
+    win32::WinDialogs dialogs;
     win32::WinSettingsStorage storage;
     toolkit::Machine machine{windows, dialogs, files, pictures, players};
-    startup::Saver saver(host, machine, storage);
-    display::MainForm form(saver, machine, storage);
+    display::MainForm form(host, machine, storage);
 
     const double load = TimeOnce([&] { windows.Load(form); });
     std::printf("  %-44s %9.1f ms\n", "MainForm load over the directory", load);
