@@ -20,7 +20,9 @@
 #include "display/ShowHost.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
+#include "settings/Settings.h"
 #include "toolkit/FileListBox.h"
+#include "toolkit/FileSystem.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
 #include "win32/platform/WinDialogs.h"
@@ -116,7 +118,7 @@ struct RunHost : display::ShowHost {
     void LeaveSaverMode(toolkit::Form&) override {}
     bool RefuseClose(toolkit::Form&, toolkit::CloseReason) override { return false; }
     bool HostPaneAlive() override { return true; }
-    std::string ProgramDirectory() override { return programDir; }
+    std::string SettingsPath() override { return toolkit::JoinPath(programDir, settings::FileName); }
     std::string StartDirectory() override { return programDir; }
 };
 
@@ -173,7 +175,7 @@ int wmain(int argc, wchar_t** argv) {
     // The display window over the directory: real files, pictures, settings and window;
     // no songs. Load reads the settings, lists the directory and shows the first picture.
     const std::string settings = "1000\r\n" + dir + "\r\n0\r\n1000\r\nTrue\r\nTrue\r\nTrue\r\n";
-    if (!testsupport::WriteBytes(program + "\\Lumora.ini", settings)) {
+    if (!testsupport::WriteBytes(toolkit::JoinPath(program, settings::FileName), settings)) {
         std::fprintf(stderr, "library_bench: could not write the settings\n");
         return 1;
     }

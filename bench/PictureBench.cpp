@@ -41,6 +41,7 @@
 #include "support/PictureDecoding.h"
 #include "support/PictureWriter.h"
 #include "media/JpegDecoder.h"
+#include "settings/Settings.h"
 #include "toolkit/Fitting.h"
 #include "win32/platform/WinPictureSource.h"
 #include "win32/platform/Scoped.h"
@@ -392,7 +393,7 @@ std::unique_ptr<driver::Program> StartShow(const driver::TempDirectory& dir, con
                                            const std::vector<std::string>& paths, int durationMs,
                                            const std::string& log) {
     const std::string scr = driver::CopyInto(lumora, dir.Path());
-    if (scr.empty() || !testsupport::WriteBytes(dir.File("Lumora.ini"), SettingsText(paths, durationMs))) return nullptr;
+    if (scr.empty() || !testsupport::WriteBytes(dir.File(settings::FileName), SettingsText(paths, durationMs))) return nullptr;
     SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", win32::Widen(log).c_str());
     auto program = std::make_unique<driver::Program>(scr, "/S", dir.Path());
     SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", nullptr);

@@ -53,8 +53,7 @@ void MainForm::Form_Load() {
 }
 
 bool MainForm::StartShow() {
-    const settings::ReadResult read = settings::ReadSettings(
-        storage_, toolkit::JoinPath(host_.ProgramDirectory(), "Lumora.ini"));
+    const settings::ReadResult read = settings::ReadSettings(storage_, host_.SettingsPath());
     const settings::Settings& s = read.Record;
     const bool listWhole = read.StoppedAt != settings::SettingsField::PictureList;
 

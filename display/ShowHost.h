@@ -1,6 +1,7 @@
 // What the display window asks of the start-up code that owns it: the run mode, saver
-// mode, the close decision, whether the preview's host pane is still there, and the two
-// directories of the run. The start-up module implements it; the window never sees it.
+// mode, the close decision, whether the preview's host pane is still there, where the
+// settings file is and the directory the process was started in. The start-up module
+// implements it; the window never sees it.
 #pragma once
 
 #include <string>
@@ -21,8 +22,8 @@ public:
     virtual bool RefuseClose(toolkit::Form& window, toolkit::CloseReason reason) = 0;
     // Preview: whether the host's pane still exists.
     virtual bool HostPaneAlive() = 0;
-    // The directory holding the program, and the one the process was started in.
-    virtual std::string ProgramDirectory() = 0;
+    // The settings file's path, and the directory the process was started in.
+    virtual std::string SettingsPath() = 0;
     virtual std::string StartDirectory() = 0;
 
 protected:

@@ -36,7 +36,7 @@ settings::Flag Written(settings::Flag f) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MemoryStorage storage;
     storage.text.assign(reinterpret_cast<const char*>(data), size);
-    const settings::ReadResult first = settings::ReadSettings(storage, "Lumora.ini");
+    const settings::ReadResult first = settings::ReadSettings(storage, settings::FileName);
     const bool complete = first.Status == settings::SettingsStatus::Complete;
     if (first.Status == settings::SettingsStatus::NoFile) std::abort();
     if (complete != (first.StoppedAt == settings::SettingsField::None)) std::abort();
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.JpgFlag = Written(expected.JpgFlag);
     expected.GifFlag = Written(expected.GifFlag);
     expected.BmpFlag = Written(expected.BmpFlag);
-    if (!settings::WriteSettings(storage, "Lumora.ini", first.Record)) std::abort();
-    const settings::ReadResult second = settings::ReadSettings(storage, "Lumora.ini");
+    if (!settings::WriteSettings(storage, settings::FileName, first.Record)) std::abort();
+    const settings::ReadResult second = settings::ReadSettings(storage, settings::FileName);
     if (second.Status != settings::SettingsStatus::Complete || !Same(second.Record, expected)) std::abort();
     return 0;
 }

@@ -3,7 +3,6 @@
 #include "options/Options.h"
 
 #include "settings/Settings.h"
-#include "toolkit/FileSystem.h"
 
 namespace options {
 
@@ -20,14 +19,12 @@ settings::Flag FlagOf(const toolkit::MenuItem& item) {
 
 }  // namespace
 
-std::string Options::SettingsPath() const { return toolkit::JoinPath(host_.ProgramDirectory(), "Lumora.ini"); }
-
 void Options::Form_Load() {
     if (!LoadSettings()) LoadFallback();
 }
 
 bool Options::LoadSettings() {
-    const settings::ReadResult read = settings::ReadSettings(storage_, SettingsPath());
+    const settings::ReadResult read = settings::ReadSettings(storage_, host_.SettingsPath());
     if (read.Status == settings::SettingsStatus::NoFile) return false;
     const settings::Settings& s = read.Record;
     // A file cut short gives the fields before its missing line, and the entries read
@@ -93,7 +90,7 @@ void Options::SaveOptions() {
     s.GifFlag = FlagOf(MnuGif);
     s.BmpFlag = FlagOf(MnuBmp);
 
-    const std::string path = SettingsPath();
+    const std::string path = host_.SettingsPath();
     const settings::WriteResult written = settings::WriteSettings(storage_, path, s);
     if (written) {
         Saved = true;

@@ -132,8 +132,6 @@ public:
     // nothing. When the file cannot be written the user is told why and Saved stays
     // false, so every edit is still in the window for another try.
     void SaveOptions();
-    // The program's own directory followed by "\Lumora.ini".
-    std::string SettingsPath() const;
     // Shows the picture name in dir in the preview box, fitted into Frame2 and centred
     // there. A picture that cannot be loaded leaves the box empty, silently.
     void PreviewPicture(const std::string& dir, const std::string& name);

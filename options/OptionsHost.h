@@ -1,5 +1,5 @@
-// What the options window asks of the start-up code that owns it: the directory holding
-// the program (where the settings file lives) and the one the process was started in.
+// What the options window asks of the start-up code that owns it: the settings file's
+// path and the directory the process was started in.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@ namespace options {
 
 class OptionsHost {
 public:
-    virtual std::string ProgramDirectory() = 0;
+    virtual std::string SettingsPath() = 0;
     virtual std::string StartDirectory() = 0;
 
 protected:

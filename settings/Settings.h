@@ -8,6 +8,9 @@
 
 namespace settings {
 
+// The file's name; it lives in the program's own directory.
+constexpr const char* FileName = "Lumora.ini";
+
 // The four picture sources. The mode line holds them as codes ("1000", "0100", "0010",
 // "0001": a "1" at the place of the mode); the windows hold them as this type.
 enum class PictureMode { SingleDirectory = 0, MultiDirectory = 1, CustomList = 2, CompleteDrive = 3 };

@@ -7,6 +7,8 @@
 #include "display/CoverForm.h"
 #include "display/MainForm.h"
 #include "options/Options.h"
+#include "settings/Settings.h"
+#include "toolkit/FileSystem.h"
 
 namespace startup {
 
@@ -260,7 +262,7 @@ display::ShowHost::Mode Saver::RunMode() const {
 }
 
 bool Saver::HostPaneAlive() { return host_.IsWindow(hostWnd_); }
-std::string Saver::ProgramDirectory() { return host_.ProgramDirectory(); }
+std::string Saver::SettingsPath() { return toolkit::JoinPath(host_.ProgramDirectory(), settings::FileName); }
 std::string Saver::StartDirectory() { return host_.CurrentDirectory(); }
 
 bool RunLumora(toolkit::Machine& machine, settings::SettingsStorage& storage, Host& host,

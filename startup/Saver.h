@@ -70,7 +70,8 @@ public:
     // What the windows ask of the start-up module.
     Mode RunMode() const override;
     bool HostPaneAlive() override;
-    std::string ProgramDirectory() override;
+    // The settings file in the program's own directory.
+    std::string SettingsPath() override;
     std::string StartDirectory() override;
 
     // The windows once a run mode has loaded them, else null (no covers: one monitor).
