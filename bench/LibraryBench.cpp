@@ -154,9 +154,9 @@ int wmain(int argc, wchar_t** argv) {
     NamesInMemory memory;
     memory.dir = dir;
     memory.names = library.names;
-    toolkit::FileListBox inMemory(owner, "File1", memory, display::MainForm::PicturePattern, program);
+    toolkit::FileListBox inMemory(owner, "File1", memory, settings::PicturePattern, program);
     Time("FileListBox filter and sort (names in memory)", 5, [&] { inMemory.SetPath(dir); });
-    toolkit::FileListBox onDisk(owner, "File1", files, display::MainForm::PicturePattern, program);
+    toolkit::FileListBox onDisk(owner, "File1", files, settings::PicturePattern, program);
     Time("FileListBox over the directory", 5, [&] { onDisk.SetPath(dir); });
     if (onDisk.ListCount() != library.pictures)
         std::fprintf(stderr, "the file list holds %d pictures, not %d\n", onDisk.ListCount(), library.pictures);

@@ -9,7 +9,7 @@
 namespace display {
 
 MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::SettingsStorage& storage)
-    : File1(*this, "File1", machine.Files, PicturePattern, host.StartDirectory()),
+    : File1(*this, "File1", machine.Files, settings::PicturePattern, host.StartDirectory()),
       PlayList(*this, "PlayList"),
       MP3Playlist(*this, "MP3Playlist"),
       Timer1(*this, "Timer1"),

@@ -24,8 +24,6 @@ using settings::PictureMode;
 
 class MainForm : public toolkit::Form {
 public:
-    // The pictures the directory modes show: JPEG and GIF only.
-    static constexpr const char* PicturePattern = "*.jpg;*.Gif;*.Jpeg";
     // How often the preview checks that its host pane still exists.
     static constexpr std::int64_t HostCheckInterval = 500;
     // The picture interval of the load fallback.

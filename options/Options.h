@@ -26,8 +26,7 @@ namespace options {
 
 class Options : public toolkit::Form {
 public:
-    // The files the two picture lists and the song list show.
-    static constexpr const char* PicturePattern = "*.jpg;*.gif;*.jpeg";
+    // The files the song list shows (the picture lists: settings::PicturePattern).
     static constexpr const char* SongPattern = "*.MP3";
     static constexpr const char* DurationPrompt =
         "Enter how long you want each picture to be shown.  The Time is in Mili-seconds....1000 = 1 second";

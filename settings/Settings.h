@@ -11,6 +11,11 @@ namespace settings {
 // The file's name; it lives in the program's own directory.
 constexpr const char* FileName = "Lumora.ini";
 
+// The pictures a directory of the settings gives the show, and the options window's
+// picture lists show: JPEG and GIF, whatever the picture-type flags say (letter case is
+// ignored).
+constexpr const char* PicturePattern = "*.jpg;*.gif;*.jpeg";
+
 // The four picture sources. The mode line holds them as codes ("1000", "0100", "0010",
 // "0001": a "1" at the place of the mode); the windows hold them as this type.
 enum class PictureMode { SingleDirectory = 0, MultiDirectory = 1, CustomList = 2, CompleteDrive = 3 };

@@ -279,7 +279,7 @@ TEST(DisplayShow, FileListFollowsTheCurrentDirectoryAtCreation) {
     Show run;
     run.Run("/S");
     EXPECT_EQ(run.Form().File1.Path(), "C:\\Work");
-    EXPECT_EQ(run.Form().File1.Pattern(), "*.jpg;*.Gif;*.Jpeg");
+    EXPECT_EQ(run.Form().File1.Pattern(), "*.jpg;*.gif;*.jpeg");
 }
 
 }  // namespace
