@@ -42,7 +42,9 @@
 #include "support/PictureWriter.h"
 #include "media/JpegDecoder.h"
 #include "settings/Settings.h"
+#include "toolkit/FileSystem.h"
 #include "toolkit/Fitting.h"
+#include "win32/platform/Directories.h"
 #include "win32/platform/WinPictureSource.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
@@ -157,13 +159,6 @@ std::vector<Picture> Pictures() {
     std::uint32_t seed = 17;
     for (Picture& p : list) p.seed = ++seed;
     return list;
-}
-
-std::string ProgramDirectory() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::string p = win32::Narrow(path, static_cast<int>(n));
-    return p.substr(0, p.find_last_of('\\'));
 }
 
 bool Exists(const std::string& path) {
@@ -584,7 +579,8 @@ int wmain(int argc, wchar_t** argv) {
         return Measure(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()),
                        std::atoi(args[5].c_str()), args[6]);
 
-    std::string dir = ProgramDirectory() + "\\bench-pictures", lumora = driver::LumoraPath(), only;
+    std::string dir = toolkit::JoinPath(win32::ProgramDirectory(), "bench-pictures");
+    std::string lumora = driver::LumoraPath(), only;
     int runs = 5, rounds = 2, soak = 0;
     std::vector<int> frames = {5000, 500};
     for (std::size_t i = 1; i + 1 < args.size(); i += 2) {

@@ -22,7 +22,8 @@ public:
     virtual bool RefuseClose(toolkit::Form& window, toolkit::CloseReason reason) = 0;
     // Preview: whether the host's pane still exists.
     virtual bool HostPaneAlive() = 0;
-    // The settings file's path, and the directory the process was started in.
+    // The settings file's path (empty: there is none to read), and the directory the
+    // process was started in.
     virtual std::string SettingsPath() = 0;
     virtual std::string StartDirectory() = 0;
 

@@ -40,7 +40,9 @@ void MainForm::PictureChanger_Timer() {
     if (PicNo > 9) PicNo = 1;
     // A missing or unreadable picture leaves Image1 empty: this second shows only the
     // background, and the next tick moves on to the next number as usual.
-    Image1.LoadPicture(toolkit::JoinPath(programDir_, std::to_string(PicNo) + ".jpg"));
+    // Without its directory the program has no pictures: the background shows.
+    Image1.LoadPicture(programDir_.empty() ? std::string()
+                                           : toolkit::JoinPath(programDir_, std::to_string(PicNo) + ".jpg"));
     CenterPic();
 }
 

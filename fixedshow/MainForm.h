@@ -16,6 +16,7 @@ namespace fixedshow {
 class MainForm : public toolkit::Form {
 public:
     // programDir is the directory the pictures are read from; a drive root ends in "\".
+    // Empty (the program's directory is unknown): no picture is read.
     MainForm(toolkit::WindowSystem& windows, toolkit::PictureSource& pictures,
              std::string programDir);
 

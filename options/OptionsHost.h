@@ -8,6 +8,7 @@ namespace options {
 
 class OptionsHost {
 public:
+    // Empty when there is no place for it: nothing is read, and saving fails.
     virtual std::string SettingsPath() = 0;
     virtual std::string StartDirectory() = 0;
 

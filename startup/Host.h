@@ -113,7 +113,8 @@ public:
     virtual bool AnotherCopyRunning() = 0;
     // A message box with the given text and an OK button only; returns when dismissed.
     virtual void ShowMessage(const std::string& text) = 0;
-    // The directory holding the program, without a trailing "\" unless it is a root.
+    // The directory holding the program, without a trailing "\" unless it is a root;
+    // empty when it cannot be told.
     virtual std::string ProgramDirectory() = 0;
     // The process's current directory, in the same form.
     virtual std::string CurrentDirectory() = 0;

@@ -262,7 +262,12 @@ display::ShowHost::Mode Saver::RunMode() const {
 }
 
 bool Saver::HostPaneAlive() { return host_.IsWindow(hostWnd_); }
-std::string Saver::SettingsPath() { return toolkit::JoinPath(host_.ProgramDirectory(), settings::FileName); }
+std::string Saver::SettingsPath() {
+    // A program that cannot tell its own directory has no settings file, rather than one
+    // in the root of the current drive.
+    const std::string dir = host_.ProgramDirectory();
+    return dir.empty() ? std::string() : toolkit::JoinPath(dir, settings::FileName);
+}
 std::string Saver::StartDirectory() { return host_.CurrentDirectory(); }
 
 bool RunLumora(toolkit::Machine& machine, settings::SettingsStorage& storage, Host& host,

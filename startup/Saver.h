@@ -70,7 +70,7 @@ public:
     // What the windows ask of the start-up module.
     Mode RunMode() const override;
     bool HostPaneAlive() override;
-    // The settings file in the program's own directory.
+    // The settings file in the program's own directory; empty when that is unknown.
     std::string SettingsPath() override;
     std::string StartDirectory() override;
 

@@ -106,6 +106,19 @@ TEST_F(Drowsel, PicturesOfAProgramInADriveRootAreNamedWithOneBackslash) {
     EXPECT_EQ(r.log, (std::vector<std::string>{"show", "D:\\2.jpg", "D:\\3.jpg"}));
 }
 
+TEST_F(Drowsel, WithoutItsDirectoryItReadsNoPictureAndShowsTheBackground) {
+    Recorder r;
+    FakeWindows w{r};
+    FakePictures p{r};
+    p.sizes["\\2.jpg"] = {10, 10};  // not the root of the current drive either
+    fixedshow::MainForm f{w, p, ""};
+    w.Load(f);
+    f.PictureChanger.Tick();
+    EXPECT_EQ(r.log, std::vector<std::string>{"show"});
+    EXPECT_FALSE(f.Image1.HasPicture());
+    EXPECT_EQ(f.PicNo, 3);
+}
+
 TEST_F(Drowsel, MovesAreIgnoredForTwelveTicksThenTheFirstEndsTheProgram) {
     AddAll();
     windows.Load(form);

@@ -133,6 +133,26 @@ TEST(StartupMain, PasswordChange) {
     }
 }
 
+TEST(StartupMain, TheSettingsFileIsInTheProgramsDirectoryOrNowhere) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Saver", "C:\\Saver\\Lumora.ini"},
+        {"C:\\", "C:\\Lumora.ini"},
+        {"", ""},  // the directory cannot be told: not \Lumora.ini in the current drive's root
+    };
+    for (const auto& [dir, path] : cases) {
+        SCOPED_TRACE(dir);
+        FakeLumora run;
+        run.host.programDir = dir;
+        EXPECT_EQ(run.saver.SettingsPath(), path);
+        // The same file in the program's directory and in the root of the current drive.
+        for (const char* file : {path, "\\Lumora.ini"})
+            if (*file) run.storage.files[file] = "1000\r\nC:\\Pics\r\n0\r\n2000\r\nTrue\r\nTrue\r\nTrue\r\n";
+        run.files.files["C:\\Pics"] = {};
+        ASSERT_TRUE(run.Run("/s"));
+        EXPECT_EQ(run.Form().Timer1.Interval(), *path ? 2000 : 1000);  // without a file: the fallback
+    }
+}
+
 TEST(StartupMain, RunLumoraRunsTheLoopOnlyWhenAWindowWasShown) {
     for (const auto& [arguments, shown] : {std::pair{"/s", true}, std::pair{"/x", false}}) {
         FakeLumora run;

@@ -12,6 +12,7 @@
 
 #include "fixtures/Paths.h"
 #include "support/TempDir.h"
+#include "win32/platform/Directories.h"
 #include "win32/platform/WinHost.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
@@ -116,13 +117,14 @@ TEST(WinHost, ReadsScreenSaveUsePasswordByItsBytes) {
     }
 }
 
-// Runs the probe program with the given argument text and returns its report.
-std::string RunProbe(const std::string& arguments) {
+// Runs the probe program (or a copy of it elsewhere) with the given argument text and
+// returns its report.
+std::string RunProbe(const std::string& arguments,
+                     const std::string& program = fixtures::WindowsPath(LUMORA_HOST_PROBE)) {
     testsupport::TempDir dir;
     const std::wstring out = win32::Widen(dir.File("report.txt"));
     SetEnvironmentVariableW(L"LUMORA_PROBE_OUT", out.c_str());
-    std::wstring line = L"\"" + win32::Widen(fixtures::WindowsPath(LUMORA_HOST_PROBE)) + L"\"" +
-                        win32::Widen(arguments);
+    std::wstring line = L"\"" + win32::Widen(program) + L"\"" + win32::Widen(arguments);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -393,6 +395,29 @@ TEST(WinHost, TheRunMarkIsHeldUntilItsHostGoes) {
     first.reset();
     second.reset();
     EXPECT_FALSE(win32::WinHost().AnotherCopyRunning());
+}
+
+TEST(WinHost, AFilesDirectoryKeepsTheBackslashOfARootOnly) {
+    const std::pair<const wchar_t*, const char*> cases[] = {
+        {L"C:\\Saver\\Lumora.scr", "C:\\Saver"},
+        {L"C:\\Lumora.scr", "C:\\"},
+        {L"C:\\Saver\\\\Lumora.scr", "C:\\Saver"},
+        {L"\\\\server\\share\\Lumora.scr", "\\\\server\\share"},
+        {L"C:\\Saver \xFC\\Lumora.scr", "C:\\Saver \xC3\xBC"},
+        {L"Lumora.scr", ""},
+        {L"", ""},
+    };
+    for (const auto& [path, dir] : cases) {
+        SCOPED_TRACE(win32::Narrow(path));
+        EXPECT_EQ(win32::DirectoryOfFile(path), dir);
+    }
+
+    // A program in a drive root: its directory is the root, "\" and all.
+    const std::wstring root = L"C:\\lumora_host_probe.exe";
+    ASSERT_TRUE(CopyFileW(win32::Widen(fixtures::WindowsPath(LUMORA_HOST_PROBE)).c_str(), root.c_str(), FALSE));
+    const std::string report = RunProbe("", win32::Narrow(root));
+    DeleteFileW(root.c_str());
+    EXPECT_NE(report.find("\nprogram=C:\\\n"), std::string::npos) << report;
 }
 
 TEST(WinHost, DirectoriesComeWithoutATrailingBackslashUnlessARoot) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "win32/platform/Directories.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
 
@@ -92,13 +93,6 @@ using SetParentFn = HWND(WINAPI*)(HWND, HWND);
 HWND AsWindow(std::intptr_t h) { return reinterpret_cast<HWND>(h); }
 std::intptr_t AsNumber(HWND h) { return reinterpret_cast<std::intptr_t>(h); }
 HKEY AsKey(std::intptr_t h) { return reinterpret_cast<HKEY>(h); }
-
-// Strips trailing "\" from a directory, keeping the one of a drive root ("C:\").
-std::string DirectoryForm(std::wstring dir) {
-    while (dir.size() > 1 && dir.back() == L'\\' && !(dir.size() == 3 && dir[1] == L':'))
-        dir.pop_back();
-    return Narrow(dir);
-}
 
 constexpr wchar_t kRunMutexName[] = L"Local\\Lumora.ScreenSaver.Run";
 
@@ -290,32 +284,9 @@ void WinHost::ShowMessage(const std::string& text) {
     MessageBoxW(nullptr, Widen(text).c_str(), L"Lumora", MB_OK);
 }
 
-std::string WinHost::ProgramDirectory() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);  // truncated: a longer path
-    }
-    const auto slash = path.find_last_of(L'\\');
-    if (slash == std::wstring::npos) return {};
-    path.resize(slash + 1);
-    return DirectoryForm(std::move(path));
-}
+std::string WinHost::ProgramDirectory() { return win32::ProgramDirectory(); }
 
-std::string WinHost::CurrentDirectory() {
-    const DWORD needed = GetCurrentDirectoryW(0, nullptr);
-    if (needed == 0) return {};
-    std::wstring dir(needed, L'\0');
-    const DWORD n = GetCurrentDirectoryW(needed, dir.data());
-    if (n == 0 || n >= needed) return {};
-    dir.resize(n);
-    return DirectoryForm(std::move(dir));
-}
+std::string WinHost::CurrentDirectory() { return win32::CurrentDirectory(); }
 
 bool WinHost::IsWindow(std::intptr_t window) { return ::IsWindow(AsWindow(window)) != FALSE; }
 
