@@ -182,7 +182,7 @@ int wmain(int argc, wchar_t** argv) {
     RunHost host;
     host.programDir = program;
     win32::WinWindowSystem windows;
-    win32::WinPlayerFactory players("");  // no songs: the player stays closed
+    win32::WinPlayerFactory players(nullptr);  // no songs: the player stays closed
     win32::WinDialogs dialogs;
     win32::WinSettingsStorage storage;
     toolkit::Machine machine{windows, dialogs, files, pictures, players};

@@ -2,6 +2,7 @@
 // one appended line, and a log that cannot be opened changes nothing but the logging.
 #include <windows.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 #include "tests/FakePlayer.h"
+#include "win32/platform/AppendLog.h"
 #include "win32/platform/LoggingPlayer.h"
 
 namespace {
@@ -57,7 +59,7 @@ TEST(LoggingPlayer, PassesEverythingThroughAndAppendsOneLinePerCallOrChange) {
     FakePlayer inner;
     inner.unopenable = {"C:\\Music\\bad.mp3"};
     {
-        win32::LoggingPlayer logged(inner, log);
+        win32::LoggingPlayer logged(inner, std::make_shared<win32::AppendLog>(log));
         ASSERT_TRUE(logged.Ok());
         EXPECT_EQ(Drive(logged, inner), (Events{{2, 0}}));
     }
@@ -66,7 +68,7 @@ TEST(LoggingPlayer, PassesEverythingThroughAndAppendsOneLinePerCallOrChange) {
     EXPECT_FALSE(inner.PlayStateChange) << "the logger left its handler on the player it wrapped";
 
     // A second run appends after the first.
-    { win32::LoggingPlayer again(inner, log); }
+    { win32::LoggingPlayer again(inner, std::make_shared<win32::AppendLog>(log)); }
     EXPECT_EQ(Lines(log), (std::vector<std::string>{"?earlier run", pid,
                                                     "SetFileName failed, state 6: C:\\Music\\bad.mp3",
                                                     "SetFileName ok, state 0: C:\\Music\\My Song.mp3",
@@ -80,7 +82,8 @@ TEST(LoggingPlayer, AFailedCallCarriesTheReasonTheInnerPlayerGives) {
     FakePlayer inner;
     inner.unopenable = {"C:\\Music\\bad.mp3"};
     {
-        win32::LoggingPlayer logged(inner, log, [] { return std::string("the file is empty"); });
+        win32::LoggingPlayer logged(inner, std::make_shared<win32::AppendLog>(log),
+                                    [] { return std::string("the file is empty"); });
         Drive(logged, inner);
     }
     const std::vector<std::string> lines = Lines(log);
@@ -93,21 +96,25 @@ TEST(LoggingPlayer, WithALogThatCannotBeOpenedThePlayerStillWorks) {
     testsupport::TempDir dir;
     FakePlayer inner;
     inner.unopenable = {"C:\\Music\\bad.mp3"};
-    win32::LoggingPlayer logged(inner, dir.File("no such directory\\music.log"));
+    win32::LoggingPlayer logged(inner, std::make_shared<win32::AppendLog>(dir.File("no such directory\\music.log")));
     EXPECT_FALSE(logged.Ok());
     EXPECT_EQ(Drive(logged, inner), (Events{{2, 0}}));
 }
 
-TEST(LoggingPlayer, IsSwitchedOnOnlyByANonEmptyLumoraLog) {
-    const struct {
-        const wchar_t* value;  // null: unset
-        std::string path;
-    } cases[] = {{nullptr, ""}, {L"", ""}, {L"C:\\logs\\m\u00FCsic.log", "C:\\logs\\m\xC3\xBCsic.log"}};
-    for (const auto& c : cases) {
-        SetEnvironmentVariableW(L"LUMORA_LOG", c.value);
-        EXPECT_EQ(win32::DiagnosticLogPath(), c.path);
+TEST(LoggingPlayer, TwoPlayersShareOneLogLineByLine) {
+    testsupport::TempDir dir;
+    const std::string log = dir.File("music.log");
+    auto shared = std::make_shared<win32::AppendLog>(log);
+    FakePlayer first, second;
+    {
+        win32::LoggingPlayer a(first, shared), b(second, shared);
+        EXPECT_TRUE(a.SetFileName("C:\\Music\\a.mp3"));
+        EXPECT_TRUE(b.SetFileName("C:\\Music\\b.mp3"));
+        EXPECT_TRUE(a.Play());
     }
-    SetEnvironmentVariableW(L"LUMORA_LOG", nullptr);
+    const std::string pid = "log of process " + std::to_string(GetCurrentProcessId());
+    EXPECT_EQ(Lines(log), (std::vector<std::string>{pid, pid, "SetFileName ok, state 0: C:\\Music\\a.mp3",
+                                                    "SetFileName ok, state 0: C:\\Music\\b.mp3", "Play ok, state 2"}));
 }
 
 }  // namespace

@@ -6,36 +6,11 @@
 
 #include <cstdio>
 
-#include "win32/platform/Scoped.h"
-#include "win32/platform/Utf8.h"
-
 namespace win32 {
 
-std::string DiagnosticLogPath() {
-    std::wstring value(MAX_PATH, L'\0');
-    DWORD n = GetEnvironmentVariableW(L"LUMORA_LOG", value.data(), static_cast<DWORD>(value.size()));
-    if (n >= value.size()) {  // too small: n is the size needed
-        value.assign(n, L'\0');
-        n = GetEnvironmentVariableW(L"LUMORA_LOG", value.data(), static_cast<DWORD>(value.size()));
-    }
-    if (n == 0 || n >= value.size()) return {};
-    value.resize(n);
-    return Narrow(value);
-}
-
-struct LoggingPlayer::LogFile {
-    ScopedFile file;
-    ULONGLONG start = GetTickCount64();
-};
-
-LoggingPlayer::LoggingPlayer(toolkit::Player& inner, const std::string& logPath,
+LoggingPlayer::LoggingPlayer(toolkit::Player& inner, std::shared_ptr<AppendLog> log,
                              std::function<std::string()> reason)
-    : inner_(inner), reason_(std::move(reason)), log_(std::make_unique<LogFile>()) {
-    // Appending only: every write goes to the file's end, even with another writer. Others
-    // may read, append to or remove the file while it is open.
-    log_->file.Reset(CreateFileW(Widen(logPath).c_str(), FILE_APPEND_DATA,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    : inner_(inner), reason_(std::move(reason)), log_(std::move(log)), start_(GetTickCount64()) {
     Write("log of process " + std::to_string(GetCurrentProcessId()));
     inner_.PlayStateChange = [this](int oldState, int newState) {
         Write("PlayStateChange " + std::to_string(oldState) + " -> " + std::to_string(newState));
@@ -45,7 +20,7 @@ LoggingPlayer::LoggingPlayer(toolkit::Player& inner, const std::string& logPath,
 
 LoggingPlayer::~LoggingPlayer() { inner_.PlayStateChange = nullptr; }
 
-bool LoggingPlayer::Ok() const { return static_cast<bool>(log_->file); }
+bool LoggingPlayer::Ok() const { return log_ && log_->Ok(); }
 
 int LoggingPlayer::PlayState() { return inner_.PlayState(); }
 
@@ -75,15 +50,10 @@ void LoggingPlayer::Stop() {
 }
 
 void LoggingPlayer::Write(const std::string& text) {
-    if (!log_->file) return;
+    if (!Ok()) return;
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%8llu ms  ",
-                  static_cast<unsigned long long>(GetTickCount64() - log_->start));
-    // One WriteFile per line, no buffer of our own: each line is in the file as soon as
-    // this returns, and lines of two writers never interleave.
-    const std::string line = stamp + text + "\r\n";
-    DWORD written = 0;
-    WriteFile(log_->file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    std::snprintf(stamp, sizeof stamp, "%8llu ms  ", static_cast<unsigned long long>(GetTickCount64() - start_));
+    log_->WriteLine(stamp + text);
 }
 
 }  // namespace win32

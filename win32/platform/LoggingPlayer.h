@@ -1,6 +1,6 @@
 // A diagnostic song player: passes every call to another player and appends one line to
 // a log file for each file opened, each play and each play-state change. Lumora uses it
-// only when the environment variable LUMORA_LOG names the log file.
+// only when the environment variable LUMORA_LOG names the log file (DiagnosticLogVariable).
 #pragma once
 
 #include <functional>
@@ -8,11 +8,12 @@
 #include <string>
 
 #include "toolkit/Player.h"
+#include "win32/platform/AppendLog.h"
 
 namespace win32 {
 
-// The log file that LUMORA_LOG names (a Windows path), or empty when it is unset or empty.
-std::string DiagnosticLogPath();
+// The environment variable that names the diagnostic log (a Windows path).
+constexpr const char* DiagnosticLogVariable = "LUMORA_LOG";
 
 // Lines look like
 //     1234 ms  SetFileName ok, state 0: C:\Music\song.mp3
@@ -20,15 +21,14 @@ std::string DiagnosticLogPath();
 //     1900 ms  Stop, state 0
 //     2250 ms  PlayStateChange 2 -> 0
 //     2260 ms  SetFileName failed (the file is empty), state 6: C:\Music\empty.mp3
-// with the milliseconds counted from the log's opening; the first line names the process.
-// Every line is written through at once, so a log survives the program being killed.
+// with the milliseconds counted from the player's making; its first line names the
+// process. Several players may share one log.
 class LoggingPlayer : public toolkit::Player {
 public:
-    // Appends to the file at logPath, created when missing. Check Ok(): when the file
-    // cannot be opened nothing is logged, and the calls still reach inner. reason, when
-    // given, tells why inner's last call failed; it goes in parentheses into the line of
-    // a failed call.
-    LoggingPlayer(toolkit::Player& inner, const std::string& logPath,
+    // Appends to log. Check Ok(): when the log's file could not be opened nothing is
+    // logged, and the calls still reach inner. reason, when given, tells why inner's last
+    // call failed; it goes in parentheses into the line of a failed call.
+    LoggingPlayer(toolkit::Player& inner, std::shared_ptr<AppendLog> log,
                   std::function<std::string()> reason = {});
     ~LoggingPlayer() override;
     LoggingPlayer(const LoggingPlayer&) = delete;
@@ -42,14 +42,14 @@ public:
     void Stop() override;
 
 private:
-    struct LogFile;
     void Write(const std::string& text);
 
     std::string Outcome(bool ok) const;
 
     toolkit::Player& inner_;
     std::function<std::string()> reason_;
-    std::unique_ptr<LogFile> log_;
+    std::shared_ptr<AppendLog> log_;
+    unsigned long long start_;  // GetTickCount64 at the making
 };
 
 }  // namespace win32

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "win32/platform/AppendLog.h"
+
 namespace win32 {
 
 class TimingLog {
@@ -24,9 +26,8 @@ public:
     void Picture(double tickToPaintMs, const std::string& how, double decodeMs, const std::string& path);
 
 private:
-    struct File;
-    explicit TimingLog(std::unique_ptr<File> file);
-    std::unique_ptr<File> file_;
+    explicit TimingLog(std::unique_ptr<AppendLog> log);
+    std::unique_ptr<AppendLog> log_;
 };
 
 }  // namespace win32

@@ -15,17 +15,17 @@ struct OwnedPlayer {
 class LoggedPlayer : private OwnedPlayer, public LoggingPlayer {
 public:
     // The log gives the reason of each failed call.
-    LoggedPlayer(std::unique_ptr<Mp3Player> player, const std::string& logPath)
+    LoggedPlayer(std::unique_ptr<Mp3Player> player, std::shared_ptr<AppendLog> log)
         : OwnedPlayer{std::move(player)},
-          LoggingPlayer(*inner, logPath, [p = static_cast<Mp3Player*>(inner.get())] { return p->LastError(); }) {}
+          LoggingPlayer(*inner, std::move(log), [p = static_cast<Mp3Player*>(inner.get())] { return p->LastError(); }) {}
 };
 
 }  // namespace
 
 std::unique_ptr<toolkit::Player> WinPlayerFactory::CreatePlayer() {
     auto player = std::make_unique<Mp3Player>();
-    if (logPath_.empty()) return player;
-    return std::make_unique<LoggedPlayer>(std::move(player), logPath_);
+    if (!log_) return player;
+    return std::make_unique<LoggedPlayer>(std::move(player), log_);
 }
 
 }  // namespace win32

@@ -2,20 +2,21 @@
 // LUMORA_LOG set, each is wrapped in the diagnostic log.
 #pragma once
 
-#include <string>
+#include <memory>
 
 #include "toolkit/Player.h"
+#include "win32/platform/AppendLog.h"
 
 namespace win32 {
 
 class WinPlayerFactory : public toolkit::PlayerFactory {
 public:
-    // logPath: the diagnostic log every player writes to, or empty for none.
-    explicit WinPlayerFactory(std::string logPath) : logPath_(std::move(logPath)) {}
+    // log: the diagnostic log every player writes to, or null for none.
+    explicit WinPlayerFactory(std::shared_ptr<AppendLog> log) : log_(std::move(log)) {}
     std::unique_ptr<toolkit::Player> CreatePlayer() override;
 
 private:
-    std::string logPath_;
+    std::shared_ptr<AppendLog> log_;
 };
 
 }  // namespace win32

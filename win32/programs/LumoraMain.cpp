@@ -10,6 +10,7 @@
 #include "win32/platform/WinDialogs.h"
 #include "win32/platform/WinFileSystem.h"
 #include "win32/platform/WinHost.h"
+#include "win32/platform/AppendLog.h"
 #include "win32/platform/LoggingPlayer.h"
 #include "win32/platform/WinPictureSource.h"
 #include "win32/platform/WinPlayerFactory.h"
@@ -28,7 +29,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     win32::WinFileSystem files;
     win32::WinPictureSource pictures;
     // LUMORA_LOG=<file> logs what the windows ask of their players; nothing is logged otherwise.
-    win32::WinPlayerFactory players(win32::DiagnosticLogPath());
+    win32::WinPlayerFactory players(win32::AppendLog::FromEnvironment(win32::DiagnosticLogVariable));
     win32::WinSettingsStorage storage;
     win32::WinHost host;
     toolkit::Machine machine{windows, dialogs, files, pictures, players};
