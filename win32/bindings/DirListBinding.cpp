@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "toolkit/DirListBox.h"
+#include "win32/platform/Dpi.h"
 #include "win32/platform/Utf8.h"
 
 namespace win32 {
@@ -17,7 +18,7 @@ constexpr COLORREF kFolderEdge = RGB(0x80, 0x60, 0x10);
 
 // A 16 x 16 folder at 96 DPI, scaled; its corner at (x, y).
 void DrawFolder(HDC dc, int x, int y, int dpi, bool open) {
-    auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
+    auto px = [dpi](int v) { return ScaleFrom96(v, dpi); };
     ScopedGdi<HPEN> pen(CreatePen(PS_SOLID, std::max(1, px(1)), kFolderEdge));
     ScopedBrush fill(CreateSolidBrush(kFolderFill));
     ScopedBrush front(CreateSolidBrush(kFolderFront));
@@ -59,8 +60,8 @@ void DirListBinding::SetItemHeight() {
     SelectObjectScope font(dc.Get(), host_.DialogFont());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc.Get(), &metrics);
-    const int icon = MulDiv(16, host_.Dpi(), 96);
-    const int height = std::max<int>(metrics.tmHeight, icon) + MulDiv(2, host_.Dpi(), 96);
+    const int icon = ScaleFrom96(16, host_.Dpi());
+    const int height = std::max<int>(metrics.tmHeight, icon) + ScaleFrom96(2, host_.Dpi());
     SendMessageW(list, LB_SETITEMHEIGHT, 0, height);
 }
 
@@ -72,13 +73,13 @@ bool DirListBinding::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const int index = static_cast<int>(item.itemID);
     if (index >= 0 && index < dirs.ListCount()) {
         const int dpi = host_.Dpi();
-        const int step = MulDiv(10, dpi, 96);
-        const int icon = MulDiv(16, dpi, 96);
-        const int x = item.rcItem.left + MulDiv(2, dpi, 96) + dirs.Depth(index) * step;
+        const int step = ScaleFrom96(10, dpi);
+        const int icon = ScaleFrom96(16, dpi);
+        const int x = item.rcItem.left + ScaleFrom96(2, dpi) + dirs.Depth(index) * step;
         const int height = item.rcItem.bottom - item.rcItem.top;
         DrawFolder(dc, x, item.rcItem.top + (height - icon) / 2, dpi, index <= dirs.CurrentEntry());
         RECT text = item.rcItem;
-        text.left = x + icon + MulDiv(4, dpi, 96);
+        text.left = x + icon + ScaleFrom96(4, dpi);
         const std::wstring name = Widen(dirs.EntryName(index));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));

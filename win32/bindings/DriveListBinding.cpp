@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "toolkit/DriveListBox.h"
+#include "win32/platform/Dpi.h"
 #include "win32/platform/Utf8.h"
 
 namespace win32 {
@@ -25,7 +26,7 @@ HWND DriveListBinding::CreateControl(HWND parent, const RECT& box, UINT id) {
 
 RECT DriveListBinding::Box(POINT origin) const {
     RECT box = ChildBinding::Box(origin);
-    box.bottom += kDroppedItems * MulDiv(16, host_.Dpi(), 96);
+    box.bottom += kDroppedItems * ScaleFrom96(16, host_.Dpi());
     return box;
 }
 

@@ -8,6 +8,7 @@
 #include <vssym32.h>
 
 #include "toolkit/Frame.h"
+#include "win32/platform/Dpi.h"
 #include "win32/platform/Utf8.h"
 
 namespace win32 {
@@ -52,13 +53,13 @@ void FrameBinding::PaintDecoration(HDC dc, const RECT& client) {
 
     const std::wstring caption = Widen(frame.Caption());
     if (caption.empty()) return;
-    const int inset = MulDiv(8, host_.Dpi(), 96);
+    const int inset = ScaleFrom96(8, host_.Dpi());
     RECT text{client.left + inset, client.top, client.right - inset, client.top + metrics.tmHeight};
     RECT measured = text;
     DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &measured,
               DT_SINGLELINE | DT_CALCRECT);
     // The caption cuts the edge with a little room on either side.
-    const int room = MulDiv(2, host_.Dpi(), 96);
+    const int room = ScaleFrom96(2, host_.Dpi());
     measured.left -= room;
     measured.right = std::min(measured.right + room, text.right);
     FillRect(dc, &measured, GetSysColorBrush(COLOR_BTNFACE));
