@@ -52,8 +52,7 @@ public:
     const std::string& WinPlatform() const { return winPlatform_; }  // "9x", "NT", "Unknown"
     const std::string& CmdSwitch() const { return cmdSwitch_; }      // always two characters
     std::int32_t HostWnd() const { return hostWnd_; }
-    // The same values as the program decides by them.
-    Platform PlatformClass() const { return platform_; }
+    // The run mode CmdSwitch names, as the program decides by it.
     RunSwitch Switch() const { return switch_; }
 
     // Password and saver-running state.

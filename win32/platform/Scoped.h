@@ -116,7 +116,6 @@ public:
     PaintDc(const PaintDc&) = delete;
     PaintDc& operator=(const PaintDc&) = delete;
     HDC Get() const { return dc_; }
-    const PAINTSTRUCT& Info() const { return ps_; }
 
 private:
     HWND hwnd_;
