@@ -642,6 +642,28 @@ TEST_F(ControlsTest, MenuBarMirrorsItemsChecksAndEnabledStateAndChoosingClicks) 
     EXPECT_EQ(client.bottom, 493);
 }
 
+TEST_F(ControlsTest, HidingAMenuItemPutsANewBarInPlaceOfTheOld) {
+    ControlsForm& f = *form_;
+    HMENU first = GetMenu(root_);
+    ASSERT_TRUE(IsMenu(first));
+    f.mnuFile.SetVisible(false);
+    HMENU second = GetMenu(root_);
+    ASSERT_TRUE(IsMenu(second));
+    EXPECT_FALSE(IsMenu(first)) << "the old bar is destroyed";
+    ASSERT_EQ(GetMenuItemCount(second), 1);
+    wchar_t text[64];
+    GetMenuStringW(second, 0, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), L"&Options");
+    f.MnuOptions.SetVisible(false);  // no item left: no bar
+    EXPECT_EQ(GetMenu(root_), nullptr);
+    EXPECT_FALSE(IsMenu(second));
+    f.mnuFile.SetVisible(true);
+    f.MnuOptions.SetVisible(true);
+    ASSERT_EQ(GetMenuItemCount(GetMenu(root_)), 2);
+    f.MnuJpg.SetChecked(false);  // the new bar is the one mirrored
+    EXPECT_FALSE(GetMenuState(GetSubMenu(GetMenu(root_), 1), 0, MF_BYPOSITION) & MF_CHECKED);
+}
+
 TEST_F(ControlsTest, TabFollowsTheControlOrderAndAccessKeysPressButtons) {
     ControlsForm& f = *form_;
     SetFocus(Find("SSTab1"));

@@ -97,22 +97,21 @@ bool FormWindow::Create() {
     if (style.BorderStyle == toolkit::FormStyle::Border::FixedSingle) ws |= WS_BORDER;
     const DWORD ex = (style.ShowInTaskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW) | WS_EX_CONTROLPARENT;
 
-    HMENU menu = menus_.Build();
+    ScopedMenu menu = menus_.Build();
+    const bool hasMenu = static_cast<bool>(menu);
     const int dpi = SystemDpi();
-    RECT r = InitialRect(style, ws, ex, menu != nullptr, dpi);
+    RECT r = InitialRect(style, ws, ex, hasMenu, dpi);
     HWND owner = style.Owner ? reinterpret_cast<HWND>(style.Owner->Handle()) : nullptr;
     HWND hwnd = CreateWindowExW(ex, kClassName, Widen(style.Caption).c_str(), ws, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top, owner, menu, GetModuleHandleW(nullptr), this);
-    if (!hwnd) {
-        if (menu) DestroyMenu(menu);
-        return false;
-    }
+                                r.bottom - r.top, owner, menu.Get(), GetModuleHandleW(nullptr), this);
+    if (!hwnd) return false;
+    menu.Release();  // the window's now
     menus_.Attach(hwnd);
     dpi_ = WindowDpi(hwnd);
     if (dpi_ != dpi) SetWindowIcons(hwnd, dpi_);
     if (dpi_ != dpi && !style.Maximized && !style.Area) {
         // The window opened on a monitor of another DPI than the system's.
-        r = InitialRect(style, ws, ex, menu != nullptr, dpi_);
+        r = InitialRect(style, ws, ex, hasMenu, dpi_);
         SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -15,22 +15,19 @@ UINT StateOf(const toolkit::MenuItem& item) {
 
 }  // namespace
 
-HMENU MenuBar::Build() {
+ScopedMenu MenuBar::Build() {
     entries_.clear();
     bar_ = nullptr;
-    HMENU bar = CreateMenu();
-    if (!bar) return nullptr;
+    ScopedMenu bar(CreateMenu());
+    if (!bar) return {};
     for (toolkit::Control* c : form_.Controls()) {
         if (c->Kind() != toolkit::ControlKind::MenuItem) continue;
         auto* item = static_cast<toolkit::MenuItem*>(c);
-        if (!item->ParentItem()) Add(bar, *item);
+        if (!item->ParentItem()) Add(bar.Get(), *item);
     }
-    if (entries_.empty()) {
-        DestroyMenu(bar);
-        return nullptr;
-    }
-    bar_ = bar;
-    return bar_;
+    if (entries_.empty()) return {};
+    bar_ = bar.Get();
+    return bar;
 }
 
 void MenuBar::Add(HMENU menu, toolkit::MenuItem& item) {
@@ -49,18 +46,18 @@ void MenuBar::Add(HMENU menu, toolkit::MenuItem& item) {
         info.fState = StateOf(item);
     }
     info.wID = id;
-    HMENU sub = nullptr;
+    ScopedMenu sub;
     if (!item.Items().empty()) {
-        sub = CreatePopupMenu();
+        sub.Reset(CreatePopupMenu());
         info.fMask |= MIIM_SUBMENU;
-        info.hSubMenu = sub;
+        info.hSubMenu = sub.Get();
     }
-    if (!InsertMenuItemW(menu, position, TRUE, &info)) {
-        if (sub) DestroyMenu(sub);
-        return;
-    }
+    if (!InsertMenuItemW(menu, position, TRUE, &info)) return;
     entries_.push_back(Entry{&item, menu, position, id});
-    for (toolkit::MenuItem* child : item.Items()) Add(sub, *child);
+    // The menu it went into destroys it with itself.
+    const HMENU items = sub.Release();
+    if (items)
+        for (toolkit::MenuItem* child : item.Items()) Add(items, *child);
 }
 
 const MenuBar::Entry* MenuBar::Find(const toolkit::MenuItem& item) const {
@@ -81,10 +78,15 @@ bool MenuBar::Command(UINT id) {
 void MenuBar::Changed(toolkit::MenuItem& item, const toolkit::ChangeNotice& notice) {
     if (!window_) return;
     if (notice.What == toolkit::Change::Visible) {
-        // Items come and go: a new bar in place of the old.
-        HMENU old = bar_;
-        SetMenu(window_, Build());
-        if (old) DestroyMenu(old);
+        // Items come and go: a new bar in place of the old, which the window then no
+        // longer holds.
+        ScopedMenu old(bar_);
+        ScopedMenu fresh = Build();
+        if (SetMenu(window_, fresh.Get())) {
+            fresh.Release();
+        } else {
+            old.Release();  // still the window's
+        }
         DrawMenuBar(window_);
         return;
     }

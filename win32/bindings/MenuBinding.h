@@ -11,6 +11,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Menu.h"
 #include "win32/bindings/ControlBinding.h"
+#include "win32/platform/Scoped.h"
 
 namespace win32 {
 
@@ -20,9 +21,10 @@ public:
     MenuBar(const MenuBar&) = delete;
     MenuBar& operator=(const MenuBar&) = delete;
 
-    // Builds the bar from the form's items; null when the form has none. The bar belongs
-    // to the window it is given to, which destroys it with itself.
-    HMENU Build();
+    // Builds the bar from the form's items; empty when the form has none. The bar is the
+    // caller's until a window takes it (release it then): the window destroys it with
+    // itself.
+    ScopedMenu Build();
     // The bar now belongs to window (null: the window is gone).
     void Attach(HWND window) { window_ = window; }
     // A WM_COMMAND from the menu: the item's Click. False when id is no item's.

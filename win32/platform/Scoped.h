@@ -66,12 +66,17 @@ struct FindHandleTraits {  // FindFirstFile results
     static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
     static void Release(HANDLE h) { FindClose(h); }
 };
+struct MenuTraits {  // a menu no window or menu holds yet
+    static HMENU Invalid() { return nullptr; }
+    static void Release(HMENU h) { DestroyMenu(h); }
+};
 
 using ScopedWindow = Scoped<HWND, WindowTraits>;
 using ScopedMemoryDc = Scoped<HDC, MemoryDcTraits>;
 using ScopedHandle = Scoped<HANDLE, HandleTraits>;
 using ScopedFile = Scoped<HANDLE, FileHandleTraits>;
 using ScopedFind = Scoped<HANDLE, FindHandleTraits>;
+using ScopedMenu = Scoped<HMENU, MenuTraits>;
 
 // A GDI object (bitmap, font, brush, pen) of a concrete handle type.
 template <typename T>
