@@ -10,22 +10,45 @@
 #include "toolkit/DriveListBox.h"
 #include "toolkit/Form.h"
 #include "toolkit/Frame.h"
+#include "toolkit/Image.h"
 #include "toolkit/Label.h"
 #include "toolkit/ListBox.h"
 #include "toolkit/OptionGroup.h"
+#include "toolkit/Timer.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
+// Every kind of change by its name; a kind added to toolkit::Change and not here stops
+// the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+const char* ChangeName(toolkit::Change what) {
+    switch (what) {
+    case toolkit::Change::Items: return "Items";
+    case toolkit::Change::ItemAdded: return "ItemAdded";
+    case toolkit::Change::ItemRemoved: return "ItemRemoved";
+    case toolkit::Change::Selection: return "Selection";
+    case toolkit::Change::Caption: return "Caption";
+    case toolkit::Change::Bounds: return "Bounds";
+    case toolkit::Change::Visible: return "Visible";
+    case toolkit::Change::Enabled: return "Enabled";
+    case toolkit::Change::Checked: return "Checked";
+    case toolkit::Change::Look: return "Look";
+    case toolkit::Change::Picture: return "Picture";
+    case toolkit::Change::NextPicture: return "NextPicture";
+    case toolkit::Change::Interval: return "Interval";
+    }
+    return "?";
+}
+#pragma GCC diagnostic pop
+
 // Records every notice a control sends, as "Name:What[index]".
 struct NoticeLog : toolkit::ControlPeer {
     Strings notices;
     void StateChanged(toolkit::Control& c, const toolkit::ChangeNotice& n) override {
-        static const char* names[] = {"Items",   "ItemAdded", "ItemRemoved", "Selection",
-                                      "Caption", "Bounds",    "Visible",     "Enabled",
-                                      "Checked", "Look",      "Picture",     "Interval"};
-        std::string s = c.Name() + ":" + names[static_cast<int>(n.What)];
+        std::string s = c.Name() + ":" + ChangeName(n.What);
         if (n.Index >= 0) s += "[" + std::to_string(n.Index) + "]";
         notices.push_back(s);
     }
@@ -65,6 +88,24 @@ TEST(ToolkitControls, ListNoticesNameTheRowAndRemovalKeepsTheSelectedEntries) {
     list.Clear();
     EXPECT_EQ(list.ListCount(), 0);
     EXPECT_TRUE(list.SelectedIndices().empty());
+}
+
+TEST(ToolkitControls, ImagesAndTimersNameWhatChanged) {
+    struct Pictures : toolkit::PictureSource {
+        bool ReadSize(const std::string&, int& w, int& h) override {
+            w = h = 10;
+            return true;
+        }
+    } pictures;
+    toolkit::Form form;
+    toolkit::Image image(form, "Image1", pictures);
+    toolkit::Timer timer(form, "Timer1");
+    NoticeLog log;
+    log.Watch({&image, &timer});
+    image.SetNextPicture("C:\\b.jpg", 100, 100);
+    image.LoadPicture("C:\\a.jpg");
+    timer.SetInterval(500);
+    EXPECT_EQ(log.notices, (Strings{"Image1:NextPicture", "Image1:Picture", "Image1:Bounds", "Timer1:Interval"}));
 }
 
 TEST(ToolkitControls, ContainersCarryVisibilityAndEnabledStateToTheirChildren) {
