@@ -3,7 +3,9 @@
 // clears, the picture types, the duration and closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include "OptionsRun.h"
@@ -22,7 +24,73 @@ std::string ContainerName(const toolkit::Control& c) {
     return c.Parent() ? c.Parent()->Name() : "";
 }
 
-TEST(OptionsWindow, BuildsEveryControlOfTheLayoutTableAndNoOther) {
+// The window's design, written out here on its own so that the window's layout table is
+// checked against it: every control with its kind, what holds it, its box in twips
+// relative to that and its caption at creation.
+struct Designed {
+    const char* Name;
+    toolkit::ControlKind Kind;
+    const char* In;  // the container, or for a menu item the menu it opens from; "" the form
+    float Left, Top, Width, Height;
+    const char* Caption;
+};
+
+// The mode options reach the Mode frame's inner edge, 2280 twips instead of the design's
+// 2175, so that their captions fit in the system's dialog font.
+constexpr float kOptionWidth = 2280;
+
+using K = toolkit::ControlKind;
+const Designed kDesign[] = {
+    {"mnuFile", K::MenuItem, "", 0, 0, 0, 0, "&File"},
+    {"MnuExit", K::MenuItem, "mnuFile", 0, 0, 0, 0, "E&xit"},
+    {"MnuOptions", K::MenuItem, "", 0, 0, 0, 0, "&Options"},
+    {"MnuType", K::MenuItem, "MnuOptions", 0, 0, 0, 0, "&Picture Types"},
+    {"MnuJpg", K::MenuItem, "MnuType", 0, 0, 0, 0, "JPG"},
+    {"MnuGif", K::MenuItem, "MnuType", 0, 0, 0, 0, "GIF"},
+    {"MnuBmp", K::MenuItem, "MnuType", 0, 0, 0, 0, "BMP"},
+    {"MnuDuration", K::MenuItem, "MnuOptions", 0, 0, 0, 0, "&Picture Duration"},
+    {"MyDuration", K::MenuItem, "MnuDuration", 0, 0, 0, 0, "700 Ms"},
+    {"SSTab1", K::TabControl, "", 0, 120, 8295, 7215, ""},
+    // The pages lie on the tab control: what they hold is placed from its corner.
+    {"SSTab1.Page0", K::TabPage, "SSTab1", 0, 0, 8295, 7215, "Pictures"},
+    {"SSTab1.Page1", K::TabPage, "SSTab1", 0, 0, 8295, 7215, "MP3"},
+
+    {"Frame3", K::Frame, "SSTab1.Page0", 5280, 480, 2535, 1935, "Mode"},
+    {"Modes(0)", K::OptionButton, "Frame3", 240, 360, kOptionWidth, 255, "Single Directory Display"},
+    {"Modes(1)", K::OptionButton, "Frame3", 240, 720, kOptionWidth, 255, "Multi-Directory Display"},
+    {"Modes(2)", K::OptionButton, "Frame3", 240, 1080, kOptionWidth, 255, "Custom Image List"},
+    {"Modes(3)", K::OptionButton, "Frame3", 240, 1440, kOptionWidth, 255, "Complete Drive Display"},
+    {"ModeData(0)", K::Frame, "SSTab1.Page0", 240, 480, 4815, 6615, ""},
+    {"Label1", K::Label, "ModeData(0)", 360, 0, 4215, 255, "Directory Location"},
+    {"DirHolder", K::Label, "ModeData(0)", 0, 240, 4750, 375, ""},
+    {"Drive1", K::DriveListBox, "ModeData(0)", 0, 720, 4750, 315, ""},
+    {"Dir1", K::DirListBox, "ModeData(0)", 0, 1080, 4750, 2565, ""},
+    {"File1", K::FileListBox, "ModeData(0)", 0, 3720, 4750, 2820, ""},
+    {"ModeData(1)", K::Frame, "SSTab1.Page0", 240, 360, 4815, 6700, ""},
+    {"Label4", K::Label, "ModeData(1)", 0, 120, 4695, 255, "Directory Image List"},
+    {"List1", K::ListBox, "ModeData(1)", 0, 360, 4780, 1425, ""},
+    {"Command2", K::Button, "ModeData(1)", 3920, 380, 855, 255, "Clear"},
+    {"Drive2", K::DriveListBox, "ModeData(1)", 0, 1850, 4800, 315, ""},
+    {"Dir2", K::DirListBox, "ModeData(1)", 0, 2230, 2355, 4365, ""},
+    {"File2", K::FileListBox, "ModeData(1)", 2400, 2230, 2415, 4380, ""},
+    {"Frame1", K::Frame, "SSTab1.Page0", 5280, 2760, 2535, 3615, "Preview"},
+    {"Frame2", K::Frame, "Frame1", 120, 240, 2295, 3255, ""},
+    {"Image1", K::Image, "Frame2", 0, 0, 2295, 3255, ""},
+    {"Command1", K::Button, "SSTab1.Page0", 5640, 6600, 1815, 375, "Accept"},
+
+    {"List2", K::ListBox, "SSTab1.Page1", 240, 600, 7695, 2010, ""},
+    {"Command4", K::Button, "SSTab1.Page1", 7180, 615, 735, 255, "Clear"},
+    {"Frame4", K::Frame, "SSTab1.Page1", 240, 2640, 6405, 735, "test Song"},
+    {"Label2", K::Label, "Frame4", 120, 240, 5775, 375, ""},
+    {"MediaPlayer1", K::MediaPlayer, "Frame4", 5880, 240, 495, 375, ""},
+    {"Label3", K::Label, "Frame4", 5880, 120, 615, 615, ""},
+    {"Command3", K::Button, "SSTab1.Page1", 6840, 2880, 1095, 375, "Accept"},
+    {"Drive3", K::DriveListBox, "SSTab1.Page1", 120, 3480, 3435, 315, ""},
+    {"Dir3", K::DirListBox, "SSTab1.Page1", 120, 3840, 3435, 3015, ""},
+    {"File3", K::FileListBox, "SSTab1.Page1", 3600, 3495, 4515, 3405, ""},
+};
+
+TEST(OptionsWindow, BuildsEveryControlOfTheDesignAndNoOther) {
     OptionsRun run;
     options::Options w(run.saver, run.machine, run.storage);
     EXPECT_EQ(w.Style.Caption, "Options");
@@ -30,28 +98,45 @@ TEST(OptionsWindow, BuildsEveryControlOfTheLayoutTableAndNoOther) {
     EXPECT_EQ(w.Style.ClientHeight, 7395);
     EXPECT_FALSE(w.Style.Maximized);
 
-    Strings built;
+    Strings built, designed;
+    std::map<std::string, const toolkit::Control*> byName;
     for (const toolkit::Control* c : w.Controls()) {
         built.push_back(c->Name());
-        const options::ControlLayout* row = options::FindLayout(c->Name());
-        ASSERT_NE(row, nullptr) << c->Name() << " is not in the layout";
-        EXPECT_EQ(c->Kind(), row->Kind) << c->Name();
-        EXPECT_EQ(ContainerName(*c), row->In) << c->Name();
-        EXPECT_EQ(c->Left(), row->Left) << c->Name();
-        EXPECT_EQ(c->Top(), row->Top) << c->Name();
-        EXPECT_EQ(c->Width(), row->Width) << c->Name();
-        EXPECT_EQ(c->Height(), row->Height) << c->Name();
-        if (c->Kind() != toolkit::ControlKind::TabPage) {
-            EXPECT_EQ(c->Caption(), row->Caption) << c->Name();
+        byName[c->Name()] = c;
+    }
+    for (const Designed& d : kDesign) {
+        designed.push_back(d.Name);
+        SCOPED_TRACE(d.Name);
+        const auto found = byName.find(d.Name);
+        ASSERT_NE(found, byName.end()) << "not built";
+        const toolkit::Control& c = *found->second;
+        EXPECT_EQ(c.Kind(), d.Kind);
+        EXPECT_EQ(ContainerName(c), d.In);
+        EXPECT_EQ(c.Left(), d.Left);
+        EXPECT_EQ(c.Top(), d.Top);
+        EXPECT_EQ(c.Width(), d.Width);
+        EXPECT_EQ(c.Height(), d.Height);
+        if (d.Kind == K::TabPage) {
+            EXPECT_EQ(w.SSTab1.TabCaption(d.Name == std::string("SSTab1.Page0") ? 0 : 1), d.Caption);
+        } else {
+            EXPECT_EQ(c.Caption(), d.Caption);
         }
     }
-    Strings rows;
+    std::sort(built.begin(), built.end());
+    std::sort(designed.begin(), designed.end());
+    EXPECT_EQ(built, designed) << "the window builds the designed controls and no other";
+
+    // The window builds its layout table in the table's order, so that a control listed
+    // later lies over an earlier one: Command2 over List1, Label3 over MediaPlayer1.
+    Strings order, rows;
+    for (const toolkit::Control* c : w.Controls()) order.push_back(c->Name());
     for (const options::ControlLayout& row : options::kLayout) rows.push_back(row.Name);
-    EXPECT_EQ(built, rows) << "the window builds the table's controls in its order";
+    EXPECT_EQ(order, rows);
+    auto at = [&order](const char* name) { return std::find(order.begin(), order.end(), name) - order.begin(); };
+    EXPECT_LT(at("List1"), at("Command2"));
+    EXPECT_LT(at("MediaPlayer1"), at("Label3"));
 
     EXPECT_EQ(w.SSTab1.TabCount(), 2);
-    EXPECT_EQ(w.SSTab1.TabCaption(0), "Pictures");
-    EXPECT_EQ(w.SSTab1.TabCaption(1), "MP3");
     // Positions inside the tab control count from its corner, through every container.
     EXPECT_EQ(w.Image1.FormLeft(), 5280 + 120);
     EXPECT_EQ(w.Image1.FormTop(), 120 + 2760 + 240);
