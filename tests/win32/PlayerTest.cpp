@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "WindowTesting.h"
 #include "fixtures/Paths.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
@@ -29,26 +30,12 @@ namespace {
 
 using Events = std::vector<std::pair<int, int>>;
 
-// Handles this thread's messages until done() holds. The limit only keeps a broken
-// player from hanging the run.
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 30000) {
-    const ULONGLONG end = GetTickCount64() + limitMs;
-    while (!done()) {
-        if (GetTickCount64() > end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
+using testpump::PumpFor;
+using testpump::PumpUntil;
 
-// Handles messages for a while, to see that nothing more comes.
-void PumpFor(DWORD ms) {
-    PumpUntil([] { return false; }, ms);
-}
+// How long a wait for songs may take before it counts as a fault: a few songs of one or
+// two seconds each, under load.
+constexpr int kSongsLimitMs = 30000;
 
 const std::string kSong1 = fixtures::Path("song1.mp3");  // 1.0 s
 const std::string kSong2 = fixtures::Path("song2.mp3");  // 1.3 s
@@ -107,7 +94,7 @@ TEST(Mp3Player, ReportsItsStatesAndTheEndOfASongOnce) {
     // Changes made by the caller's own calls come later, from the message loop.
     EXPECT_TRUE(events.empty());
 
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }, kSongsLimitMs));
     EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
     EXPECT_EQ(player.PlayState(), 0);
     PumpFor(600);
@@ -115,7 +102,7 @@ TEST(Mp3Player, ReportsItsStatesAndTheEndOfASongOnce) {
 
     // A finished song plays again from its start.
     ASSERT_TRUE(player.Play()) << player.LastError();
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }, kSongsLimitMs));
     EXPECT_EQ(events, (Events{{6, 2}, {2, 0}, {0, 2}, {2, 0}}));
 }
 
@@ -126,7 +113,7 @@ TEST(Mp3Player, StopEndsTheSongAndKeepsItOpenToPlayAgain) {
     player.Stop();  // nothing plays: nothing happens
     ASSERT_TRUE(player.SetFileName(kSong3));
     ASSERT_TRUE(player.Play()) << player.LastError();
-    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }, kSongsLimitMs));
     player.Stop();
     EXPECT_EQ(player.PlayState(), 0);
     EXPECT_EQ(events, (Events{{6, 2}}));  // not inside the call
@@ -135,7 +122,7 @@ TEST(Mp3Player, StopEndsTheSongAndKeepsItOpenToPlayAgain) {
     EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
 
     ASSERT_TRUE(player.Play()) << player.LastError();
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }));
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }, kSongsLimitMs));
     EXPECT_EQ(events, (Events{{6, 2}, {2, 0}, {0, 2}, {2, 0}}));
 }
 
@@ -193,7 +180,7 @@ TEST(Mp3Player, ANewFileStopsTheSongBeforeAndTwoPlayersPlayAtOnce) {
     ASSERT_TRUE(replaced.SetFileName(kSong1));
     ASSERT_TRUE(replaced.Play()) << replaced.LastError();
 
-    ASSERT_TRUE(PumpUntil([&] { return ends.size() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return ends.size() >= 2; }, kSongsLimitMs));
     EXPECT_EQ(ends, (std::vector<std::string>{"replaced", "witness"}));
     EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
 }
@@ -215,7 +202,7 @@ TEST(Mp3Player, AReportOfTheSongBeforeIsNotTheEndOfTheNext) {
     ASSERT_TRUE(replaced.Play());
     ASSERT_TRUE(witness.Play());
 
-    ASSERT_TRUE(PumpUntil([&] { return ends.size() >= 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return ends.size() >= 2; }, kSongsLimitMs));
     EXPECT_EQ(ends, (std::vector<std::string>{"witness", "replaced"}));
 }
 
@@ -245,7 +232,7 @@ TEST(Mp3Player, AHandlerThatStartsTheNextSongPlaysTheListInOrder) {
     };
 
     nextSong();
-    ASSERT_TRUE(PumpUntil([&] { return started.size() >= 5; }))
+    ASSERT_TRUE(PumpUntil([&] { return started.size() >= 5; }, kSongsLimitMs))
         << ::testing::PrintToString(events) << ::testing::PrintToString(started);
     EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 0, 1}));
     EXPECT_EQ(deepest, 1);  // no handler ran inside another
@@ -274,7 +261,8 @@ TEST(Mp3Player, PlaysSongsWithALargeTagAChangeOfFormatOrLessThanOneBufferToTheir
         player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
         ASSERT_TRUE(player.SetFileName(path)) << player.LastError();
         ASSERT_TRUE(player.Play()) << player.LastError();
-        ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; })) << ::testing::PrintToString(events);
+        ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }, kSongsLimitMs))
+            << ::testing::PrintToString(events);
         PumpFor(300);
         EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
     }
@@ -432,7 +420,7 @@ Match RecordAndCompare(const std::vector<std::int16_t>& reference, int attempt) 
     player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
     EXPECT_TRUE(player.SetFileName(fixtures::Path("stereo.mp3"))) << player.LastError();
     EXPECT_TRUE(player.Play()) << player.LastError();
-    EXPECT_TRUE(PumpUntil([&] { return events.size() >= 2; }));
+    EXPECT_TRUE(PumpUntil([&] { return events.size() >= 2; }, kSongsLimitMs));
     if (!PumpUntil([&] { return FileSize(recording) >= bytes; }, 15000)) {
         ADD_FAILURE() << "the recording stopped at " << FileSize(recording) << " bytes";
         return none;
@@ -496,7 +484,7 @@ TEST(Mp3Player, TheNextSongStartedAtTheEndOfOneFollowsItWithinOneBuffer) {
         };
         ASSERT_TRUE(player.SetFileName(kSong1));
         ASSERT_TRUE(player.Play()) << player.LastError();
-        ASSERT_TRUE(PumpUntil([&] { return ends >= 2; }));
+        ASSERT_TRUE(PumpUntil([&] { return ends >= 2; }, kSongsLimitMs));
         ASSERT_TRUE(PumpUntil([&] { return FileSize(recording) >= bytes; }, 15000));
         gap = GapBetweenSounds(Samples(testsupport::ReadBytes(recording)));
         std::printf("recording %d: %ld frames (%.1f ms) of silence between the songs\n", attempt, gap, gap / 44.1);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "WindowTesting.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 
@@ -22,16 +23,7 @@ HBITMAP BitmapOf(const media::HeldPicture* picture) {
     return picture ? static_cast<const win32::DibPicture*>(picture)->Get() : nullptr;
 }
 
-// Runs the window thread's messages until done() holds, for at most about five seconds.
-bool PumpUntil(const std::function<bool()>& done) {
-    for (int waited = 0; waited < 5000; waited += 2) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (done()) return true;
-        Sleep(2);
-    }
-    return done();
-}
+using testpump::PumpUntil;
 
 // The first pixel of a top-down 32-bit DIB section.
 std::uint32_t FirstPixel(HBITMAP bitmap) {

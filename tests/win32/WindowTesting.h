@@ -1,5 +1,6 @@
-// For the window tests: message pumping as the programs' message loop does it, bounded,
-// and captures of what a window shows.
+// For the Windows tests: message pumping as the programs' message loop does it, bounded
+// (every test that waits for the window thread's messages uses it), and captures of what
+// a window shows.
 #pragma once
 
 #include <windows.h>
@@ -30,24 +31,28 @@ inline bool Pump() {
     return quit;
 }
 
-// Pumps until done() holds, for at most about limitMs.
+// Pumps until done() holds, for at most about limitMs (the limit only keeps a fault from
+// hanging the run); between rounds it waits for the next message, 5 ms at most.
 inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000) {
-    for (int waited = 0; waited < limitMs; waited += 5) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(limitMs);
+    for (;;) {
         Pump();
         if (done()) return true;
-        Sleep(5);
+        if (GetTickCount64() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
-    return done();
 }
 
-// Pumps for a while; true when a quit message was seen.
+// Pumps for a while, to see what comes or that nothing does; true when a quit message
+// was seen.
 inline bool PumpFor(int ms) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms);
     bool quit = false;
-    for (int waited = 0; waited < ms; waited += 5) {
+    do {
         quit |= Pump();
-        Sleep(5);
-    }
-    return quit;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (GetTickCount64() < end);
+    return quit | Pump();
 }
 
 // The window's client area as 0xRRGGBB pixels, after it has painted.
