@@ -1,8 +1,11 @@
 // libFuzzer target for the settings reader. Any bytes must give a status and a record
-// without a crash, and whatever was read must write out and read back the same.
+// without a crash, the same whether the text comes whole or in small pieces, and
+// whatever was read must write out and read back the same.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "settings/Settings.h"
@@ -11,9 +14,21 @@ namespace {
 
 struct MemoryStorage : settings::SettingsStorage {
     std::string text;
-    bool ReadText(const std::string&, std::string& out) override {
-        out = text;
-        return true;
+    std::size_t pieceSize = std::string::npos;
+
+    struct Stream : settings::TextStream {
+        std::string text;
+        std::size_t pieceSize, pos = 0;
+        Stream(std::string t, std::size_t n) : text(std::move(t)), pieceSize(n) {}
+        bool Read(std::string& piece, std::string&) override {
+            const std::size_t n = std::min(pieceSize, text.size() - pos);
+            piece.assign(text, pos, n);
+            pos += n;
+            return true;
+        }
+    };
+    std::unique_ptr<settings::TextStream> OpenText(const std::string&, std::string&) override {
+        return std::make_unique<Stream>(text, pieceSize);
     }
     settings::WriteResult WriteText(const std::string&, const std::string& in) override {
         text = in;
@@ -40,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool complete = first.Status == settings::SettingsStatus::Complete;
     if (first.Status == settings::SettingsStatus::NoFile) std::abort();
     if (complete != (first.StoppedAt == settings::SettingsField::None)) std::abort();
+
+    // In pieces of a few bytes, so that line ends fall on every boundary.
+    storage.pieceSize = 1 + size % 7;
+    const settings::ReadResult pieces = settings::ReadSettings(storage, "Lumora.ini");
+    if (pieces.Status != first.Status || pieces.StoppedAt != first.StoppedAt || !Same(pieces.Record, first.Record))
+        std::abort();
+    storage.pieceSize = std::string::npos;
 
     // Values read never hold a line end, so the writer takes every record the reader
     // gives; an invalid flag is written as off.

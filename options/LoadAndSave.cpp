@@ -1,5 +1,6 @@
-// The options window and the settings file: the load sequence with its one silent
-// fallback, and SaveOptions behind both Accept buttons.
+// The options window and the settings file: the load sequence with its one fallback,
+// silent unless the file is there but cannot be read, and SaveOptions behind both Accept
+// buttons.
 #include "options/Options.h"
 
 #include "settings/Settings.h"
@@ -25,7 +26,17 @@ void Options::Form_Load() {
 
 bool Options::LoadSettings() {
     const settings::ReadResult read = settings::ReadSettings(storage_, host_.SettingsPath());
-    if (read.Status == settings::SettingsStatus::NoFile) return false;
+    if (read.Status == settings::SettingsStatus::NoFile) {
+        // A file that is there still holds the user's settings: saving the fallback's
+        // values over it unasked would lose them.
+        if (!read.Unreadable.empty()) {
+            askBeforeReplacing_ = true;
+            ReportFailure("The settings could not be read from " + host_.SettingsPath() + ".",
+                          read.Unreadable + "\n\nThe window opens with the settings it starts with; Accept asks "
+                                            "before it replaces that file.");
+        }
+        return false;
+    }
     const settings::Settings& s = read.Record;
     // A file cut short gives the fields before its missing line, and the entries read
     // into a list cut short, then the fallback.
@@ -78,6 +89,15 @@ void Options::LoadFallback() {
 
 void Options::SaveOptions() {
     if (Saved) return;
+    if (askBeforeReplacing_) {
+        if (!machine_.Dialog.AskYesNo(this,
+                                      host_.SettingsPath() + " could not be read when this window opened, so the "
+                                                       "settings it holds are not the ones shown here.\n\n"
+                                                       "Replace them with the settings shown here?",
+                                      MessageTitle))
+            return;
+        askBeforeReplacing_ = false;
+    }
     settings::Settings s;
     s.ModeCode = settings::ModeCodeOf(static_cast<settings::PictureMode>(Modes.Selected()));
     // The writer takes of these only what the mode uses.

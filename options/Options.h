@@ -129,7 +129,8 @@ public:
     // Procedures.
     // Writes the controls to the settings file, once: while Saved is true it does
     // nothing. When the file cannot be written the user is told why and Saved stays
-    // false, so every edit is still in the window for another try.
+    // false, so every edit is still in the window for another try. A file that was there
+    // but could not be read when the window loaded is replaced only when the user says so.
     void SaveOptions();
     // Shows the picture name in dir in the preview box, fitted into Frame2 and centred
     // there. A picture that cannot be loaded leaves the box empty, silently.
@@ -158,6 +159,9 @@ private:
     settings::SettingsStorage& storage_;
     // The drives Drive1 and Drive3 showed after their last change that went through.
     std::string drive1Shown_, drive3Shown_;
+    // The settings file was there but could not be read: the user has not yet agreed
+    // that Accept replaces it.
+    bool askBeforeReplacing_ = false;
 };
 
 }  // namespace options

@@ -1,11 +1,11 @@
 // The one reader and the one writer of "Lumora.ini": a fixed sequence of lines, one
 // value each, whose shape depends on the mode line. The reader never rejects a value;
-// it reports only a file that ends before a needed line.
+// it reports only a file that cannot be read and one that ends before a needed line.
 #include "settings/Settings.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <new>
 #include <string_view>
 
 namespace settings {
@@ -25,39 +25,55 @@ std::string ModeCodeOf(PictureMode mode) {
 
 namespace {
 
-// Hands out the lines of a file's text. CR LF, a lone CR and a lone LF each end a line;
-// the last line may have no line end at all.
+// Hands out the lines of a file's text as its pieces come in. CR LF, a lone CR and a lone
+// LF each end a line; the last line may have no line end at all. Only the line being read
+// is held, so a file of any size costs what its values take.
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : text_(text) {}
+    explicit LineReader(TextStream& in) : in_(in) {}
 
-    // The next line with its blanks trimmed; false when no characters are left.
+    // The next line with its blanks trimmed; false when no characters are left or
+    // reading failed (Failed() then says so).
     bool Next(std::string& value) {
-        if (pos_ >= text_.size()) return false;
-        std::size_t end = text_.find_first_of("\r\n", pos_);
-        if (end == std::string_view::npos) end = text_.size();
-        value.assign(Trim(text_.substr(pos_, end - pos_)));
-        pos_ = end;
-        if (pos_ < text_.size()) {
-            const bool crlf = text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n';
-            pos_ += crlf ? 2 : 1;
+        if (failed_) return false;
+        for (;;) {
+            std::size_t end = buffer_.find_first_of("\r\n", scanned_);
+            // A CR at the end of what has come may be the first half of CR LF.
+            if (end != std::string::npos && !(buffer_[end] == '\r' && end + 1 == buffer_.size() && !atEnd_)) {
+                value.assign(Trim(std::string_view(buffer_).substr(pos_, end - pos_)));
+                const bool crlf = buffer_[end] == '\r' && end + 1 < buffer_.size() && buffer_[end + 1] == '\n';
+                pos_ = scanned_ = end + (crlf ? 2 : 1);
+                return true;
+            }
+            if (atEnd_) {
+                if (pos_ >= buffer_.size()) return false;
+                value.assign(Trim(std::string_view(buffer_).substr(pos_)));
+                pos_ = scanned_ = buffer_.size();
+                return true;
+            }
+            scanned_ = end != std::string::npos ? end : buffer_.size();
+            if (!Fill()) return false;
         }
+    }
+
+    bool Failed() const { return failed_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    // Drops the lines already handed out and appends the next piece.
+    bool Fill() {
+        buffer_.erase(0, pos_);
+        scanned_ -= pos_;
+        pos_ = 0;
+        if (!in_.Read(piece_, reason_)) {
+            failed_ = atEnd_ = true;
+            return false;
+        }
+        if (piece_.empty()) atEnd_ = true;
+        buffer_.append(piece_);
         return true;
     }
 
-    // How many lines are left, counted without reading them.
-    std::size_t LinesLeft() const {
-        std::size_t n = 0;
-        for (std::size_t i = pos_; i < text_.size(); ++i) {
-            const char c = text_[i];
-            if (c == '\n' || (c == '\r' && (i + 1 == text_.size() || text_[i + 1] != '\n'))) ++n;
-        }
-        const char last = text_.empty() ? '\n' : text_.back();
-        if (pos_ < text_.size() && last != '\n' && last != '\r') ++n;
-        return n;
-    }
-
-private:
     static std::string_view Trim(std::string_view s) {
         const std::size_t first = s.find_first_not_of(" \t");
         if (first == std::string_view::npos) return {};
@@ -65,8 +81,14 @@ private:
         return s.substr(first, last - first + 1);
     }
 
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    TextStream& in_;
+    std::string buffer_;      // the text come in and not yet handed out, from pos_ on
+    std::string piece_;
+    std::size_t pos_ = 0;      // where the next line starts
+    std::size_t scanned_ = 0;  // up to here the line has no line end
+    bool atEnd_ = false;
+    bool failed_ = false;
+    std::string reason_;
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -123,8 +145,6 @@ bool ReadCountedList(LineReader& lines, std::vector<std::string>& list) {
     std::string value;
     if (!lines.Next(value)) return false;
     const std::size_t count = ParseCount(value);
-    // Room for the entries the file can still hold: a huge count reserves nothing more.
-    list.reserve(list.size() + std::min(count, lines.LinesLeft()));
     for (std::size_t i = 0; i < count; ++i) {
         if (!lines.Next(value)) return false;
         list.push_back(std::move(value));
@@ -162,11 +182,25 @@ SettingsField ReadLines(LineReader& lines, Settings& s) {
 
 ReadResult ReadSettings(SettingsStorage& storage, const std::string& path) {
     ReadResult result;
-    std::string text;
-    if (!storage.ReadText(path, text)) return result;  // NoFile, empty record
+    const std::unique_ptr<TextStream> text = storage.OpenText(path, result.Unreadable);
+    if (!text) return result;  // NoFile, empty record
+    result.Unreadable.clear();
 
-    LineReader lines(text);
-    result.StoppedAt = ReadLines(lines, result.Record);
+    // A file that cannot be read to its end is as good as one that cannot be read at all:
+    // what came before the failure is not taken.
+    auto unreadable = [&](std::string reason) {
+        result = ReadResult{};
+        result.Unreadable = reason.empty() ? "It could not be read." : std::move(reason);
+        return result;
+    };
+    try {
+        LineReader lines(*text);
+        result.StoppedAt = ReadLines(lines, result.Record);
+        if (lines.Failed()) return unreadable(lines.Reason());
+    } catch (const std::bad_alloc&) {
+        // Nothing else bounds what a file may make the lists hold.
+        return unreadable("There is not enough memory to read it.");
+    }
     result.Status = result.StoppedAt == SettingsField::None ? SettingsStatus::Complete
                                                              : SettingsStatus::Truncated;
     return result;

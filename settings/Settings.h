@@ -2,6 +2,7 @@
 // Settings holds its contents; ReadSettings and WriteSettings are its one reader and writer.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ struct ReadResult {
     Settings Record;
     SettingsStatus Status = SettingsStatus::NoFile;
     SettingsField StoppedAt = SettingsField::None;
+    // With NoFile: why a file that is there could not be read (locked by another program,
+    // access denied, a read error), in words. Empty when there is no file at all.
+    std::string Unreadable;
 };
 
 // The outcome of a save: it went through, or the reason it did not, in words.
@@ -57,13 +61,24 @@ struct WriteResult {
     explicit operator bool() const { return Ok; }
 };
 
+// A file opened for reading: its text, UTF-8, handed out a piece at a time, so that a file
+// of any size is read without holding all of it.
+class TextStream {
+public:
+    virtual ~TextStream() = default;
+    // Sets piece to the next part of the text: any length, a line may go on in the next
+    // piece; empty at the end of the text. False when reading failed, with reason set.
+    virtual bool Read(std::string& piece, std::string& reason) = 0;
+};
+
 // Where the file's text lives. Text is UTF-8; the Windows implementation converts from
 // and to the ANSI code page and replaces the file in one step.
 class SettingsStorage {
 public:
     virtual ~SettingsStorage() = default;
-    // False when the file cannot be opened for reading.
-    virtual bool ReadText(const std::string& path, std::string& text) = 0;
+    // The file, opened for reading; null when it cannot be opened. reason is then empty
+    // when there is no such file, and says why when a file is there but cannot be read.
+    virtual std::unique_ptr<TextStream> OpenText(const std::string& path, std::string& reason) = 0;
     // Replaces the file with text; on failure the previous file stays as it was, and the
     // result says why.
     virtual WriteResult WriteText(const std::string& path, const std::string& text) = 0;

@@ -159,6 +159,7 @@ TEST(DisplayShow, LoadFallbacks) {
         Log playList;
         bool music;
         Log captions;  // after the load, then two ticks
+        bool unreadable = false;  // the file is there but cannot be read
     } cases[] = {
         {"no settings file", {}, 0, {}, false, {"", "C:\\Work\\w1.jpg", "C:\\Work\\w2.jpg"}},
         {"cut short after a whole multi-directory list",
@@ -173,13 +174,18 @@ TEST(DisplayShow, LoadFallbacks) {
          true, {"", "C:\\e1.jpg", "C:\\e1.jpg"}},
         {"negative interval", Ini("0010", {"1", "C:\\e1.jpg"}, {}, "-5"), 2, {"C:\\e1.jpg"}, false,
          {"", "C:\\e1.jpg", "C:\\e1.jpg"}},
+        {"a settings file that is there but cannot be read: as none, silently",
+         Ini("0010", {"1", "C:\\e1.jpg"}, {"C:\\s1.mp3"}), 0, {}, false,
+         {"", "C:\\Work\\w1.jpg", "C:\\Work\\w2.jpg"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Show run;
         if (!c.ini.empty()) run.Settings(c.ini);
+        if (c.unreadable) run.storage.unreadable[FakeLumora::IniPath] = "Access is denied.";
         run.Run("/S");
         auto& form = run.Form();
+        EXPECT_TRUE(run.dialogs.messages.empty());
         EXPECT_EQ(form.Timer1.Interval(), 1000);
         EXPECT_TRUE(form.Timer1.Enabled());
         EXPECT_EQ(static_cast<int>(form.ShowMode), c.showMode);

@@ -1,5 +1,5 @@
-// Dialogs for the native tests: message boxes are logged, and input boxes answer from a
-// script (nothing: the user cancelled), each logged with its prompt and title.
+// Dialogs for the native tests: message boxes are logged, and questions and input boxes
+// answer from a script (No; nothing: the user cancelled), each logged with its title.
 #pragma once
 
 #include <deque>
@@ -13,9 +13,19 @@ struct FakeDialogs : toolkit::Dialogs {
     std::vector<std::string> messages;  // "title|text"
     std::vector<std::string> inputs;    // "title|prompt"
     std::deque<std::optional<std::string>> answers;
+    std::vector<std::string> questions;  // "title|text"
+    std::deque<bool> yesNo;              // the answers to the questions, Yes = true
+
 
     void ShowMessage(const toolkit::Form*, const std::string& text, const std::string& title) override {
         messages.push_back(title + "|" + text);
+    }
+    bool AskYesNo(const toolkit::Form*, const std::string& text, const std::string& title) override {
+        questions.push_back(title + "|" + text);
+        if (yesNo.empty()) return false;
+        const bool yes = yesNo.front();
+        yesNo.pop_front();
+        return yes;
     }
     std::optional<std::string> InputBox(const toolkit::Form*, const std::string& prompt,
                                         const std::string& title) override {

@@ -130,6 +130,7 @@ TEST(OptionsSettings, LoadingEachKindOfFileAndWhatAcceptThenWrites) {
         EXPECT_EQ(run.storage.writes, 0) << c.name;
 
         w.Command1.Click();
+        EXPECT_TRUE(run.dialogs.questions.empty()) << c.name;
         EXPECT_EQ(run.storage.files[OptionsRun::IniPath], Text(c.accepted)) << c.name;
         EXPECT_TRUE(w.Unloaded()) << c.name;
     }
@@ -230,6 +231,67 @@ TEST(OptionsSettings, AFailedSaveIsReportedAndTheWindowStaysOpenWithEveryEdit) {
     EXPECT_EQ(run.storage.files[OptionsRun::IniPath],
               Text({"0100", "1", "C:\\Pics", "1", "C:\\1.mp3", "900", "True", "True", "True"}));
     EXPECT_EQ(run.dialogs.messages.size(), 1u);
+}
+
+// Defaults saved unasked over a file that could not be read would lose what it holds.
+TEST(OptionsSettings, AFileThatIsThereButCannotBeReadIsReportedAndAcceptAsksBeforeReplacingIt) {
+    const std::string held = Text({"0001", "1", "C:\\1.mp3", "900", "True", "True", "True"});
+    const std::string question = "Lumora|C:\\Saver\\Lumora.ini could not be read when this window opened, so the "
+                                 "settings it holds are not the ones shown here.\n\nReplace them with the "
+                                 "settings shown here?";
+    struct Case {
+        const char* name;
+        std::function<void(FakeSettingsStorage&)> spoil, mend;
+        std::string reason;
+    } cases[] = {
+        {"locked by another program",
+         [](FakeSettingsStorage& s) {
+             s.unreadable[OptionsRun::IniPath] =
+                 "The process cannot access the file because it is being used by another process.";
+         },
+         [](FakeSettingsStorage& s) { s.unreadable.clear(); },
+         "The process cannot access the file because it is being used by another process."},
+        {"a read error partway",
+         [](FakeSettingsStorage& s) {
+             s.pieceSize = 8;
+             s.failReadAt = 16;
+         },
+         [](FakeSettingsStorage& s) { s.failReadAt = std::string::npos; }, "The device is not ready."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptionsRun run;
+        run.storage.files[OptionsRun::IniPath] = held;
+        c.spoil(run.storage);
+        options::Options& w = run.Open();
+        EXPECT_EQ(run.dialogs.messages,
+                  Strings{"Lumora|The settings could not be read from C:\\Saver\\Lumora.ini.\n\n" + c.reason +
+                          "\n\nThe window opens with the settings it starts with; Accept asks before it "
+                          "replaces that file."});
+        EXPECT_EQ(Describe(Read(w)), Describe(Fallback()));
+        c.mend(run.storage);
+
+        // No: nothing is written and the window stays.
+        w.Command1.Click();
+        EXPECT_EQ(run.dialogs.questions, Strings{question});
+        EXPECT_EQ(run.storage.writes, 0);
+        EXPECT_FALSE(w.Saved);
+        EXPECT_FALSE(w.Unloaded());
+        EXPECT_EQ(run.storage.files[OptionsRun::IniPath], held);
+
+        // Yes, but the save fails: asked once, the next Accept saves without asking again.
+        run.dialogs.yesNo = {true};
+        run.storage.failWrites = true;
+        w.Command3.Click();
+        EXPECT_EQ(run.dialogs.questions.size(), 2u);
+        EXPECT_EQ(run.dialogs.messages.size(), 2u);
+        EXPECT_FALSE(w.Unloaded());
+        run.storage.failWrites = false;
+        w.Command3.Click();
+        EXPECT_EQ(run.dialogs.questions.size(), 2u);
+        EXPECT_TRUE(w.Unloaded());
+        EXPECT_EQ(run.storage.files[OptionsRun::IniPath], Text({"1000", "", "0", "1000", "True", "True", "True"}));
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the round trip.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -75,9 +77,10 @@ Settings Record(std::string mode, std::string dir, std::vector<std::string> pict
     return s;
 }
 
-ReadResult ReadText(const std::string& text) {
+ReadResult ReadText(const std::string& text, std::size_t pieceSize = 1 << 16) {
     FakeSettingsStorage storage;
     storage.files[kPath] = text;
+    storage.pieceSize = pieceSize;
     return settings::ReadSettings(storage, kPath);
 }
 
@@ -162,6 +165,86 @@ TEST(ReadSettings, MissingFileGivesNoFileAndAnEmptyRecord) {
     const ReadResult r = settings::ReadSettings(storage, kPath);
     EXPECT_EQ(Name(r.Status), "NoFile");
     EXPECT_EQ(Describe(r.Record), Describe(Record("", "", {}, {}, "")));
+    EXPECT_EQ(r.Unreadable, "");
+}
+
+// Throws where a file too large for memory would.
+struct ExhaustingStorage : FakeSettingsStorage {
+    struct Stream : settings::TextStream {
+        bool first = true;
+        bool Read(std::string& piece, std::string&) override {
+            if (!first) throw std::bad_alloc();
+            first = false;
+            piece = "0010\r\n99999999\r\nC:\\a.jpg\r\n";
+            return true;
+        }
+    };
+    std::unique_ptr<settings::TextStream> OpenText(const std::string&, std::string&) override {
+        return std::make_unique<Stream>();
+    }
+};
+
+TEST(ReadSettings, AFileThatIsThereButCannotBeReadIsNoFileWithTheReason) {
+    const std::string whole = "0001\r\n2\r\nC:\\a.mp3\r\nC:\\b.mp3\r\n500\r\nTrue\r\nTrue\r\nTrue\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(FakeSettingsStorage&)> arrange;
+        std::string reason;
+    } cases[] = {
+        {"it cannot be opened",
+         [](FakeSettingsStorage& s) {
+             s.unreadable[kPath] = "The process cannot access the file because it is being used by another process.";
+         },
+         "The process cannot access the file because it is being used by another process."},
+        {"reading fails at the start", [](FakeSettingsStorage& s) { s.failReadAt = 0; }, "The device is not ready."},
+        {"reading fails in the song list: nothing read before is kept",
+         [](FakeSettingsStorage& s) {
+             s.pieceSize = 4;
+             s.failReadAt = 20;
+         },
+         "The device is not ready."},
+        {"a failure without words",
+         [](FakeSettingsStorage& s) {
+             s.failReadAt = 8;
+             s.readFailure.clear();
+         },
+         "It could not be read."},
+    };
+    for (const Case& c : cases) {
+        FakeSettingsStorage storage;
+        storage.files[kPath] = whole;
+        c.arrange(storage);
+        const ReadResult r = settings::ReadSettings(storage, kPath);
+        EXPECT_EQ(Name(r.Status), "NoFile") << c.name;
+        EXPECT_EQ(Name(r.StoppedAt), "None") << c.name;
+        EXPECT_EQ(Describe(r.Record), Describe(Record("", "", {}, {}, ""))) << c.name;
+        EXPECT_EQ(r.Unreadable, c.reason) << c.name;
+    }
+
+    ExhaustingStorage exhausting;
+    const ReadResult r = settings::ReadSettings(exhausting, kPath);
+    EXPECT_EQ(Name(r.Status), "NoFile");
+    EXPECT_EQ(Describe(r.Record), Describe(Record("", "", {}, {}, "")));
+    EXPECT_EQ(r.Unreadable, "There is not enough memory to read it.");
+}
+
+TEST(ReadSettings, ReadsAFileOf20MegabytesWhole) {
+    // Some 540,000 pictures of a usual path length and 1,000 songs after them.
+    std::string text = "0010\r\n540000\r\n";
+    for (int i = 0; i < 540000; ++i) text += "D:\\Photos\\2019\\Summer\\IMG_" + std::to_string(1000000 + i) + ".jpg\r\n";
+    text += "1000\r\n";
+    for (int i = 0; i < 1000; ++i) text += "E:\\Music\\" + std::to_string(i) + ".mp3\r\n";
+    text += "2000\r\nTrue\r\nFalse\r\nTrue\r\n";
+    ASSERT_GT(text.size(), 20u << 20);
+
+    const ReadResult r = ReadText(text);
+    EXPECT_EQ(Name(r.Status), "Complete");
+    ASSERT_EQ(r.Record.PictureList.size(), 540000u);
+    EXPECT_EQ(r.Record.PictureList.back(), "D:\\Photos\\2019\\Summer\\IMG_1539999.jpg");
+    ASSERT_EQ(r.Record.SongList.size(), 1000u);
+    EXPECT_EQ(r.Record.SongList.back(), "E:\\Music\\999.mp3");
+    EXPECT_EQ(r.Record.DurationText, "2000");
+    EXPECT_EQ(Name(r.Record.BmpFlag), "On");
 }
 
 struct ReadCase {
@@ -172,11 +255,17 @@ struct ReadCase {
     Settings record;
 };
 
+// Whole, and in pieces of one to three bytes, so that every line end also falls on the
+// boundary between two pieces (a CR LF split in two among them).
 void ExpectReads(const ReadCase& c) {
-    const ReadResult r = ReadText(c.text);
-    EXPECT_EQ(Name(r.Status), Name(c.status)) << c.name;
-    EXPECT_EQ(Name(r.StoppedAt), Name(c.stoppedAt)) << c.name;
-    EXPECT_EQ(Describe(r.Record), Describe(c.record)) << c.name;
+    for (std::size_t piece : {std::size_t{1} << 16, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        const ReadResult r = ReadText(c.text, piece);
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        EXPECT_EQ(Name(r.Status), Name(c.status)) << c.name;
+        EXPECT_EQ(Name(r.StoppedAt), Name(c.stoppedAt)) << c.name;
+        EXPECT_EQ(Describe(r.Record), Describe(c.record)) << c.name;
+        EXPECT_EQ(r.Unreadable, "") << c.name;
+    }
 }
 
 constexpr SettingsStatus Complete = SettingsStatus::Complete;

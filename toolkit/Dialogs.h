@@ -1,5 +1,5 @@
-// The modal dialogs a window may show: a message box with an OK button only, and an
-// input box. Each returns only when the user has closed it; the handler that asked waits.
+// The modal dialogs a window may show: a message box with an OK button only, a question
+// with Yes and No, and an input box. Each returns only when the user has closed it; the handler that asked waits.
 #pragma once
 
 #include <optional>
@@ -14,6 +14,9 @@ public:
     virtual ~Dialogs() = default;
     // A message box over owner (null: no owner) with the text, the title and OK.
     virtual void ShowMessage(const Form* owner, const std::string& text, const std::string& title) = 0;
+    // A message box over owner with the text, the title, Yes and No, No the default: true
+    // when the user chose Yes.
+    virtual bool AskYesNo(const Form* owner, const std::string& text, const std::string& title) = 0;
     // An input box with a prompt, a title and an empty field, at the system's default place.
     // The text typed when the user chose OK; nothing when the user cancelled.
     virtual std::optional<std::string> InputBox(const Form* owner, const std::string& prompt,

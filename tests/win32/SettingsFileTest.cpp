@@ -1,11 +1,12 @@
 // The settings storage against the real file system: missing, read-only, locked and
-// oversized files, a directory in the file's place, ANSI and UTF-8 text, and saves
-// that fail before or halfway through writing.
+// large files, a directory in the file's place, ANSI and UTF-8 text, saves that fail
+// before or halfway through writing, and the temporary file a killed save leaves.
 #include <windows.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,24 @@ protected:
         DWORD written = 0;
         ASSERT_TRUE(WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
         ASSERT_EQ(written, bytes.size());
+    }
+
+    // The file's whole text through the storage; nothing when it cannot be opened or read,
+    // and reason then says why (empty: there is no file).
+    std::optional<std::string> ReadAll(const std::string& path, std::string* reason = nullptr) {
+        std::string why;
+        std::unique_ptr<settings::TextStream> stream = storage_.OpenText(path, why);
+        if (reason) *reason = why;
+        if (!stream) return std::nullopt;
+        std::string text, piece;
+        do {
+            if (!stream->Read(piece, why)) {
+                if (reason) *reason = why;
+                return std::nullopt;
+            }
+            text += piece;
+        } while (!piece.empty());
+        return text;
     }
 
     std::string Bytes(const std::wstring& name = L"Lumora.ini") const {
@@ -85,11 +104,14 @@ settings::Settings SampleRecord() {
 }
 
 TEST_F(SettingsFileTest, AMissingFileOrDirectoryReadsAsNoFile) {
-    std::string text = "unchanged";
-    EXPECT_FALSE(storage_.ReadText(Path(), text));
-    EXPECT_EQ(text, "unchanged");
-    EXPECT_EQ(settings::ReadSettings(storage_, Path()).Status, settings::SettingsStatus::NoFile);
-    EXPECT_FALSE(storage_.ReadText(Path(L"missing\\Lumora.ini"), text));
+    for (const std::string& path : {Path(), Path(L"missing\\Lumora.ini")}) {
+        std::string reason = "unchanged";
+        EXPECT_FALSE(ReadAll(path, &reason)) << path;
+        EXPECT_EQ(reason, "") << path;
+        const settings::ReadResult r = settings::ReadSettings(storage_, path);
+        EXPECT_EQ(r.Status, settings::SettingsStatus::NoFile) << path;
+        EXPECT_EQ(r.Unreadable, "") << path;
+    }
 }
 
 TEST_F(SettingsFileTest, ASaveIntoAMissingDirectoryFails) {
@@ -129,9 +151,9 @@ TEST_F(SettingsFileTest, AFileLockedByAnotherHandleNeitherReadsNorIsReplaced) {
         win32::ScopedFile lock(CreateFileW(Full(L"Lumora.ini").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                            nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(lock);
-        std::string text;
-        EXPECT_FALSE(storage_.ReadText(Path(), text));
-        EXPECT_EQ(settings::ReadSettings(storage_, Path()).Status, settings::SettingsStatus::NoFile);
+        const settings::ReadResult r = settings::ReadSettings(storage_, Path());
+        EXPECT_EQ(r.Status, settings::SettingsStatus::NoFile);
+        EXPECT_EQ(r.Unreadable, win32::ErrorText(ERROR_SHARING_VIOLATION));
         const settings::WriteResult saved = settings::WriteSettings(storage_, Path(), SampleRecord());
         EXPECT_FALSE(saved);
         // Windows reports the lock as a sharing violation, Wine 8 as access denied.
@@ -144,9 +166,9 @@ TEST_F(SettingsFileTest, AFileLockedByAnotherHandleNeitherReadsNorIsReplaced) {
 
 TEST_F(SettingsFileTest, ADirectoryInTheFilesPlaceIsNoFileAndStays) {
     ASSERT_TRUE(CreateDirectoryW(Full(L"Lumora.ini").c_str(), nullptr));
-    std::string text;
-    EXPECT_FALSE(storage_.ReadText(Path(), text));
-    EXPECT_EQ(settings::ReadSettings(storage_, Path()).Status, settings::SettingsStatus::NoFile);
+    const settings::ReadResult r = settings::ReadSettings(storage_, Path());
+    EXPECT_EQ(r.Status, settings::SettingsStatus::NoFile);
+    EXPECT_EQ(r.Unreadable, "");
     const settings::WriteResult saved = settings::WriteSettings(storage_, Path(), SampleRecord());
     EXPECT_FALSE(saved);
     EXPECT_EQ(saved.Reason, win32::ErrorText(ERROR_ACCESS_DENIED));
@@ -196,9 +218,7 @@ TEST_F(SettingsFileTest, DecodesUtf8OrTheAnsiCodePage) {
     for (const auto& c : cases) {
         if (c.ansi && !WesternAnsi()) continue;
         Put(c.bytes);
-        std::string text;
-        ASSERT_TRUE(storage_.ReadText(Path(), text)) << c.name;
-        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(ReadAll(Path()), c.text) << c.name;
     }
 }
 
@@ -221,16 +241,25 @@ TEST_F(SettingsFileTest, WritesAnsiWhenItHoldsEveryCharacterOtherwiseUtf8) {
     for (const auto& c : cases) {
         ASSERT_TRUE(storage_.WriteText(Path(), c.text)) << c.name;
         EXPECT_EQ(Bytes(), c.bytes) << c.name;
-        std::string back;
-        ASSERT_TRUE(storage_.ReadText(Path(), back)) << c.name;
-        EXPECT_EQ(back, c.text) << c.name;
+        EXPECT_EQ(ReadAll(Path()), c.text) << c.name;
     }
 }
 
-TEST_F(SettingsFileTest, ReadsAtMostTheLimitAndWritesNoMore) {
-    const std::size_t limit = WinSettingsStorage::MaxFileBytes;
+TEST_F(SettingsFileTest, ReadsAndWritesAFileOfAnySizeWhole) {
+    // 400,000 pictures of a usual path length: some 22 MB.
+    settings::Settings big = SampleRecord();
+    big.PictureList.clear();
+    for (int i = 0; i < 400000; ++i)
+        big.PictureList.push_back("C:\\Users\\Someone\\Pictures\\Holiday 2019\\IMG_" + std::to_string(1000000 + i) + ".jpg");
+    ASSERT_TRUE(settings::WriteSettings(storage_, Path(), big));
+    EXPECT_GT(Bytes().size(), 20u << 20);
+    settings::ReadResult r = settings::ReadSettings(storage_, Path());
+    EXPECT_EQ(r.Status, settings::SettingsStatus::Complete);
+    EXPECT_EQ(r.Record.PictureList, big.PictureList);
+    EXPECT_EQ(r.Record.SongList, big.SongList);
+    EXPECT_EQ(r.Record.BmpFlag, settings::Flag::On);
 
-    // A single 50 MB line of NUL bytes: nothing fits whole, so no line is read.
+    // A single 50 MB line of NUL bytes is one value: no mode code, and the song count missing.
     {
         win32::ScopedFile f(CreateFileW(Full(L"Lumora.ini").c_str(), GENERIC_WRITE, 0, nullptr,
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -240,29 +269,87 @@ TEST_F(SettingsFileTest, ReadsAtMostTheLimitAndWritesNoMore) {
         ASSERT_TRUE(SetFilePointerEx(f.Get(), size, nullptr, FILE_BEGIN));
         ASSERT_TRUE(SetEndOfFile(f.Get()));
     }
-    settings::ReadResult r = settings::ReadSettings(storage_, Path());
+    r = settings::ReadSettings(storage_, Path());
     EXPECT_EQ(r.Status, settings::SettingsStatus::Truncated);
-    EXPECT_EQ(r.StoppedAt, settings::SettingsField::ModeCode);
+    EXPECT_EQ(r.StoppedAt, settings::SettingsField::SongList);
+    EXPECT_EQ(r.Record.ModeCode, "");
+}
 
-    // Lines across the limit: those that fit whole are read.
-    const std::string line = std::string(997, 'p') + "\r\n";  // 999 bytes, no divisor of the limit
-    std::string big = "0010\r\n999999\r\n";
-    while (big.size() <= limit) big += line;
-    Put(big);
-    std::string text;
-    ASSERT_TRUE(storage_.ReadText(Path(), text));
-    EXPECT_LE(text.size(), limit);
-    EXPECT_GT(text.size(), limit - line.size());
-    EXPECT_EQ(text, big.substr(0, text.size()));
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+TEST_F(SettingsFileTest, TellsTheEncodingFromTheWholeFileAcrossItsBlocks) {
+    if (!WesternAnsi()) GTEST_SKIP() << "ANSI code page " << GetACP();
+    // Lines enough to fill more than two of the reader's 1 MiB blocks.
+    const std::string filler = std::string(3 << 20, 'x') + "\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"an e acute in UTF-8 cut by the end of the first block",
+         std::string((1 << 20) - 1, 'a') + "\xC3\xA9\r\n" + filler,
+         std::string((1 << 20) - 1, 'a') + "\xC3\xA9\r\n" + filler},
+        {"UTF-8 at the start, an ANSI byte after the first block: all of it is ANSI",
+         "C:\\\xC3\xA9\r\n" + filler + "C:\\caf\xE9\r\n",
+         "C:\\\xC3\x83\xC2\xA9\r\n" + filler + "C:\\caf\xC3\xA9\r\n"},
+        {"ANSI lines longer than a block", "\xE9" + filler + "\xE9" + filler + "\xE9",
+         "\xC3\xA9" + filler + "\xC3\xA9" + filler + "\xC3\xA9"},
+        {"a lead byte as the very last byte", filler + "\xC3", filler + "\xC3\x83"},
+    };
+    for (const Case& c : cases) {
+        Put(c.bytes);
+        const std::optional<std::string> text = ReadAll(Path());
+        ASSERT_TRUE(text) << c.name;
+        EXPECT_TRUE(*text == c.text) << c.name << ": " << text->size() << " bytes, not " << c.text.size();
+    }
+}
 
-    // A text the reader would not read whole is not written.
-    Put(kOld);
-    const settings::WriteResult saved = storage_.WriteText(Path(), big);
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(saved.Reason, "The settings take more than 8 MB, more than the file may hold.");
-    EXPECT_EQ(Bytes(), kOld);
-    EXPECT_EQ(Names(), kOnlyTheFile);
+// Fails its nth read of the file, as a damaged disk would.
+class FailingReadStorage : public WinSettingsStorage {
+public:
+    explicit FailingReadStorage(int failAt) : failAt_(failAt) {}
+
+protected:
+    bool ReadBytes(void* file, char* data, std::size_t size, std::size_t& got) override {
+        if (++reads_ == failAt_) {
+            SetLastError(ERROR_CRC);
+            return false;
+        }
+        return WinSettingsStorage::ReadBytes(file, data, size, got);
+    }
+
+private:
+    int failAt_, reads_ = 0;
+};
+
+TEST_F(SettingsFileTest, AReadErrorMakesTheFileUnreadableWithTheSystemsWords) {
+    // Four blocks and the end: the file is read through once to tell its encoding, then
+    // again for its lines.
+    Put("0001\r\n0\r\n" + std::string(3 << 20, '1') + "\r\nTrue\r\nTrue\r\nTrue\r\n");
+    for (int failAt : {1, 3, 6, 8}) {
+        FailingReadStorage failing(failAt);
+        const settings::ReadResult r = settings::ReadSettings(failing, Path());
+        EXPECT_EQ(r.Status, settings::SettingsStatus::NoFile) << failAt;
+        EXPECT_EQ(r.Unreadable, win32::ErrorText(ERROR_CRC)) << failAt;
+        EXPECT_TRUE(r.Record.DurationText.empty()) << failAt;
+    }
+    FailingReadStorage sound(0);
+    EXPECT_EQ(settings::ReadSettings(sound, Path()).Status, settings::SettingsStatus::Complete);
+}
+
+TEST_F(SettingsFileTest, TheTemporaryFileOfAKilledSaveIsRemovedByTheNextSave) {
+    struct Case {
+        const char* name;
+        bool readOnly;  // the next save fails
+    } cases[] = {{"a save that goes through", false}, {"a save that fails", true}};
+    for (const Case& c : cases) {
+        Put(kOld);
+        SetFileAttributesW(Full(L"Lumora.ini").c_str(), c.readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
+        Put("0010\r\n2\r\nC:\\Pics\\a, b.j", L"Lumora.ini.tmp");  // cut off halfway
+        const settings::WriteResult saved = settings::WriteSettings(storage_, Path(), SampleRecord());
+        EXPECT_EQ(static_cast<bool>(saved), !c.readOnly) << c.name;
+        EXPECT_EQ(Names(), kOnlyTheFile) << c.name;
+        EXPECT_EQ(Bytes() == kOld, c.readOnly) << c.name;
+        SetFileAttributesW(Full(L"Lumora.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 }  // namespace

@@ -120,6 +120,11 @@ void WinDialogs::ShowMessage(const toolkit::Form* owner, const std::string& text
     MessageBoxW(OwnerWindow(owner), Widen(text).c_str(), Widen(title).c_str(), MB_OK);
 }
 
+bool WinDialogs::AskYesNo(const toolkit::Form* owner, const std::string& text, const std::string& title) {
+    return MessageBoxW(OwnerWindow(owner), Widen(text).c_str(), Widen(title).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 std::optional<std::string> WinDialogs::InputBox(const toolkit::Form* owner, const std::string& prompt,
                                                 const std::string& title) {
     // The prompt on the left, OK and Cancel on the right, the field along the bottom.

@@ -1,4 +1,4 @@
-// The toolkit's modal dialogs on Windows: MessageBoxW, and an input box made from a dialog
+// The toolkit's modal dialogs on Windows: MessageBoxW for messages and questions, and an input box made from a dialog
 // template built in memory.
 #pragma once
 
@@ -9,6 +9,7 @@ namespace win32 {
 class WinDialogs : public toolkit::Dialogs {
 public:
     void ShowMessage(const toolkit::Form* owner, const std::string& text, const std::string& title) override;
+    bool AskYesNo(const toolkit::Form* owner, const std::string& text, const std::string& title) override;
     std::optional<std::string> InputBox(const toolkit::Form* owner, const std::string& prompt,
                                         const std::string& title) override;
 };

@@ -1,11 +1,14 @@
 // Reads and replaces Lumora.ini. A file is UTF-8 when its bytes are valid UTF-8 and in
-// the ANSI code page otherwise, so files of any ANSI writer still read; a save goes to a
-// temporary file beside the target that then replaces it in one step.
+// the ANSI code page otherwise, so files of any ANSI writer still read: the file is read
+// once to tell which, then again piece by piece for the reader. A save goes to a temporary
+// file beside the target that then replaces it in one step.
 #include "win32/platform/WinSettingsStorage.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string_view>
 
 #include "win32/platform/WinFileSystem.h"
@@ -66,16 +69,95 @@ bool Encode(const std::string& text, std::string& bytes) {
     return true;
 }
 
-// The file's bytes as UTF-8. A UTF-8 byte-order mark, which an editor may have added,
-// is not part of the first line.
-bool Decode(std::string_view bytes, std::string& text) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (IsValidUtf8(bytes)) {
-        text.assign(bytes);
-        return true;
-    }
-    return CodePageToUtf8(CP_ACP, bytes, text);
+// The bytes the file is read in at a time.
+constexpr DWORD kBlockBytes = 1 << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Replaces its argument with the file's next bytes, empty at its end; false on a read
+// error, with the thread's last error set.
+using BlockReader = std::function<bool(std::string&)>;
+
+// Where a UTF-8 sequence that the end of bytes may cut short begins; the size when none.
+std::size_t Utf8Tail(std::string_view bytes) {
+    std::size_t k = bytes.size();
+    while (k > 0 && bytes.size() - k < 3 && (static_cast<unsigned char>(bytes[k - 1]) & 0xC0) == 0x80) --k;
+    if (k > 0 && static_cast<unsigned char>(bytes[k - 1]) >= 0xC0) return k - 1;
+    return bytes.size();
 }
+
+enum class Encoding { Utf8, Ansi };
+
+// Reads the open file through to tell its encoding, then goes back to its start. False
+// on a read error.
+bool TellEncoding(HANDLE file, const BlockReader& readBlock, Encoding& encoding) {
+    encoding = Encoding::Utf8;
+    std::string bytes, block;
+    do {
+        if (!readBlock(block)) return false;
+        bytes += block;
+        // A sequence cut by the end of the block is checked with the next one.
+        const std::size_t whole = block.empty() ? bytes.size() : Utf8Tail(bytes);
+        if (!IsValidUtf8(std::string_view(bytes).substr(0, whole))) {
+            encoding = Encoding::Ansi;
+            break;
+        }
+        bytes.erase(0, whole);
+    } while (!block.empty());
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != 0;
+}
+
+// The file's text as UTF-8, a piece at a time. A UTF-8 byte-order mark, which an editor
+// may have added, is not part of the first line.
+class FileText : public settings::TextStream {
+public:
+    FileText(ScopedFile file, BlockReader readBlock, Encoding encoding)
+        : file_(std::move(file)), readBlock_(std::move(readBlock)), encoding_(encoding) {}
+
+    bool Read(std::string& piece, std::string& reason) override {
+        for (;;) {
+            if (!readBlock_(block_)) {
+                reason = ErrorText(GetLastError());
+                return false;
+            }
+            const bool end = block_.empty();
+            pending_ += block_;
+            if (!started_) {
+                if (pending_.size() < kByteOrderMark.size() && !end) continue;
+                if (std::string_view(pending_).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+                    pending_.erase(0, kByteOrderMark.size());
+                started_ = true;
+            }
+            // ANSI bytes are converted up to the last line end: a line end is never part
+            // of a multi-byte character in any ANSI code page. What was left over from
+            // the blocks before holds none, so only the new block is searched.
+            std::size_t whole = pending_.size();
+            if (encoding_ == Encoding::Ansi && !end) {
+                const std::size_t from = pending_.size() - std::min(block_.size(), pending_.size());
+                const std::size_t last = std::string_view(pending_).substr(from).find_last_of("\r\n");
+                whole = last == std::string_view::npos ? 0 : from + last + 1;
+            }
+            if (whole == 0 && !end) continue;  // an empty piece would mean the end
+
+            const std::string_view part = std::string_view(pending_).substr(0, whole);
+            if (encoding_ == Encoding::Utf8 || part.empty()) {
+                piece.assign(part);
+            } else if (!CodePageToUtf8(CP_ACP, part, piece)) {
+                reason = "Its text is not in the system's code page.";
+                return false;
+            }
+            pending_.erase(0, whole);
+            return true;
+        }
+    }
+
+private:
+    ScopedFile file_;
+    BlockReader readBlock_;
+    Encoding encoding_;
+    bool started_ = false;
+    std::string block_, pending_;
+};
 
 // Removes the temporary file when the save does not get as far as moving it into place.
 class TemporaryFile {
@@ -97,34 +179,32 @@ private:
 
 }  // namespace
 
-bool WinSettingsStorage::ReadText(const std::string& path, std::string& text) {
-    // A directory cannot be opened this way, so a directory named Lumora.ini is no file.
-    ScopedFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return false;
-
-    // One byte past the limit tells whether the file is longer than that.
-    const size_t limit = MaxFileBytes + 1;
-    std::string bytes;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file.Get(), &size) && size.QuadPart >= 0)
-        bytes.reserve(static_cast<size_t>(std::min<LONGLONG>(size.QuadPart, limit)));
-    while (bytes.size() < limit) {
-        const size_t have = bytes.size();
-        const size_t want = std::min<size_t>(limit - have, 1 << 16);
-        bytes.resize(have + want);
-        DWORD got = 0;
-        if (!ReadFile(file.Get(), &bytes[have], static_cast<DWORD>(want), &got, nullptr)) return false;
-        bytes.resize(have + got);
-        if (got == 0) break;
+std::unique_ptr<settings::TextStream> WinSettingsStorage::OpenText(const std::string& path, std::string& reason) {
+    const std::wstring wide = Widen(path);
+    ScopedFile file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        // A directory cannot be opened this way, so a directory named Lumora.ini is no file.
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        const bool none = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                          (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+        if (!none) reason = ErrorText(error);
+        return nullptr;
     }
-    if (bytes.size() > MaxFileBytes) {
-        // Keep the lines that fit whole; a line end is never part of a multi-byte
-        // character in UTF-8 or in any ANSI code page.
-        const size_t lastEnd = bytes.find_last_of("\r\n", MaxFileBytes - 1);
-        bytes.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    BlockReader readBlock = [this, handle = file.Get()](std::string& block) {
+        block.resize(kBlockBytes);
+        std::size_t got = 0;
+        const bool ok = ReadBytes(handle, block.data(), block.size(), got);
+        block.resize(ok ? got : 0);
+        return ok;
+    };
+    Encoding encoding = Encoding::Utf8;
+    if (!TellEncoding(file.Get(), readBlock, encoding)) {
+        reason = ErrorText(GetLastError());
+        return nullptr;
     }
-    return Decode(bytes, text);
+    return std::make_unique<FileText>(std::move(file), std::move(readBlock), encoding);
 }
 
 settings::WriteResult WinSettingsStorage::WriteText(const std::string& path, const std::string& text) {
@@ -132,21 +212,22 @@ settings::WriteResult WinSettingsStorage::WriteText(const std::string& path, con
     // The system's words for the error of the call that just failed.
     auto systemFailure = [] { return WriteResult::Failed(ErrorText(GetLastError())); };
 
+    const std::wstring target = Widen(path);
+    // A save killed halfway leaves its temporary file; it is of no use to anyone now.
+    TemporaryFile temp(target + L".tmp");
+    DeleteFileW(temp.Path());
+
     std::string bytes;
     if (!Encode(text, bytes)) return WriteResult::Failed("The settings hold text that is not valid UTF-8.");
-    if (bytes.size() > MaxFileBytes)
-        return WriteResult::Failed("The settings take more than " + std::to_string(MaxFileBytes >> 20) +
-                                   " MB, more than the file may hold.");
 
-    const std::wstring target = Widen(path);
     // Windows refuses to replace a read-only file; Wine 8 replaces it anyway, so the
     // attribute is checked here and a read-only file stays as it is everywhere.
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return WriteResult::Failed("The file is read-only.");
 
-    // Declared before the handle, so the handle is closed before the file is removed.
-    TemporaryFile temp(target + L".tmp");
+    // The temporary file is declared before the handle, so the handle is closed before the
+    // file is removed.
     ScopedFile file(CreateFileW(temp.Path(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return systemFailure();
@@ -159,6 +240,14 @@ settings::WriteResult WinSettingsStorage::WriteText(const std::string& path, con
         return systemFailure();
     temp.Disarm();
     return {};
+}
+
+bool WinSettingsStorage::ReadBytes(void* file, char* data, std::size_t size, std::size_t& got) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, kBlockBytes));
+    DWORD n = 0;
+    const bool ok = ReadFile(static_cast<HANDLE>(file), data, want, &n, nullptr) != 0;
+    got = n;
+    return ok;
 }
 
 bool WinSettingsStorage::WriteBytes(void* file, const char* data, std::size_t size) {

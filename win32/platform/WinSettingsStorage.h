@@ -1,9 +1,11 @@
-// Lumora.ini on the real file system. Reading decodes UTF-8 or the ANSI code page;
-// writing picks the ANSI code page when it holds every character, and replaces the
-// file in one step so that a failed save leaves the previous file as it was.
+// Lumora.ini on the real file system. Reading decodes UTF-8 or the ANSI code page, a
+// piece at a time, whatever the file's size; writing picks the ANSI code page when it
+// holds every character, and replaces the file in one step so that a failed save leaves
+// the previous file as it was.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "settings/Settings.h"
@@ -12,21 +14,19 @@ namespace win32 {
 
 class WinSettingsStorage : public settings::SettingsStorage {
 public:
-    // The most bytes of a file that are read, and the largest file that is written.
-    // 8 MiB holds some 30,000 paths of full length or 80,000 of usual length. Reading
-    // stops there, so any input (a huge single line, binary data) costs bounded
-    // memory: under 300 MB even for a file of nothing but line ends under a huge
-    // count, each of which becomes an empty list entry. A longer file is read up to its last
-    // line end within the limit, and a longer text is not written, so that every
-    // file this storage saves also reads back whole.
-    static constexpr std::size_t MaxFileBytes = std::size_t{8} << 20;
-
-    bool ReadText(const std::string& path, std::string& text) override;
+    // No file, or a directory in its place, is no file; a file that cannot be opened or
+    // read is reported with the system's words for why. The stream reads through this
+    // storage, which must outlive it.
+    std::unique_ptr<settings::TextStream> OpenText(const std::string& path, std::string& reason) override;
     // A failure's reason is the system's words for the call that failed, or says that the
-    // file is read-only or the text too long.
+    // file is read-only. A temporary file an earlier save left behind is removed first.
     settings::WriteResult WriteText(const std::string& path, const std::string& text) override;
 
 protected:
+    // Reads up to size bytes of the open file (a Windows file handle) into data and sets
+    // got, 0 at its end; on failure the thread's last error says why. A test overrides it
+    // to make a read fail partway.
+    virtual bool ReadBytes(void* file, char* data, std::size_t size, std::size_t& got);
     // Writes all of the file's bytes to the open temporary file (a Windows file
     // handle); on failure the thread's last error says why. A test overrides it to make
     // a save fail halfway.

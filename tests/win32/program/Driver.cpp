@@ -282,14 +282,10 @@ std::string MessageBoxText(HWND box) {
     return longest;
 }
 
-bool DismissMessageBox(HWND box) {
-    int id = IDOK;
-    HWND button = GetDlgItem(box, IDOK);
-    if (!button) {
-        id = IDCANCEL;
-        button = GetDlgItem(box, IDCANCEL);
-    }
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+bool DismissMessageBox(HWND box) { return AnswerMessageBox(box, GetDlgItem(box, IDOK) ? IDOK : IDCANCEL); }
+
+bool AnswerMessageBox(HWND box, int id) {
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
     return WaitUntil([&] { return !IsWindow(box); }, Millis(3000));
 }
 

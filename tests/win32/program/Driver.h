@@ -84,6 +84,8 @@ HWND FindControl(HWND window, const std::string& name);
 std::string MessageBoxText(HWND box);
 // Presses the box's OK (or only) button; true once the box has gone.
 bool DismissMessageBox(HWND box);
+// Presses the box's button of that id (IDYES, IDNO, ...); true once the box has gone.
+bool AnswerMessageBox(HWND box, int id);
 
 // Makes window the foreground window, where typed keys go; true once it is.
 bool Activate(HWND window);

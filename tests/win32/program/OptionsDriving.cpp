@@ -105,8 +105,11 @@ void ClickAt(const driver::Rect& r, driver::Button button, bool twice) {
     std::this_thread::sleep_for(150ms);
 }
 
-std::string OptionsWindow::Start(const std::string& scr, const std::string& workingDir) {
+void OptionsWindow::Launch(const std::string& scr, const std::string& workingDir) {
     program_ = std::make_unique<driver::Program>(scr, "/c", workingDir);
+}
+
+std::string OptionsWindow::Attach() {
     if (!program_->Started()) return program_->Describe();
     window_ = program_->WaitForWindow(15s);
     if (!window_) return "no window: " + program_->Describe();

@@ -34,7 +34,13 @@ class OptionsWindow {
 public:
     // Starts scr with "/c" in workingDir and waits for the window and its controls;
     // empty when it came, otherwise what went wrong.
-    std::string Start(const std::string& scr, const std::string& workingDir);
+    std::string Start(const std::string& scr, const std::string& workingDir) {
+        Launch(scr, workingDir);
+        return Attach();
+    }
+    // The two halves of Start, for a test that meets a message box before the window.
+    void Launch(const std::string& scr, const std::string& workingDir);
+    std::string Attach();
 
     driver::Program& Process() { return *program_; }
     HWND Window() const { return window_; }

@@ -16,6 +16,7 @@
 #include "support/PictureWriter.h"
 #include "tests/win32/fixtures/Paths.h"
 #include "win32/platform/Utf8.h"
+#include "win32/platform/WinFileSystem.h"
 
 using namespace driver;
 using namespace optionsdriving;
@@ -349,6 +350,65 @@ TEST_F(OptionsProgram, TheSongTestPlaysThroughTheWindowsOwnPlayerAndStopsWithThe
     ASSERT_TRUE(options.Exit());
     ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
     EXPECT_NE(ReadShared(log).find("Stop, state 0"), std::string::npos) << ReadShared(log);
+}
+
+TEST_F(OptionsProgram, ASettingsFileHeldOpenByAnotherProgramIsReportedAndAcceptAsksBeforeReplacingIt) {
+    const Strings held{"0001", "1", fixtures::Path("song1.mp3"), "900", "False", "True", "True"};
+    ASSERT_TRUE(dir.Ok());
+    prog = dir.File("prog");
+    ASSERT_TRUE(MakeDirectory(prog));
+    scr = CopyInto(LumoraPath(), prog);
+    ASSERT_FALSE(scr.empty());
+    ASSERT_TRUE(testsupport::WriteBytes(Ini(), Lines(held)));
+    {
+        // Held open by this process, sharing nothing, while the window opens.
+        win32::ScopedFile lock(CreateFileW(win32::Widen(Ini()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(lock);
+        options.Launch(scr, prog);
+        HWND box = program().WaitForMessageBox(15s);
+        ASSERT_NE(box, nullptr) << program().Describe();
+        EXPECT_EQ(MessageBoxText(box), "The settings could not be read from " + Ini() + ".\n\n" +
+                                           win32::ErrorText(ERROR_SHARING_VIOLATION) +
+                                           "\n\nThe window opens with the settings it starts with; Accept asks "
+                                           "before it replaces that file.");
+        ASSERT_TRUE(DismissMessageBox(box));
+    }
+    const std::string failure = options.Attach();
+    ASSERT_EQ(failure, "");
+    window = options.Window();
+    EXPECT_TRUE(Checked("Modes(0)"));
+
+    // The other program has let go. No keeps the file and the window.
+    const std::string question = Ini() + " could not be read when this window opened, so the settings it holds "
+                                         "are not the ones shown here.\n\nReplace them with the settings shown here?";
+    options.ClickControl("Command1");
+    HWND ask = program().WaitForMessageBox(5s);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(MessageBoxText(ask), question);
+    ASSERT_TRUE(AnswerMessageBox(ask, IDNO));
+    EXPECT_TRUE(program().Running());
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines(held));
+
+    // Yes replaces it and closes.
+    options.ClickControl("Command1");
+    ask = program().WaitForMessageBox(5s);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(MessageBoxText(ask), question);
+    ASSERT_TRUE(AnswerMessageBox(ask, IDYES));
+    ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
+    EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines({"1000", "", "0", "1000", "True", "True", "True"}));
+}
+
+TEST_F(OptionsProgram, TheTemporaryFileOfAKilledSaveIsGoneAfterTheNextSave) {
+    ASSERT_TRUE(Start({"0001", "0", "900", "True", "True", "True"}));
+    const std::string temp = Ini() + ".tmp";
+    ASSERT_TRUE(testsupport::WriteBytes(temp, "0010\r\n2\r\nC:\\Pics\\a"));  // a save cut off halfway
+    options.ClickControl("Command1");
+    ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
+    EXPECT_EQ(GetFileAttributesW(win32::Widen(temp).c_str()), INVALID_FILE_ATTRIBUTES) << "Lumora.ini.tmp is still there";
+    EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines({"0001", "0", "900", "True", "True", "True"}));
 }
 
 }  // namespace
