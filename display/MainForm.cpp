@@ -86,6 +86,7 @@ bool MainForm::StartShow() {
         musicStopped_ = true;
         return false;
     }
+    firstSongPending_ = songPending_;  // decided when the answer comes
     const std::optional<std::int32_t> interval = RoundedInterval(Duration);
     if (!interval || !Timer1.SetInterval(*interval)) return false;
     Timer1.SetEnabled(true);
@@ -209,6 +210,27 @@ void MainForm::CenterPic() { toolkit::CenterPicture(Width(), Height(), Image1); 
 
 void MainForm::NextSong(int, int) {
     if (musicStopped_) return;
+    if (songPending_) {
+        const int state = MediaPlayer1.PlayState();
+        if (state == toolkit::Player::Playing) {
+            songPending_ = firstSongPending_ = false;
+            failedInARow_ = 0;
+            return;
+        }
+        if (state != toolkit::Player::Stopped && state != toolkit::Player::Closed) return;
+        // The song asked for could not start.
+        songPending_ = false;
+        if (firstSongPending_) {
+            firstSongPending_ = false;
+            musicStopped_ = true;
+            LoadFallback();
+            return;
+        }
+        if (++failedInARow_ >= MP3Playlist.ListCount()) {
+            musicStopped_ = true;
+            return;
+        }
+    }
     if (!StartNextSong(true)) musicStopped_ = true;
 }
 
@@ -222,9 +244,15 @@ bool MainForm::StartNextSong(bool skipFailures) {
     if (count == 0) return true;
     inNextSong_ = true;
     bool started = false;
-    for (int attempt = 0; attempt < (skipFailures ? count : 1) && !started; ++attempt) {
+    while (!started) {
         MP3Playlist.SetListIndex(NextIndex(MP3Playlist));
         started = MediaPlayer1.SetFileName(MP3Playlist.Text()) && MediaPlayer1.Play();
+        if (!started && (!skipFailures || ++failedInARow_ >= count)) break;
+    }
+    if (started) {
+        // A player that answers later tells in an event whether the song started.
+        songPending_ = MediaPlayer1.PlayState() != toolkit::Player::Playing;
+        if (!songPending_) failedInARow_ = 0;
     }
     inNextSong_ = false;
     return started;

@@ -76,8 +76,10 @@ public:
     void FitToScreen();
     void CenterPic();
     // The player's play-state-change event: starts the next song when the player is idle.
-    // A song that cannot be opened or played is skipped; when a whole pass over the list
-    // fails, the music stops for the rest of the run.
+    // A song that cannot be opened or played is skipped, whether the player says so at
+    // once or answers later; when a whole pass over the list fails, the music stops for
+    // the rest of the run. The first song failing when the answer comes takes the load
+    // fallback's interval, without music, as a failure during the load does.
     void NextSong(int oldState, int newState);
     // Asks the window to close, with the program as the reason unless another is given;
     // ends the program when the close goes ahead.
@@ -90,7 +92,8 @@ private:
     // directory, starts the music and the timer. False when the fallback must run.
     bool StartShow();
     // Moves MP3Playlist on and starts that song; with skipFailures, tries the songs after
-    // it until one starts or all have failed. False when no song could be started.
+    // it until one starts (or is being started) or a whole pass has failed. False when no
+    // song could be started.
     bool StartNextSong(bool skipFailures);
     void LoadFallback();
     static int NextIndex(const toolkit::ListBox& list);
@@ -106,6 +109,9 @@ private:
     settings::SettingsStorage& storage_;
     bool musicStopped_ = false;
     bool inNextSong_ = false;
+    bool songPending_ = false;       // a song was asked for and the player has not answered
+    bool firstSongPending_ = false;  // that song is the load's first
+    int failedInARow_ = 0;           // songs that could not start since one last did
 };
 
 }  // namespace display

@@ -1,5 +1,6 @@
 // A song player for the native tests: files can be made unopenable or unplayable, a song
-// can be made to finish, and the calls that give it a file or start it are logged.
+// can be made to finish, and the calls that give it a file or start it are logged. It
+// answers at once, or (async) when the test lets the answer come, as the real player does.
 #pragma once
 
 #include <deque>
@@ -16,6 +17,8 @@ struct FakePlayer : toolkit::Player {
     std::vector<std::string> calls;  // "Open <path>", "Play", "Stop"
     std::vector<std::string>* shared = nullptr;
     bool eventsInsideCalls = false;  // raise the open's state change before SetFileName returns
+    bool async = false;  // SetFileName and Play answer with Answer(): the state reads 3 until then
+    bool answerPending = false, playAsked = false;
 
     void Log(const std::string& s) {
         calls.push_back(s);
@@ -30,11 +33,23 @@ struct FakePlayer : toolkit::Player {
     bool SetFileName(const std::string& path) override {
         Log("Open " + path);
         file = path;
+        if (async) {
+            state = Waiting;
+            answerPending = true;
+            playAsked = false;
+            return true;
+        }
         SetState(unopenable.count(path) ? Closed : Stopped);
         return state == Stopped;
     }
     bool Play() override {
         Log("Play");
+        if (async) {
+            if (state == Closed && !answerPending) return false;
+            answerPending = playAsked = true;
+            state = Waiting;
+            return true;
+        }
         if (state == Closed || unplayable.count(file)) return false;
         state = Playing;
         return true;
@@ -48,6 +63,12 @@ struct FakePlayer : toolkit::Player {
         const int old = state;
         state = s;
         if (PlayStateChange) PlayStateChange(old, s);
+    }
+    // The answer to the calls since the last one: the state they lead to, and its event.
+    void Answer() {
+        if (!answerPending) return;
+        answerPending = false;
+        Finish(unopenable.count(file) ? Closed : playAsked && !unplayable.count(file) ? Playing : Stopped);
     }
     // The songs given to the player, in order.
     std::vector<std::string> Opened() const {

@@ -10,14 +10,20 @@ namespace toolkit {
 
 class Player {
 public:
-    enum State { Stopped = 0, Paused = 1, Playing = 2, Closed = 6 };
+    enum State { Stopped = 0, Paused = 1, Playing = 2, Waiting = 3, Closed = 6 };
 
     virtual ~Player() = default;
     // 0 stopped, 6 closed; a player with no file reads 6 or 0; a finished song reads 0.
+    // A player that opens and starts songs away from the window thread reads 3 while an
+    // answer is to come.
     virtual int PlayState() = 0;
-    // Opens the file, closing the one before. False when it cannot be opened.
+    // Opens the file, closing the one before. False when it cannot be opened. A player
+    // that answers later returns true and raises the change to 0 (opened) or 6 (cannot be
+    // opened) when the answer comes.
     virtual bool SetFileName(const std::string& path) = 0;
-    // Starts playback of the opened file. False when it cannot start.
+    // Starts playback of the opened file. False when it cannot start. A player that
+    // answers later returns true unless nothing was given to it, and raises the change to
+    // 2 (playing), 0 (cannot start) or 6 (the file could not be opened).
     virtual bool Play() = 0;
     // Ends playback; the file stays open (state 0). Nothing happens when nothing plays.
     virtual void Stop() = 0;
