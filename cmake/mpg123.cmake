@@ -2,15 +2,17 @@
 # a cache shared by every build directory (debian-source.cmake), then cross-built static with its own configure
 # and offered as the imported target `libmpg123`. Built lean, since the shipped program
 # has a size limit: layer III (MP3) only, the generic decoder (a song takes a small
-# fraction of one core without SIMD), 16-bit output only; no tag parsing (the player
-# skips tags), no streams, resampling, output modules or console messages.
+# fraction of one core without SIMD), 16-bit output only, its resampler (NtoM: the player
+# plays every song at one rate); no tag parsing (the player skips tags), no streams,
+# output modules or console messages.
 
 # Run as a script (cmake -DNM=... -DLIBRARY=... -P this file) it checks that the built
-# library really holds the decoder: the layer III decoder, the synthesis filter and the
-# frame-by-frame API the player calls, with the 64-bit file offsets it uses.
+# library really holds the decoder: the layer III decoder, the synthesis filters (at the
+# song's own rate and the resampler's) and the frame-by-frame API the player calls, with
+# the 64-bit file offsets it uses.
 if(CMAKE_SCRIPT_MODE_FILE)
   execute_process(COMMAND ${NM} ${LIBRARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE nm_result)
-  foreach(symbol INT123_do_layer3 INT123_synth_1to1 mpg123_decode_frame_64 mpg123_open_handle_64)
+  foreach(symbol INT123_do_layer3 INT123_synth_1to1 INT123_synth_ntom mpg123_decode_frame_64 mpg123_open_handle_64)
     if(NOT nm_result EQUAL 0 OR NOT symbols MATCHES " T ${symbol}\n")
       message(FATAL_ERROR "libmpg123 was built without ${symbol}: ${LIBRARY}")
     endif()
@@ -49,7 +51,7 @@ ExternalProject_Add(libmpg123_build
     --enable-static --disable-shared
     --with-cpu=generic_fpu --disable-modules --with-audio=dummy --disable-network
     --disable-layer1 --disable-layer2 --disable-32bit --disable-real
-    --disable-id3v2 --disable-icy --disable-ntom --disable-downsample
+    --disable-id3v2 --disable-icy --disable-downsample
     --disable-feeder --disable-messages --disable-feature_report
   BUILD_COMMAND make -s -j8 src/libmpg123/libmpg123.la
   INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory <INSTALL_DIR>/lib <INSTALL_DIR>/include

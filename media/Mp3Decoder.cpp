@@ -89,8 +89,9 @@ struct Mp3Decoder::State {
     // Finds where the audio begins: past the ID3v2 tags and zero padding, at a frame
     // header whose next frame follows where it says. Empty, or the reason it is none.
     std::string FindAudioStart();
-    // Hands the file from audioStart on to libmpg123 and decodes the first frame.
-    std::string StartDecoding();
+    // Hands the file from audioStart on to libmpg123 and decodes the first frame, into
+    // output when it is given.
+    std::string StartDecoding(const PcmFormat& output);
 
     // libmpg123's view of the bytes begins at audioStart.
     static mpg123_ssize_t ReadCallback(void* self, void* out, size_t n) {
@@ -145,18 +146,25 @@ std::string Mp3Decoder::State::FindAudioStart() {
     return {};
 }
 
-std::string Mp3Decoder::State::StartDecoding() {
+std::string Mp3Decoder::State::StartDecoding(const PcmFormat& output) {
     int code = MPG123_OK;
     mh.reset(mpg123_new(nullptr, &code));
     if (!mh) return std::string("libmpg123: ") + mpg123_plain_strerror(code);
-    // Tags inside the stream are passed over unread; only 16-bit samples, at any rate.
+    // Tags inside the stream are passed over unread; only 16-bit samples, at any rate or
+    // at the one asked for, which libmpg123 then resamples to (its automatic resampling).
     mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
     mpg123_format_none(mh.get());
-    const long* rates = nullptr;
-    size_t count = 0;
-    mpg123_rates(&rates, &count);
-    for (size_t i = 0; i < count; ++i)
-        mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (output.rate > 0) {
+        if (mpg123_format(mh.get(), output.rate, output.channels == 1 ? MPG123_MONO : MPG123_STEREO,
+                          MPG123_ENC_SIGNED_16) != MPG123_OK)
+            return std::string("libmpg123 cannot give the output format: ") + mpg123_strerror(mh.get());
+    } else {
+        const long* rates = nullptr;
+        size_t count = 0;
+        mpg123_rates(&rates, &count);
+        for (size_t i = 0; i < count; ++i)
+            mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    }
 
     reader.Seek(static_cast<std::uint64_t>(audioStart));
     if (mpg123_replace_reader_handle(mh.get(), &ReadCallback, &SeekCallback, nullptr) != MPG123_OK ||
@@ -189,7 +197,8 @@ std::string Mp3Decoder::State::StartDecoding() {
 Mp3Decoder::Mp3Decoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Mp3Decoder::~Mp3Decoder() = default;
 
-std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(std::unique_ptr<ByteSource> source, std::string& error) {
+std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(std::unique_ptr<ByteSource> source, std::string& error,
+                                              const PcmFormat& output) {
     if (!source) {
         error = "no bytes to read";
         return nullptr;
@@ -201,7 +210,7 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(std::unique_ptr<ByteSource> source,
         return nullptr;
     }
     error = state->FindAudioStart();
-    if (error.empty()) error = state->StartDecoding();
+    if (error.empty()) error = state->StartDecoding(output);
     if (!error.empty()) return nullptr;
     return std::unique_ptr<Mp3Decoder>(new Mp3Decoder(std::move(state)));
 }

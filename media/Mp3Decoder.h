@@ -25,8 +25,11 @@ public:
     // Takes the song's bytes. ID3v2 tags at their start are skipped by seeking, whatever
     // their size, and so are zero bytes after them; there an MPEG audio frame header must
     // stand, the next frame's header where the first one says, and the first frame must
-    // decode. Otherwise null, with the reason in error.
-    static std::unique_ptr<Mp3Decoder> Open(std::unique_ptr<ByteSource> source, std::string& error);
+    // decode. Otherwise null, with the reason in error. With an output format, every
+    // sample comes in it, whatever the song's rate and channels: libmpg123 resamples and
+    // mixes; without one, the song's own format.
+    static std::unique_ptr<Mp3Decoder> Open(std::unique_ptr<ByteSource> source, std::string& error,
+                                            const PcmFormat& output = {});
     ~Mp3Decoder();
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;

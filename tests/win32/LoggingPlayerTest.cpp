@@ -92,6 +92,30 @@ TEST(LoggingPlayer, AFailedCallCarriesTheReasonTheInnerPlayerGives) {
     EXPECT_EQ(lines[2], "SetFileName ok, state 0: C:\\Music\\My Song.mp3");
 }
 
+TEST(LoggingPlayer, AnAnswerThatASongCannotStartCarriesTheReason) {
+    testsupport::TempDir dir;
+    const std::string log = dir.File("music.log");
+    FakePlayer inner;
+    inner.async = true;
+    inner.unopenable = {"C:\\Music\\bad.mp3"};
+    inner.unplayable = {"C:\\Music\\mute.mp3"};
+    {
+        win32::LoggingPlayer logged(inner, std::make_shared<win32::AppendLog>(log), [] { return std::string("why"); });
+        for (const char* song : {"C:\\Music\\bad.mp3", "C:\\Music\\mute.mp3", "C:\\Music\\good.mp3"}) {
+            EXPECT_TRUE(logged.SetFileName(song));
+            EXPECT_TRUE(logged.Play());
+            inner.Answer();
+        }
+    }
+    const std::vector<std::string> lines = Lines(log);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[1], "SetFileName ok, state 3: C:\\Music\\bad.mp3");
+    EXPECT_EQ(lines[2], "Play ok, state 3");
+    EXPECT_EQ(lines[3], "PlayStateChange 3 -> 6 (why)");
+    EXPECT_EQ(lines[6], "PlayStateChange 3 -> 0 (why)");
+    EXPECT_EQ(lines[9], "PlayStateChange 3 -> 2");
+}
+
 TEST(LoggingPlayer, WithALogThatCannotBeOpenedThePlayerStillWorks) {
     testsupport::TempDir dir;
     FakePlayer inner;

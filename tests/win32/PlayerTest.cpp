@@ -1,7 +1,8 @@
 // The song player against the real wave output (Wine's, on the test environment's null
-// sink): states, the end-of-song event, files that are no songs, songs with a large tag
-// or a change of format, two players at once, a handler that moves a song list on, and
-// the samples that reach the sound server.
+// sink): states, the answers and the end-of-song event, files that are no songs, songs
+// with a large tag or a change of format, two players at once, a handler that moves a
+// song list on, calls that never wait for the output thread, and the samples that reach
+// the sound server.
 #include <windows.h>
 
 #include <algorithm>
@@ -78,7 +79,7 @@ std::string WithPictureTag(const std::string& song, std::size_t pictureBytes) {
     return header + frame + song;
 }
 
-TEST(Mp3Player, ReportsItsStatesAndTheEndOfASongOnce) {
+TEST(Mp3Player, ReportsItsStatesTheAnswersAndTheEndOfASongOnce) {
     win32::Mp3Player player;
     Events events;
     player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
@@ -87,23 +88,28 @@ TEST(Mp3Player, ReportsItsStatesAndTheEndOfASongOnce) {
     EXPECT_FALSE(player.Play());  // nothing open
 
     ASSERT_TRUE(player.SetFileName(kSong1)) << player.LastError();
-    EXPECT_EQ(player.PlayState(), 0);
+    EXPECT_EQ(player.PlayState(), 3);  // the answer is to come
     ASSERT_TRUE(player.Play()) << player.LastError();
-    EXPECT_EQ(player.PlayState(), 2);
-    EXPECT_TRUE(player.Play());  // already playing
+    EXPECT_EQ(player.PlayState(), 3);
+    EXPECT_TRUE(player.Play());  // already asked
     // Changes made by the caller's own calls come later, from the message loop.
     EXPECT_TRUE(events.empty());
 
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }, kSongsLimitMs));
-    EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }, kSongsLimitMs));
+    EXPECT_EQ(events, (Events{{6, 3}, {3, 2}, {2, 0}}));
     EXPECT_EQ(player.PlayState(), 0);
     PumpFor(600);
-    EXPECT_EQ(events.size(), 2u) << "a second end: " << ::testing::PrintToString(events);
+    EXPECT_EQ(events.size(), 3u) << "a second end: " << ::testing::PrintToString(events);
 
     // A finished song plays again from its start.
     ASSERT_TRUE(player.Play()) << player.LastError();
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }, kSongsLimitMs));
-    EXPECT_EQ(events, (Events{{6, 2}, {2, 0}, {0, 2}, {2, 0}}));
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 6; }, kSongsLimitMs));
+    EXPECT_EQ(events, (Events{{6, 3}, {3, 2}, {2, 0}, {0, 3}, {3, 2}, {2, 0}}));
+
+    // A file opened and not played is answered with 0.
+    ASSERT_TRUE(player.SetFileName(kSong2));
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 8; }, kSongsLimitMs));
+    EXPECT_EQ(events.back(), (std::pair<int, int>{3, 0}));
 }
 
 TEST(Mp3Player, StopEndsTheSongAndKeepsItOpenToPlayAgain) {
@@ -113,17 +119,24 @@ TEST(Mp3Player, StopEndsTheSongAndKeepsItOpenToPlayAgain) {
     player.Stop();  // nothing plays: nothing happens
     ASSERT_TRUE(player.SetFileName(kSong3));
     ASSERT_TRUE(player.Play()) << player.LastError();
-    ASSERT_TRUE(PumpUntil([&] { return !events.empty(); }, kSongsLimitMs));
+    ASSERT_TRUE(PumpUntil([&] { return player.PlayState() == 2; }, kSongsLimitMs));
     player.Stop();
     EXPECT_EQ(player.PlayState(), 0);
-    EXPECT_EQ(events, (Events{{6, 2}}));  // not inside the call
+    EXPECT_EQ(events, (Events{{6, 3}, {3, 2}}));  // not inside the call
     // Past the 2.0 s song's end: the stop is its only end.
     PumpFor(2500);
-    EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
+    EXPECT_EQ(events, (Events{{6, 3}, {3, 2}, {2, 0}}));
 
     ASSERT_TRUE(player.Play()) << player.LastError();
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 4; }, kSongsLimitMs));
-    EXPECT_EQ(events, (Events{{6, 2}, {2, 0}, {0, 2}, {2, 0}}));
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 6; }, kSongsLimitMs));
+    EXPECT_EQ(events, (Events{{6, 3}, {3, 2}, {2, 0}, {0, 3}, {3, 2}, {2, 0}}));
+
+    // A stop before the answer: the song does not play.
+    ASSERT_TRUE(player.Play());
+    player.Stop();
+    PumpFor(1000);
+    EXPECT_EQ(player.PlayState(), 0);
+    EXPECT_EQ(events.size(), 6u) << ::testing::PrintToString(events);
 }
 
 TEST(Mp3Player, RefusesFilesThatAreNoSongsWithTheReason) {
@@ -145,6 +158,8 @@ TEST(Mp3Player, RefusesFilesThatAreNoSongsWithTheReason) {
         {"missing.mp3", "", "cannot open the file"},
     };
     win32::Mp3Player player;
+    Events events;
+    player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File(c.name);
@@ -152,12 +167,18 @@ TEST(Mp3Player, RefusesFilesThatAreNoSongsWithTheReason) {
             ASSERT_TRUE(testsupport::WriteBytes(path, c.bytes));
         }
         ASSERT_TRUE(player.SetFileName(kSong1)) << player.LastError();
-        EXPECT_FALSE(player.SetFileName(path));
-        EXPECT_NE(player.LastError().find(c.reason), std::string::npos) << player.LastError();
+        ASSERT_TRUE(player.Play());
+        EXPECT_TRUE(player.SetFileName(path));
+        EXPECT_TRUE(player.Play());
+        ASSERT_TRUE(PumpUntil([&] { return player.PlayState() != 3; }));
         EXPECT_EQ(player.PlayState(), 6);  // the song before is closed as well
+        EXPECT_NE(player.LastError().find(c.reason), std::string::npos) << player.LastError();
+        EXPECT_EQ(events.back(), (std::pair<int, int>{3, 6}));
         EXPECT_FALSE(player.Play());
     }
-    EXPECT_FALSE(player.SetFileName(""));
+    EXPECT_TRUE(player.SetFileName(""));
+    ASSERT_TRUE(PumpUntil([&] { return player.PlayState() != 3; }));
+    EXPECT_EQ(player.PlayState(), 6);
     EXPECT_FALSE(player.LastError().empty());
 }
 
@@ -182,7 +203,7 @@ TEST(Mp3Player, ANewFileStopsTheSongBeforeAndTwoPlayersPlayAtOnce) {
 
     ASSERT_TRUE(PumpUntil([&] { return ends.size() >= 2; }, kSongsLimitMs));
     EXPECT_EQ(ends, (std::vector<std::string>{"replaced", "witness"}));
-    EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
+    EXPECT_EQ(events, (Events{{6, 3}, {3, 2}, {2, 0}}));
 }
 
 TEST(Mp3Player, AReportOfTheSongBeforeIsNotTheEndOfTheNext) {
@@ -261,10 +282,9 @@ TEST(Mp3Player, PlaysSongsWithALargeTagAChangeOfFormatOrLessThanOneBufferToTheir
         player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
         ASSERT_TRUE(player.SetFileName(path)) << player.LastError();
         ASSERT_TRUE(player.Play()) << player.LastError();
-        ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }, kSongsLimitMs))
-            << ::testing::PrintToString(events);
+        ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }, kSongsLimitMs)) << ::testing::PrintToString(events);
         PumpFor(300);
-        EXPECT_EQ(events, (Events{{6, 2}, {2, 0}}));
+        EXPECT_EQ(events, (Events{{6, 3}, {3, 2}, {2, 0}}));
     }
 }
 
@@ -420,7 +440,7 @@ Match RecordAndCompare(const std::vector<std::int16_t>& reference, int attempt) 
     player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
     EXPECT_TRUE(player.SetFileName(fixtures::Path("stereo.mp3"))) << player.LastError();
     EXPECT_TRUE(player.Play()) << player.LastError();
-    EXPECT_TRUE(PumpUntil([&] { return events.size() >= 2; }, kSongsLimitMs));
+    EXPECT_TRUE(PumpUntil([&] { return events.size() >= 3; }, kSongsLimitMs));
     if (!PumpUntil([&] { return FileSize(recording) >= bytes; }, 15000)) {
         ADD_FAILURE() << "the recording stopped at " << FileSize(recording) << " bytes";
         return none;

@@ -13,7 +13,12 @@ LoggingPlayer::LoggingPlayer(toolkit::Player& inner, std::shared_ptr<AppendLog> 
     : inner_(inner), reason_(std::move(reason)), log_(std::move(log)), start_(GetTickCount64()) {
     Write("log of process " + std::to_string(GetCurrentProcessId()));
     inner_.PlayStateChange = [this](int oldState, int newState) {
-        Write("PlayStateChange " + std::to_string(oldState) + " -> " + std::to_string(newState));
+        std::string line = "PlayStateChange " + std::to_string(oldState) + " -> " + std::to_string(newState);
+        if (oldState == Waiting && (newState == Stopped || newState == Closed)) {
+            const std::string why = reason_ ? reason_() : std::string();
+            if (!why.empty()) line += " (" + why + ")";
+        }
+        Write(line);
         if (PlayStateChange) PlayStateChange(oldState, newState);
     };
 }

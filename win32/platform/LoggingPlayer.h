@@ -16,13 +16,18 @@ namespace win32 {
 constexpr const char* DiagnosticLogVariable = "LUMORA_LOG";
 
 // Lines look like
-//     1234 ms  SetFileName ok, state 0: C:\Music\song.mp3
-//     1240 ms  Play ok, state 2
+//     1234 ms  SetFileName ok, state 3: C:\Music\song.mp3
+//     1234 ms  Play ok, state 3
+//     1236 ms  PlayStateChange 6 -> 3
+//     1240 ms  PlayStateChange 3 -> 2
 //     1900 ms  Stop, state 0
 //     2250 ms  PlayStateChange 2 -> 0
-//     2260 ms  SetFileName failed (the file is empty), state 6: C:\Music\empty.mp3
+//     2260 ms  SetFileName ok, state 3: C:\Music\empty.mp3
+//     2262 ms  PlayStateChange 0 -> 3
+//     2263 ms  PlayStateChange 3 -> 6 (the file is empty)
 // with the milliseconds counted from the player's making; its first line names the
-// process. Several players may share one log.
+// process. Several players may share one log. An answer that a song could not be opened
+// or started (3 to 6 or to 0) carries the reason, as a call that failed at once does.
 class LoggingPlayer : public toolkit::Player {
 public:
     // Appends to log. Check Ok(): when the log's file could not be opened nothing is

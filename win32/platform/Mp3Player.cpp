@@ -1,72 +1,99 @@
-// Mp3Player: the window-thread side of the song player. It opens songs (Mp3Decoder),
-// hands them to the output thread (WaveOutput) to play, and turns that thread's posted
-// reports and its own calls' changes into play-state-change events.
+// Mp3Player: the window-thread side of the song player. It hands requests to the output
+// thread (WaveOutput), which opens and plays the songs, and turns that thread's answers
+// and its own calls' changes into play-state-change events.
 #include "win32/platform/Mp3Player.h"
 
-#include "media/Mp3Decoder.h"
+#include <deque>
+#include <mutex>
+
 #include "win32/platform/WaveOutput.h"
-#include "win32/platform/WinFileSource.h"
 
 namespace win32 {
 
 namespace {
 
-// The song's file through the decoder; null with the reason when either refuses it.
-std::unique_ptr<Mp3Decoder> OpenSong(const std::string& path, std::string& error) {
-    std::unique_ptr<media::ByteSource> source = OpenFileSource(path, &error);
-    return source ? Mp3Decoder::Open(std::move(source), error) : nullptr;
-}
-
 // The calls the player posts to itself.
 enum Call : unsigned {
-    kRaise,       // raise the change the last call made
-    kSongEnded,   // from the output thread: the song numbered by the argument has ended
-    kDeviceLost,  // from the output thread: that song has lost its device
+    kRaise,   // raise the change the last call made
+    kAnswer,  // from the output thread: answers wait in the mailbox
+};
+
+struct Answer {
+    unsigned song;
+    WaveOutput::Outcome outcome;
+    std::string error;
 };
 
 }  // namespace
 
-Mp3Player::Mp3Player() : calls_([this](unsigned call, std::uintptr_t song) { OnCall(call, song); }) {}
+// Answers from the output thread, with the reasons that a posted call cannot carry.
+struct Mp3Player::Mailbox {
+    std::mutex mutex;
+    std::deque<Answer> answers;
+};
+
+Mp3Player::Mp3Player()
+    : mailbox_(std::make_shared<Mailbox>()), calls_([this](unsigned call, std::uintptr_t) { OnCall(call); }) {}
 
 Mp3Player::~Mp3Player() {
-    output_.reset();  // ends the output thread before the calls it posts go
+    output_.reset();  // its thread posts nothing more
 }
 
-void Mp3Player::OnCall(unsigned call, std::uintptr_t song) {
+void Mp3Player::OnCall(unsigned call) {
     if (call == kRaise) {
         postPending_ = false;
         // Inside a call the call itself posts again when it returns.
         if (inCall_ == 0) RaisePending();
         return;
     }
-    OnReport(static_cast<unsigned>(song), call == kDeviceLost);
+    for (;;) {
+        Answer a;
+        {
+            std::lock_guard<std::mutex> lock(mailbox_->mutex);
+            if (mailbox_->answers.empty()) return;
+            a = std::move(mailbox_->answers.front());
+            mailbox_->answers.pop_front();
+        }
+        OnAnswer(a.song, static_cast<int>(a.outcome), a.error);
+    }
 }
 
 void Mp3Player::Close() {
-    if (state_ == Playing && output_) output_->Stop();
-    decoder_.reset();
-    path_.clear();
+    if (output_ && (state_ == Playing || playAsked_)) output_->Stop();
+    opening_ = playAsked_ = false;
     state_ = Closed;
 }
 
 bool Mp3Player::SetFileName(const std::string& path) {
     ++inCall_;
     Close();
+    bool ok = false;
     if (!calls_.Ok()) {
         lastError_ = "the player has no window for its reports";
-    } else if ((decoder_ = OpenSong(path, lastError_))) {
-        path_ = path;
-        state_ = Stopped;
+    } else {
+        if (!output_) {
+            output_ = std::make_unique<WaveOutput>(
+                [this, mailbox = mailbox_](unsigned song, WaveOutput::Outcome outcome, const std::string& error) {
+                    {
+                        std::lock_guard<std::mutex> lock(mailbox->mutex);
+                        mailbox->answers.push_back({song, outcome, error});
+                    }
+                    calls_.Post(kAnswer);
+                });
+        }
+        output_->Open(++song_, path);
+        opening_ = true;
+        state_ = Waiting;
         lastError_.clear();
+        ok = true;
     }
-    const bool ok = state_ == Stopped;
     --inCall_;
     SchedulePending();
     return ok;
 }
 
 bool Mp3Player::Play() {
-    if (state_ == Playing) {
+    if (state_ == Playing || playAsked_) {
         lastError_.clear();
         return true;
     }
@@ -79,33 +106,23 @@ bool Mp3Player::Play() {
         return false;
     }
     ++inCall_;
-    // A song that has been played is opened again, to play from its start.
-    if (!decoder_) decoder_ = OpenSong(path_, lastError_);
-    bool ok = false;
-    if (decoder_) {
-        if (!output_) {
-            output_ = std::make_unique<WaveOutput>([this](unsigned song, WaveOutput::Outcome outcome) {
-                calls_.Post(outcome == WaveOutput::Outcome::DeviceLost ? kDeviceLost : kSongEnded, song);
-            });
-        }
-        ok = output_->Play(std::move(decoder_), ++song_, lastError_);
-    }
-    if (ok) {
-        state_ = Playing;
-        lastError_.clear();
-    }
+    output_->Play(song_);
+    playAsked_ = true;
+    state_ = Waiting;
+    lastError_.clear();
     --inCall_;
     SchedulePending();
-    return ok;
+    return true;
 }
 
 void Mp3Player::Stop() {
-    if (state_ != Playing) return;
+    if (state_ != Playing && !playAsked_) return;
     ++inCall_;
-    // The output thread drops the song unreported; a report it sent before is stale,
-    // since the state is no longer "playing".
+    // The output thread drops the song unreported; an answer or report about it that is
+    // on its way is stale, since nothing is asked of it any more.
     output_->Stop();
-    state_ = Stopped;
+    playAsked_ = false;
+    state_ = opening_ ? Waiting : Stopped;
     --inCall_;
     SchedulePending();
 }
@@ -122,16 +139,43 @@ void Mp3Player::RaisePending() {
     if (PlayStateChange) PlayStateChange(old, reported_);
 }
 
-void Mp3Player::OnReport(unsigned song, bool deviceLost) {
+void Mp3Player::OnAnswer(unsigned song, int outcome, const std::string& error) {
     // A change of an earlier call still waiting to be raised comes first.
     if (inCall_ == 0 && postPending_) {
         postPending_ = false;
         RaisePending();
     }
-    // Reports of songs stopped or replaced since are stale.
-    if (song != song_ || state_ != Playing) return;
-    if (deviceLost) deviceLost_ = true;
-    state_ = Stopped;
+    // Answers about songs replaced since are stale.
+    if (song != song_) return;
+    using Outcome = WaveOutput::Outcome;
+    switch (static_cast<Outcome>(outcome)) {
+    case Outcome::Opened:
+        opening_ = false;
+        if (!playAsked_) state_ = Stopped;
+        break;
+    case Outcome::OpenFailed:
+        opening_ = playAsked_ = false;
+        state_ = Closed;
+        lastError_ = error;
+        break;
+    case Outcome::Started:
+        if (!playAsked_) return;
+        playAsked_ = false;
+        state_ = Playing;
+        break;
+    case Outcome::StartFailed:
+        if (!playAsked_) return;
+        playAsked_ = false;
+        state_ = Stopped;
+        lastError_ = error;
+        break;
+    case Outcome::Ended:
+    case Outcome::DeviceLost:
+        if (state_ != Playing) return;
+        if (static_cast<Outcome>(outcome) == Outcome::DeviceLost) deviceLost_ = true;
+        state_ = Stopped;
+        break;
+    }
     if (inCall_ == 0) {
         RaisePending();
     } else {

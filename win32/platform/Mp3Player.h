@@ -1,6 +1,6 @@
-// The song player of the programs: decodes one MP3 file at a time with libmpg123, plays
-// it through the wave output on a thread of its own, and reports play-state changes on
-// the window thread.
+// The song player of the programs: asks the wave output's thread to open, check, decode
+// and play one MP3 file at a time, and reports its answers and play-state changes on the
+// window thread.
 #pragma once
 
 #include <memory>
@@ -9,33 +9,29 @@
 #include "toolkit/Player.h"
 #include "win32/platform/PostedCalls.h"
 
-namespace media {
-class Mp3Decoder;
-}
-
 namespace win32 {
 
-using media::Mp3Decoder;
 class WaveOutput;
 
-// Create, use and destroy it on the window thread: the output thread's reports reach it
+// Create, use and destroy it on the window thread: the output thread's answers reach it
 // as posted calls, run by that thread's message loop. It is cheap to make (the output
-// thread starts with the first song played), and several can play at once, each on its
-// own thread.
+// thread starts with the first file given), and several can play at once, each on its
+// own thread. No call waits for the output thread.
 //
-// States: 6 (closed) while no file is open, 0 (stopped) once a file is open or when
-// its song has finished, 2 while it plays.
+// States: 6 (closed) while no file is open, 3 (waiting) from SetFileName or Play until
+// the answer comes, 0 (stopped) once a file is open or when its song has finished, 2
+// while it plays.
 //
-// Events: the end of a song (its last buffer played) raises PlayStateChange(2, 0) from
-// the message loop. Changes that SetFileName, Play and Stop make are never raised inside
-// those calls, so a handler that calls them cannot recurse: they are raised once, from a
-// posted message after the call returns, from the state the listener last saw to the
-// state at that moment. A change undone before then (0 -> 6 -> 0 when one song
-// replaces another that had ended) is not raised; SetFileName followed by a successful
-// Play is seen as one change to 2.
+// Events: every change is raised from the message loop, never inside SetFileName, Play
+// or Stop, so a handler that calls them cannot recurse. The changes the calls make are
+// raised once, from a posted message after the call returns, from the state the listener
+// last saw to the state at that moment (SetFileName and Play together: to 3). The answer
+// then raises the change from 3 to 2 (playing), to 6 (the file holds no song that
+// decodes, or cannot be read) or to 0 (it cannot play); the end of a song (its last
+// buffer played) raises 2 to 0.
 //
-// Without an audio device every Play fails. When the device is lost while a song plays,
-// the song stops as if it had ended, and Play fails from then on.
+// Without an audio device every Play is answered with 0. When the device is lost while a
+// song plays, the song stops as if it had ended, and Play fails from then on.
 //
 // A handler may call SetFileName and Play, but must not destroy the player.
 class Mp3Player : public toolkit::Player {
@@ -46,31 +42,35 @@ public:
     Mp3Player& operator=(const Mp3Player&) = delete;
 
     int PlayState() override { return state_; }
-    // Stops and closes the open song, then opens path. False (and state 6) when it holds
-    // no MPEG audio: missing, empty, another kind of file, a first frame that does not
-    // decode.
+    // Stops and closes the open song, then asks for path to be opened. False only when
+    // the player cannot ask (it has no window for the answers).
     bool SetFileName(const std::string& path) override;
-    // Plays the open song from its start; true at once while it already plays. False
-    // when no song is open or the audio device cannot play it.
+    // Asks for the song given last to play from its start; true at once while it already
+    // plays. False when no song is open or being opened, or the device was lost.
     bool Play() override;
-    // Ends the song that plays; it stays open (state 0), to play again from its start.
+    // Ends the song that plays or is about to; it stays open (state 0), to play again from
+    // its start.
     void Stop() override;
 
-    // Why the last SetFileName or Play failed; empty after a success.
+    // Why the last SetFileName or Play failed, at once or in its answer; empty after a
+    // success.
     const std::string& LastError() const { return lastError_; }
 
 private:
+    struct Mailbox;
+
     void Close();
     void SchedulePending();
     void RaisePending();
-    void OnCall(unsigned call, std::uintptr_t song);
-    void OnReport(unsigned song, bool deviceLost);
+    void OnCall(unsigned call);
+    void OnAnswer(unsigned song, int outcome, const std::string& error);
 
-    PostedCalls calls_;                    // goes after output_, whose thread posts to it
-    std::unique_ptr<WaveOutput> output_;   // made with the first song played
-    std::unique_ptr<Mp3Decoder> decoder_;  // the open song, until it is handed to output_
-    std::string path_;                     // of the open song, to play it again
-    unsigned song_ = 0;                    // the number of the last song handed to output_
+    std::shared_ptr<Mailbox> mailbox_;    // the answers, with their reasons
+    PostedCalls calls_;                   // goes after output_, whose thread posts to it
+    std::unique_ptr<WaveOutput> output_;  // made with the first file given
+    unsigned song_ = 0;                   // the number of the last file given to output_
+    bool opening_ = false;                // its open is not answered yet
+    bool playAsked_ = false;              // a Play is not answered yet
     bool deviceLost_ = false;
     int state_ = Closed;
     int reported_ = Closed;  // the state the listener last saw

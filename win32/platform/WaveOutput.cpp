@@ -1,24 +1,27 @@
-// WaveOutput: the output thread owns the wave device and the song that plays. Commands
-// come in under a mutex with an event to wake the thread; the device signals another
-// event (CALLBACK_EVENT) whenever it hands a buffer back.
+// WaveOutput: the output thread owns the wave device, the songs it opens and the one that
+// plays. Requests come in a queue under a mutex with an event to wake the thread; the
+// device signals another event (CALLBACK_EVENT) whenever it hands a buffer back.
 #include "win32/platform/WaveOutput.h"
 
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <vector>
 
-#include "media/Mp3Decoder.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
+#include "win32/platform/WinFileSource.h"
 
 namespace win32 {
 
+using media::Mp3Decoder;
 using media::PcmFormat;
 
 namespace {
@@ -27,10 +30,8 @@ constexpr int kBuffers = 4;
 constexpr long kBufferMs = 100;
 // Queued buffers that none comes back for this long: the device has stopped playing.
 constexpr ULONGLONG kStallMs = 5000;
-// An idle device is kept this long for a next song of the same format.
-constexpr ULONGLONG kIdleCloseMs = 2000;
-// How long Play waits for the thread to open the device, and the destructor for it to end.
-constexpr auto kAnswerWait = std::chrono::seconds(5);
+// How long the destructor waits for the thread to close the device and end.
+constexpr auto kEndWait = std::chrono::seconds(2);
 
 std::string WaveError(const char* call, MMRESULT result) {
     wchar_t text[MAXERRORLENGTH] = {};
@@ -158,29 +159,31 @@ private:
     std::array<Buffer, kBuffers> buffers_;
 };
 
-}  // namespace
+// A song's bytes that stop coming once the song is no longer wanted, so that an open that
+// takes long (a search for audio through a large file) is given up at once.
+class WantedSource final : public media::ByteSource {
+public:
+    WantedSource(std::unique_ptr<media::ByteSource> inner, std::function<bool()> wanted)
+        : inner_(std::move(inner)), wanted_(std::move(wanted)) {}
+    std::uint64_t Size() const override { return inner_->Size(); }
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
+        done = 0;
+        return wanted_() && inner_->ReadAt(offset, buffer, size, done);
+    }
 
-struct WaveOutput::Shared {
-    Report report;
-    ScopedHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a command waits
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    // Commands, under the mutex.
-    std::unique_ptr<Mp3Decoder> next;
-    unsigned nextSong = 0;
-    bool stop = false;
-    bool quit = false;
-    // The answer to the last Play, under the mutex.
-    unsigned asked = 0, answered = 0;
-    bool answerOk = false;
-    std::string answerError;
-    bool finished = false;  // the thread has ended
-
-    void Run();
+private:
+    std::unique_ptr<media::ByteSource> inner_;
+    std::function<bool()> wanted_;
 };
 
-namespace {
+// The song's file through the decoder, in the output's format; null with the reason when
+// either refuses it.
+std::unique_ptr<Mp3Decoder> OpenSong(const std::string& path, std::function<bool()> wanted, std::string& error) {
+    std::unique_ptr<media::ByteSource> file = OpenFileSource(path, &error);
+    if (!file) return nullptr;
+    return Mp3Decoder::Open(std::make_unique<WantedSource>(std::move(file), std::move(wanted)), error,
+                            WaveOutput::Format);
+}
 
 // The song that plays, on the output thread.
 struct Song {
@@ -191,111 +194,181 @@ struct Song {
     ULONGLONG lastProgress = 0;  // when a buffer last came back or was queued
 };
 
+// The song last opened, on the output thread.
+struct Opened {
+    unsigned number = 0;
+    std::string path;
+    std::unique_ptr<Mp3Decoder> decoder;  // until it is played
+    bool failed = false;
+};
+
 }  // namespace
+
+struct WaveOutput::Shared {
+    Report report;
+    ScopedHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a request waits
+
+    struct Request {
+        enum Kind { Open, Play, Stop } kind;
+        unsigned song;
+        std::string path;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Under the mutex.
+    std::deque<Request> requests;
+    bool quit = false;
+    bool opening = false;   // the thread is in a file system call that may take long
+    bool finished = false;  // the thread has ended
+    // Read by the file reads of an open, without the mutex.
+    std::atomic<unsigned> latest{0};  // the song last asked to be opened
+    std::atomic<bool> quitting{false};
+
+    void Send(unsigned song, Outcome outcome, const std::string& error = {}) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!quit) report(song, outcome, error);
+    }
+    // Whether song is still the one wanted.
+    bool Wanted(unsigned song) const { return !quitting && latest == song; }
+    std::unique_ptr<Mp3Decoder> Open(unsigned song, const std::string& path, std::string& error) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            opening = true;
+        }
+        std::unique_ptr<Mp3Decoder> decoder = OpenSong(path, [this, song] { return Wanted(song); }, error);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            opening = false;
+        }
+        changed.notify_all();
+        return decoder;
+    }
+    void Run();
+};
 
 void WaveOutput::Shared::Run() {
     Device device;
+    Opened opened;
     Song song;
-    ULONGLONG idleSince = GetTickCount64();
+    bool lost = false;
 
-    auto lose = [&](Song& s) {
+    auto stop = [&] {
+        device.Reset();
+        song = Song{};
+    };
+    auto lose = [&] {
         device.Close();
-        const unsigned number = s.number;
-        s = Song{};
-        report(number, Outcome::DeviceLost);
+        lost = true;
+        const unsigned number = song.number;
+        song = Song{};
+        Send(number, Outcome::DeviceLost);
     };
     // Queues decoded samples into every free buffer; false when the device refused one.
-    auto fill = [&](Song& s) {
-        while (!s.decoded && !s.formatPending) {
+    auto fill = [&] {
+        while (!song.decoded && !song.formatPending) {
             std::vector<std::uint8_t>* buffer = device.Free();
             if (!buffer) break;
             std::size_t bytes = 0;
-            const Mp3Decoder::Result result = s.decoder->Read(buffer->data(), buffer->size(), bytes);
-            if (result == Mp3Decoder::Result::NewFormat) s.formatPending = true;
-            if (result == Mp3Decoder::Result::End) s.decoded = true;
+            const Mp3Decoder::Result result = song.decoder->Read(buffer->data(), buffer->size(), bytes);
+            if (result == Mp3Decoder::Result::NewFormat) song.formatPending = true;
+            if (result == Mp3Decoder::Result::End) song.decoded = true;
             if (bytes > 0) {
                 if (!device.Write(buffer, bytes)) return false;
-                s.lastProgress = GetTickCount64();
+                song.lastProgress = GetTickCount64();
             }
         }
         return true;
     };
+    auto play = [&](unsigned number) {
+        if (number != opened.number) return;
+        stop();
+        std::string error;
+        if (opened.failed) {
+            Send(number, Outcome::StartFailed, "the file could not be opened");
+            return;
+        }
+        // A song that has been played is opened again, to play from its start.
+        std::unique_ptr<Mp3Decoder> decoder = std::move(opened.decoder);
+        if (!decoder) decoder = Open(number, opened.path, error);
+        if (!decoder) {
+            if (Wanted(number)) Send(number, Outcome::StartFailed, error);
+            return;
+        }
+        if (lost) {
+            Send(number, Outcome::StartFailed, "the audio device was lost");
+            return;
+        }
+        if ((!device.IsOpen() || device.Format() != decoder->Format()) && !device.Open(decoder->Format(), error)) {
+            Send(number, Outcome::StartFailed, error);
+            return;
+        }
+        song.decoder = std::move(decoder);
+        song.number = number;
+        song.lastProgress = GetTickCount64();
+        Send(number, Outcome::Started);
+    };
 
     for (;;) {
-        DWORD timeout = INFINITE;
-        if (song.decoder) {
-            timeout = 500;  // to notice a stalled device
-        } else if (device.IsOpen()) {
-            const ULONGLONG idle = GetTickCount64() - idleSince;
-            timeout = idle >= kIdleCloseMs ? 0 : static_cast<DWORD>(kIdleCloseMs - idle);
-        }
         const HANDLE events[2] = {wake.Get(), device.DoneEvent()};
-        WaitForMultipleObjects(events[1] ? 2 : 1, events, FALSE, timeout);
+        WaitForMultipleObjects(events[1] ? 2 : 1, events, FALSE, song.decoder ? 500 : INFINITE);
 
-        std::unique_ptr<Mp3Decoder> starting;
-        unsigned startingSong = 0, request = 0;
-        bool stopping = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (quit) break;
-            starting = std::move(next);
-            startingSong = nextSong;
-            request = asked;
-            stopping = stop || starting;
-            stop = false;
-        }
-        if (stopping && song.decoder) {
-            device.Reset();
-            song = Song{};
-            idleSince = GetTickCount64();
-        }
-        if (starting) {
-            std::string error;
-            bool ok = true;
-            if (!device.IsOpen() || device.Format() != starting->Format()) ok = device.Open(starting->Format(), error);
-            if (ok) {
-                song.decoder = std::move(starting);
-                song.number = startingSong;
-                song.lastProgress = GetTickCount64();
-            }
+        // The requests, one at a time, each carried out without the lock.
+        bool quitNow = false;
+        for (;;) {
+            Request request{Request::Stop, 0, {}};
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                answered = request;
-                answerOk = ok;
-                answerError = error;
+                if (quit) {
+                    quitNow = true;
+                    break;
+                }
+                if (requests.empty()) break;
+                request = std::move(requests.front());
+                requests.pop_front();
             }
-            changed.notify_all();
+            // Requests for a song given up for a later one are dropped.
+            if (request.kind != Request::Stop && !Wanted(request.song)) continue;
+            if (request.kind == Request::Stop) {
+                stop();
+            } else if (request.kind == Request::Play) {
+                play(request.song);
+            } else {
+                stop();
+                opened = Opened{request.song, request.path};
+                std::string error;
+                opened.decoder = Open(request.song, request.path, error);
+                opened.failed = !opened.decoder;
+                if (Wanted(request.song))
+                    Send(request.song, opened.failed ? Outcome::OpenFailed : Outcome::Opened, error);
+            }
         }
+        if (quitNow) break;
 
-        if (!song.decoder) {
-            if (device.IsOpen() && GetTickCount64() - idleSince >= kIdleCloseMs) device.Close();
-            continue;
-        }
+        if (!song.decoder) continue;
         if (device.Reclaim()) song.lastProgress = GetTickCount64();
-        if (!fill(song)) {
-            lose(song);
+        if (!fill()) {
+            lose();
             continue;
         }
         if (song.formatPending && device.Queued() == 0) {
             // The samples of the old format have been played: reopen for the new one.
             std::string error;
             if (!device.Open(song.decoder->Format(), error)) {
-                lose(song);
+                lose();
                 continue;
             }
             song.formatPending = false;
-            if (!fill(song)) {
-                lose(song);
+            if (!fill()) {
+                lose();
                 continue;
             }
         }
         if (song.decoded && device.Queued() == 0) {
             const unsigned number = song.number;
             song = Song{};
-            idleSince = GetTickCount64();
-            report(number, Outcome::Ended);
+            Send(number, Outcome::Ended);
         } else if (device.Queued() > 0 && GetTickCount64() - song.lastProgress > kStallMs) {
-            lose(song);
+            lose();
         }
     }
     device.Close();
@@ -316,10 +389,13 @@ WaveOutput::WaveOutput(Report report) : shared_(std::make_shared<Shared>()) {
 WaveOutput::~WaveOutput() {
     std::unique_lock<std::mutex> lock(shared_->mutex);
     shared_->quit = true;
+    shared_->quitting = true;
     SetEvent(shared_->wake.Get());
-    // A device that hangs in its driver must not keep the program from ending: the
-    // thread then goes on alone with its share of the state.
-    const bool ended = shared_->changed.wait_for(lock, kAnswerWait, [this] { return shared_->finished; });
+    // An open waiting on the file system (a share that does not answer) must not hold
+    // the window thread, nor a device that hangs in its driver: the thread then goes on
+    // alone with its share of the state, and reports nothing more.
+    const bool ended =
+        !shared_->opening && shared_->changed.wait_for(lock, kEndWait, [this] { return shared_->finished; });
     lock.unlock();
     if (ended) {
         thread_.join();
@@ -328,29 +404,22 @@ WaveOutput::~WaveOutput() {
     }
 }
 
-bool WaveOutput::Play(std::unique_ptr<Mp3Decoder> decoder, unsigned song, std::string& error) {
-    std::unique_lock<std::mutex> lock(shared_->mutex);
-    if (!shared_->wake) {
-        error = "no event for the output thread";
-        return false;
-    }
-    shared_->next = std::move(decoder);
-    shared_->nextSong = song;
-    const unsigned request = ++shared_->asked;
+void WaveOutput::Open(unsigned song, const std::string& path) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->latest = song;
+    shared_->requests.push_back({Shared::Request::Open, song, path});
     SetEvent(shared_->wake.Get());
-    if (!shared_->changed.wait_for(lock, kAnswerWait, [&] { return shared_->answered == request; })) {
-        shared_->next.reset();
-        error = "the wave output does not answer";
-        return false;
-    }
-    error = shared_->answerError;
-    return shared_->answerOk;
+}
+
+void WaveOutput::Play(unsigned song) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->requests.push_back({Shared::Request::Play, song, {}});
+    SetEvent(shared_->wake.Get());
 }
 
 void WaveOutput::Stop() {
     std::lock_guard<std::mutex> lock(shared_->mutex);
-    shared_->next.reset();
-    shared_->stop = true;
+    shared_->requests.push_back({Shared::Request::Stop, 0, {}});
     SetEvent(shared_->wake.Get());
 }
 

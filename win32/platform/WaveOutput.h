@@ -1,5 +1,6 @@
-// Plays decoded songs through the wave output (waveOut) on a thread of its own: a few
-// buffers of about 100 ms each, refilled from the song's decoder as each one comes back.
+// Opens, checks, decodes and plays songs on a thread of its own, through the wave output
+// (waveOut): a few buffers of about 100 ms each, refilled from the song's decoder as each
+// one comes back. Every song is played in one format, so the device is opened once.
 #pragma once
 
 #include <functional>
@@ -7,35 +8,42 @@
 #include <string>
 #include <thread>
 
-namespace media {
-class Mp3Decoder;
-}
+#include "media/Mp3Decoder.h"
 
 namespace win32 {
 
-using media::Mp3Decoder;
-
-// Create and call it on one thread; its reports come from the output thread.
+// Create and call it on one thread; its reports come from the output thread. No call
+// waits for that thread: each is a request it carries out in turn and answers.
 class WaveOutput {
 public:
+    // The format every song is played in: songs of other rates or channel counts are
+    // converted by their decoder.
+    static constexpr media::PcmFormat Format{44100, 2};
+
     enum class Outcome {
-        Ended,       // the song's last buffer has been played
-        DeviceLost,  // the device failed or stopped taking buffers; nothing plays now
+        Opened,       // the song's file holds MPEG audio that decodes
+        OpenFailed,   // it does not, or it cannot be read (error says why)
+        Started,      // the song plays
+        StartFailed,  // it cannot play (error says why)
+        Ended,        // the song's last buffer has been played
+        DeviceLost,   // the device failed or stopped taking buffers; nothing plays now
     };
-    // Called on the output thread once for each song that was started and not stopped.
-    using Report = std::function<void(unsigned song, Outcome outcome)>;
+    // Called on the output thread, for the song the request was made for.
+    using Report = std::function<void(unsigned song, Outcome outcome, const std::string& error)>;
 
     explicit WaveOutput(Report report);
-    // Stops what plays and ends the thread.
+    // Stops what plays and ends the thread: a song still being opened is given up, and
+    // the thread goes on alone until its file system call returns.
     ~WaveOutput();
     WaveOutput(const WaveOutput&) = delete;
     WaveOutput& operator=(const WaveOutput&) = delete;
 
-    // Plays the decoder's song, numbered song, in place of whatever plays. Returns once the
-    // device is open for it: false, with the reason in error, when it cannot be opened.
-    // An open device is kept for the next song of the same format, so songs follow each
-    // other without a gap.
-    bool Play(std::unique_ptr<Mp3Decoder> decoder, unsigned song, std::string& error);
+    // Stops what plays and opens the file at path as song number song (numbers grow);
+    // an earlier song still being opened is given up unreported.
+    void Open(unsigned song, const std::string& path);
+    // Plays song from its start, the one last opened; a song played before is opened
+    // again. The device, opened for the first song, stays open for the next.
+    void Play(unsigned song);
     // Ends the song that plays at once, without a report.
     void Stop();
 

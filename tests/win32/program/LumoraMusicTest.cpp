@@ -76,10 +76,11 @@ protected:
     }
 
     // The log's lines after the process line, as tokens; processLines counts the lines
-    // that name the process.
+    // that name the process. A song is opened or refused, and played or not, when the
+    // player's answer comes (the change from 3); a call refused at once counts as well.
     std::string Heard(int& processLines) const {
         std::istringstream lines(ReadShared(log));
-        std::string line, heard;
+        std::string line, heard, asked;
         processLines = 0;
         auto add = [&heard](const std::string& token) { heard += (heard.empty() ? "" : " ") + token; };
         while (std::getline(lines, line)) {
@@ -97,10 +98,18 @@ protected:
                 const size_t colon = event.rfind(": ");
                 const std::string path = colon == std::string::npos ? "" : event.substr(colon + 2);
                 const auto known = songNames.find(path);
-                const std::string name = known == songNames.end() ? "<" + path + ">" : known->second;
-                add(event.rfind("SetFileName ok", 0) == 0 ? name : "!" + name);
+                asked = known == songNames.end() ? "<" + path + ">" : known->second;
+                if (event.rfind("SetFileName ok", 0) != 0) add("!" + asked);
             } else if (event.rfind("Play ", 0) == 0) {
-                add(event.rfind("Play ok", 0) == 0 ? "play" : "!play");
+                if (event.rfind("Play ok", 0) != 0) add("!play");
+            } else if (event.rfind("PlayStateChange 3 -> 2", 0) == 0) {
+                add(asked);
+                add("play");
+            } else if (event.rfind("PlayStateChange 3 -> 6", 0) == 0) {
+                add("!" + asked);
+            } else if (event.rfind("PlayStateChange 3 -> 0", 0) == 0) {
+                add(asked);
+                add("!play");
             } else if (event == "PlayStateChange 2 -> 0") {
                 add("end");
             } else if (event.rfind("PlayStateChange ", 0) != 0) {

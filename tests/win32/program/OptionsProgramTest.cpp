@@ -32,6 +32,16 @@ std::string Lines(const Strings& lines) {
     return text;
 }
 
+// Where the player log says that the song at path was given to the player, from from
+// on, and started before the next song was given; npos when it does not.
+size_t Played(const std::string& log, const std::string& path, size_t from = 0) {
+    const size_t given = log.find("SetFileName ok, state 3: " + path + "\r\n", from);
+    if (given == std::string::npos) return given;
+    const size_t next = log.find("SetFileName", given + 1);
+    const size_t started = log.find("PlayStateChange 3 -> 2", given);
+    return started < next ? given : std::string::npos;
+}
+
 bool MakeDirectory(const std::string& path) { return CreateDirectoryW(win32::Widen(path).c_str(), nullptr) != 0; }
 
 bool Near(std::uint32_t a, std::uint32_t b) {
@@ -242,9 +252,8 @@ TEST_F(OptionsProgram, ANewUsersChoicesAreSavedAsTheFileFormatSaysAndTheShowUses
     EXPECT_TRUE(WaitUntil(
         [&] {
             const std::string text = ReadShared(log);
-            const size_t first = text.find("SetFileName ok, state 0: " + music + "\\song2.mp3");
-            return first != std::string::npos &&
-                   text.find("SetFileName ok, state 0: " + music + "\\song1.mp3", first) != std::string::npos;
+            const size_t first = Played(text, music + "\\song2.mp3");
+            return first != std::string::npos && Played(text, music + "\\song1.mp3", first) != std::string::npos;
         },
         10s))
         << ReadShared(log);
@@ -337,13 +346,7 @@ TEST_F(OptionsProgram, TheSongTestPlaysThroughTheWindowsOwnPlayerAndStopsWithThe
     // Label3, the click area over the player, 5880,120 in Frame4, 615 x 615 twips.
     const Rect frame4 = options.Box("Frame4");
     ClickAt({frame4.left + 392, frame4.top + 8, frame4.left + 433, frame4.top + 49});
-    const std::string played = "SetFileName ok, state 0: " + music + "\\song3.mp3";
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            const std::string text = ReadShared(log);
-            return text.find(played) != std::string::npos && text.find("Play ok, state 2") != std::string::npos;
-        },
-        5s))
+    EXPECT_TRUE(WaitUntil([&] { return Played(ReadShared(log), music + "\\song3.mp3") != std::string::npos; }, 5s))
         << ReadShared(log);
     EXPECT_TRUE(Items(Control("List2")).empty());
 
