@@ -259,6 +259,53 @@ TEST(Mp3Player, AHandlerThatStartsTheNextSongPlaysTheListInOrder) {
     EXPECT_EQ(deepest, 1);  // no handler ran inside another
 }
 
+// Empty ID3v2 tags one after another, bytes long: a file the decoder must look through
+// to its end before it finds no audio.
+std::string ChainedTags(std::size_t bytes) {
+    std::string tags;
+    tags.reserve(bytes);
+    while (tags.size() + 10 <= bytes) tags.append("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
+    return tags;
+}
+
+TEST(Mp3Player, TheWindowThreadGoesOnWhileASongIsCheckedAndAnotherSongIsNotHeldUpByIt) {
+    testsupport::TempDir dir("player");
+    ASSERT_TRUE(dir.Ok());
+    const std::string tags = dir.File("tags.mp3");
+    // A megabyte of them takes the decoder seconds to look through under Wine.
+    ASSERT_TRUE(testsupport::WriteBytes(tags, ChainedTags(1024 * 1024)));
+    {
+        const std::string& slow = tags;
+        // Timer messages keep coming to this thread while the player looks into the file.
+        win32::Mp3Player player;
+        Events events;
+        int ticks = 0, ticksAtAnswer = -1;
+        player.PlayStateChange = [&](int from, int to) {
+            events.emplace_back(from, to);
+            if (from == 3) ticksAtAnswer = ticks;
+        };
+        static int* counted = nullptr;
+        counted = &ticks;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ++*counted; });
+        ASSERT_TRUE(player.SetFileName(slow));
+        ASSERT_TRUE(player.Play());
+        ASSERT_TRUE(PumpUntil([&] { return ticksAtAnswer >= 0; }, kSongsLimitMs));
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(events.back(), (std::pair<int, int>{3, 6})) << player.LastError();
+        EXPECT_GE(ticksAtAnswer, 2) << "the check took no time: the test proves nothing";
+
+        // Asked for again, and at once replaced by a good song: that song plays, and
+        // the check given up reports nothing.
+        events.clear();
+        ASSERT_TRUE(player.SetFileName(slow));
+        ASSERT_TRUE(player.Play());
+        ASSERT_TRUE(player.SetFileName(kSong1));
+        ASSERT_TRUE(player.Play());
+        ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }, kSongsLimitMs)) << ::testing::PrintToString(events);
+        EXPECT_EQ(events, (Events{{6, 3}, {3, 2}, {2, 0}}));
+    }
+}
+
 TEST(Mp3Player, PlaysSongsWithALargeTagAChangeOfFormatOrLessThanOneBufferToTheirEnd) {
     testsupport::TempDir dir("player");
     ASSERT_TRUE(dir.Ok());
@@ -465,52 +512,92 @@ TEST(Mp3Player, TheSamplesThatReachTheSoundServerAreThoseOfAReferenceDecode) {
                                 << m.longestLoss << " blocks lost in a row, largest sample after the end " << m.loudAfterEnd;
 }
 
-// The silence between the first two sounds of a recording, in frames: from the end of the
-// first sound (the start of 20 quiet frames or more) to the start of the next; -1 when
-// there are not two.
-long GapBetweenSounds(const std::vector<std::int16_t>& recording) {
+// The sound of a recording, in frames: the silences within it (from the end of a sound,
+// the start of 20 quiet frames or more, to the start of the next) and how long it lasts
+// from its first loud frame to its last.
+struct Sound {
+    std::vector<long> silences;
+    long span = 0;
+    // Every silence shorter than a buffer, and the whole as long as seconds of songs,
+    // give or take a buffer (the driver's slips of a few milliseconds are silences too).
+    bool Continuous(double seconds) const {
+        return span > 0 && std::all_of(silences.begin(), silences.end(), [](long s) { return s < kBufferFrames; }) &&
+               std::abs(span - static_cast<long>(seconds * 44100)) < kBufferFrames;
+    }
+};
+
+Sound SoundOf(const std::vector<std::int16_t>& recording) {
     const long frames = static_cast<long>(recording.size() / 2);
     auto loud = [&](long f) { return std::abs(recording[f * 2]) > 1000 || std::abs(recording[f * 2 + 1]) > 1000; };
+    Sound sound;
     long f = 0;
     while (f < frames && !loud(f)) ++f;
-    for (long quiet = 0; f < frames; ++f) {
-        quiet = loud(f) ? 0 : quiet + 1;
-        if (quiet == 20) break;
+    const long first = f;
+    for (;;) {
+        for (long quiet = 0; f < frames; ++f) {
+            quiet = loud(f) ? 0 : quiet + 1;
+            if (quiet == 20) break;
+        }
+        const long end = f - 19;
+        while (f < frames && !loud(f)) ++f;
+        if (f >= frames) {
+            sound.span = first < frames ? end - first : 0;
+            return sound;
+        }
+        sound.silences.push_back(f - end);
     }
-    const long end = f - 19;
-    while (f < frames && !loud(f)) ++f;
-    return f < frames ? f - end : -1;
+}
+
+// Records what the sound server plays while a handler starts each song of songs when the
+// one before ends, as the show does.
+Sound RecordSongsInARow(const std::vector<std::string>& songs, const std::string& name, int attempt) {
+    const std::size_t bytes = 5 * 44100 * kFrameBytes;
+    const std::string unixPath = std::string(LUMORA_TEST_FIXTURES) + "/" + name + "-" + std::to_string(attempt) + ".raw";
+    const std::string recording = fixtures::WindowsPath(unixPath);
+    DeleteFileW(win32::Widen(recording).c_str());
+    EXPECT_TRUE(StartRecording(unixPath, bytes)) << "cannot start parec: error " << GetLastError();
+    if (!PumpUntil([&] { return FileSize(recording) > 0; }, 10000)) {
+        ADD_FAILURE() << "parec records nothing";
+        return Sound{};
+    }
+    win32::Mp3Player player;
+    std::size_t next = 1, ends = 0;
+    player.PlayStateChange = [&](int, int to) {
+        if (to != 0 || ++ends >= songs.size()) return;
+        EXPECT_TRUE(player.SetFileName(songs[next++])) << player.LastError();
+        EXPECT_TRUE(player.Play()) << player.LastError();
+    };
+    EXPECT_TRUE(player.SetFileName(songs[0]));
+    EXPECT_TRUE(player.Play()) << player.LastError();
+    EXPECT_TRUE(PumpUntil([&] { return ends >= songs.size(); }, kSongsLimitMs));
+    EXPECT_TRUE(PumpUntil([&] { return FileSize(recording) >= bytes; }, 15000));
+    const Sound sound = SoundOf(Samples(testsupport::ReadBytes(recording)));
+    std::printf("%s, recording %d: %.1f ms of sound; silences in it of", name.c_str(), attempt, sound.span / 44.1);
+    for (long s : sound.silences) std::printf(" %ld frames (%.1f ms)", s, s / 44.1);
+    std::printf("\n");
+    return sound;
 }
 
 TEST(Mp3Player, TheNextSongStartedAtTheEndOfOneFollowsItWithinOneBuffer) {
-    // song1 and song2 are tones from their first sample to their last; a handler starts
-    // song2 when song1 ends, as the show does. The gap heard may be longer by a slip of
-    // Wine's driver (see above): then the recording is made again, up to three in all.
-    long gap = -1;
-    for (int attempt = 1; attempt <= 3 && (gap < 0 || gap >= kBufferFrames); ++attempt) {
-        const std::size_t bytes = 5 * 44100 * kFrameBytes;
-        const std::string unixPath = std::string(LUMORA_TEST_FIXTURES) + "/gap-recording-" + std::to_string(attempt) + ".raw";
-        const std::string recording = fixtures::WindowsPath(unixPath);
-        DeleteFileW(win32::Widen(recording).c_str());
-        ASSERT_TRUE(StartRecording(unixPath, bytes)) << "cannot start parec: error " << GetLastError();
-        ASSERT_TRUE(PumpUntil([&] { return FileSize(recording) > 0; }, 10000)) << "parec records nothing";
+    // song1 and song2 are tones from their first sample to their last: 2.3 s of sound with
+    // no silence of a buffer's length. A recording that a slip of Wine's driver spoiled
+    // (see above) is made again, up to three in all.
+    Sound sound;
+    for (int attempt = 1; attempt <= 3 && !sound.Continuous(2.3); ++attempt)
+        sound = RecordSongsInARow({kSong1, kSong2}, "gap-recording", attempt);
+    EXPECT_TRUE(sound.Continuous(2.3)) << sound.span << " frames of sound, silences "
+                                       << ::testing::PrintToString(sound.silences);
+}
 
-        win32::Mp3Player player;
-        int ends = 0;
-        player.PlayStateChange = [&](int, int to) {
-            if (to != 0 || ++ends > 1) return;
-            EXPECT_TRUE(player.SetFileName(kSong2)) << player.LastError();
-            EXPECT_TRUE(player.Play()) << player.LastError();
-        };
-        ASSERT_TRUE(player.SetFileName(kSong1));
-        ASSERT_TRUE(player.Play()) << player.LastError();
-        ASSERT_TRUE(PumpUntil([&] { return ends >= 2; }, kSongsLimitMs));
-        ASSERT_TRUE(PumpUntil([&] { return FileSize(recording) >= bytes; }, 15000));
-        gap = GapBetweenSounds(Samples(testsupport::ReadBytes(recording)));
-        std::printf("recording %d: %ld frames (%.1f ms) of silence between the songs\n", attempt, gap, gap / 44.1);
-    }
-    EXPECT_GE(gap, 0) << "the recording does not hold two songs";
-    EXPECT_LT(gap, kBufferFrames);
+TEST(Mp3Player, SongsOfOtherRatesAndChannelsFollowEachOtherWithinOneBuffer) {
+    // 22050 Hz mono (0.5 s), 44100 Hz stereo and 48000 Hz stereo (1.0 s each), all played
+    // in the output's one format: the device is not opened again between them.
+    const std::vector<std::string> songs{fixtures::Path("mono22k.mp3"), kSong1, fixtures::Path("stereo48k.mp3")};
+    Sound sound;
+    for (int attempt = 1; attempt <= 3 && !sound.Continuous(2.5); ++attempt)
+        sound = RecordSongsInARow(songs, "formats-recording", attempt);
+    EXPECT_TRUE(sound.Continuous(2.5)) << sound.span << " frames of sound, silences "
+                                       << ::testing::PrintToString(sound.silences);
 }
 #endif
 
