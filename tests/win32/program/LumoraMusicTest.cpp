@@ -1,9 +1,12 @@
 // Lumora's background music in the whole program: a copy of Lumora.scr with a song list in
 // its Lumora.ini, heard through the player log that LUMORA_LOG switches on, while two
-// pictures of distinct colours show that the picture show goes on beside the music.
+// pictures of distinct colours show that the picture show goes on beside the music, and
+// the picture timing log, written into the same file, that it goes on while a song that
+// takes long to check is looked into.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,8 +74,29 @@ protected:
     std::map<std::string, std::string> songNames;  // path -> name, to read the log
     std::string log;
 
+    // "missing" names no file, "share" a file on a share that does not exist, "tags" a
+    // file of empty tags one after another that takes seconds to look through.
     std::string SongPath(const std::string& name) const {
-        return name == "missing" ? dir.File("missing.mp3") : fixtures::Path(name + ".mp3");
+        if (name == "missing" || name == "tags") return dir.File(name + ".mp3");
+        if (name == "share") return "\\\\nosuchhost\\music\\song.mp3";
+        return fixtures::Path(name + ".mp3");
+    }
+    static std::string ChainedTags(std::size_t bytes) {
+        std::string tags;
+        while (tags.size() + 10 <= bytes) tags.append("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
+        return tags;
+    }
+
+    // The pictures painted while the player looked into the song at path: the timing
+    // log's lines between the song's request and its answer.
+    int PicturesDuringTheCheck(const std::string& path) const {
+        const std::string text = ReadShared(log);
+        const size_t asked = text.find("SetFileName ok, state 3: " + path + "\r\n");
+        const size_t answer = text.find("PlayStateChange 3 -> ", asked);
+        if (asked == std::string::npos || answer == std::string::npos) return -1;
+        int pictures = 0;
+        for (size_t at = text.find("\npicture ", asked); at < answer; at = text.find("\npicture ", at + 1)) ++pictures;
+        return pictures;
     }
 
     // The log's lines after the process line, as tokens; processLines counts the lines
@@ -85,6 +109,7 @@ protected:
         auto add = [&heard](const std::string& token) { heard += (heard.empty() ? "" : " ") + token; };
         while (std::getline(lines, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.rfind("picture ", 0) == 0) continue;  // the timing log's
             const size_t at = line.find(" ms  ");
             if (at == std::string::npos) {
                 add("?" + line);
@@ -163,12 +188,15 @@ TEST_P(LumoraMusic, PlaysTheSongListInOrderAndLoopsWhileThePicturesGoOn) {
     ASSERT_FALSE(scr.empty()) << "cannot copy " << LumoraPath();
     ASSERT_TRUE(testsupport::WriteBytes(dir.File("Lumora.ini"), settings));
 
+    for (const std::string& song : c.songs)
+        if (song == "tags") ASSERT_TRUE(testsupport::WriteBytes(SongPath(song), ChainedTags(1024 * 1024)));
+
     log = dir.File("music.log");
     std::unique_ptr<WineWithoutAudio> noAudio;
     if (c.noAudioDevice) noAudio = std::make_unique<WineWithoutAudio>();
     std::unique_ptr<Program> lumora;
     {
-        ScopedEnvironment logging("LUMORA_LOG", log);
+        ScopedEnvironment logging("LUMORA_LOG", log), timing("LUMORA_TIMING_LOG", log);
         lumora = std::make_unique<Program>(scr, "/S", dir.Path());
     }
     ASSERT_TRUE(lumora->Started()) << lumora->Describe();
@@ -197,6 +225,37 @@ TEST_P(LumoraMusic, PlaysTheSongListInOrderAndLoopsWhileThePicturesGoOn) {
         EXPECT_EQ(heard.substr(0, expected.size()), expected) << "the whole log: " << heard;
     }
     EXPECT_TRUE(lumora->Running()) << lumora->Describe();
+    // The show's ticks went on while a song was looked into for seconds.
+    for (const std::string& song : c.songs)
+        if (song == "tags") EXPECT_GE(PicturesDuringTheCheck(SongPath(song)), 2) << ReadShared(log);
+}
+
+// A key typed while the first song is still being looked into ends the show at once: the
+// program is gone before the player has answered.
+TEST_F(LumoraMusic, AKeyTypedWhileTheFirstSongIsCheckedEndsTheShowAtOnce) {
+    ASSERT_TRUE(dir.Ok());
+    const std::string song = SongPath("tags");
+    ASSERT_TRUE(testsupport::WriteBytes(song, ChainedTags(8 * 1024 * 1024)));  // many seconds of looking
+    const std::string scr = CopyInto(LumoraPath(), dir.Path());
+    ASSERT_FALSE(scr.empty());
+    ASSERT_TRUE(testsupport::WriteBytes(dir.File("Lumora.ini"),
+                                        "0001\r\n1\r\n" + song + "\r\n400\r\nTrue\r\nTrue\r\nTrue\r\n"));
+    log = dir.File("music.log");
+    std::unique_ptr<Program> lumora;
+    {
+        ScopedEnvironment logging("LUMORA_LOG", log);
+        lumora = std::make_unique<Program>(scr, "/S", dir.Path());
+    }
+    const HWND window = lumora->WaitForWindow(15s);
+    ASSERT_NE(window, nullptr) << lumora->Describe();
+    ASSERT_TRUE(WaitUntil([&] { return ReadShared(log).find("SetFileName ok, state 3: " + song) != std::string::npos; },
+                          10s));
+    ASSERT_TRUE(Activate(window));
+    TypeText("k");
+    const std::optional<DWORD> code = lumora->WaitForExit(10s);
+    ASSERT_TRUE(code) << lumora->Describe();
+    EXPECT_EQ(ReadShared(log).find("PlayStateChange 3 -> "), std::string::npos)
+        << "the show waited for the check: " << ReadShared(log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,6 +271,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"song1", "broken", "empty", "missing", "song2"},
                   "song1 play end !broken !empty !missing song2 play end song1 play end !broken !empty "
                   "!missing song2 play",
+                  false},
+        // Songs that take long to check or cannot be reached, each between two good ones:
+        // the music goes on with the next song, and so do the pictures.
+        MusicCase{"SlowAndUnreachableSongsSkipped",
+                  {"song1", "layer2", "song2", "tags", "song3", "share"},
+                  "song1 play end !layer2 song2 play end !tags song3 play end !share song1 play end !layer2 song2 play",
                   false},
         // Nothing is given to the player.
         MusicCase{"EmptyList", {}, "", true},
