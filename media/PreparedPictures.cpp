@@ -22,15 +22,7 @@ bool PreparedPictures::Fresh(const std::optional<DecodedPicture>& held, const Pi
 
 void PreparedPictures::Show(const PictureKey& key) {
     wantedShown_ = key;
-    if (Fresh(shown_, key)) {
-        // A decode for a picture shown before is no longer wanted.
-        if (job_ && job_->purpose == Purpose::Show) {
-            jobs_.Cancel();
-            job_.reset();
-            StartWantedPreparation();
-        }
-        return;
-    }
+    if (Fresh(shown_, key)) return;
     shown_.reset();  // another picture, or its file changed: never drawn for key
     shownWasPrepared_ = false;
     if (Fresh(next_, key)) {
@@ -55,6 +47,17 @@ const HeldPicture* PreparedPictures::Picture(const PictureKey& key) const {
 
 bool PreparedPictures::Settled(const PictureKey& key) const {
     return wantedShown_ && *wantedShown_ == key && Holds(shown_, key);
+}
+
+void PreparedPictures::ShowNothing() {
+    wantedShown_.reset();
+    shown_.reset();
+    shownWasPrepared_ = false;
+    if (job_ && job_->purpose == Purpose::Show) {
+        jobs_.Cancel();
+        job_.reset();
+    }
+    StartWantedPreparation();
 }
 
 void PreparedPictures::Prepare(const PictureKey& key) {

@@ -92,6 +92,10 @@ public:
     Failure ShownFailure() const { return shown_ ? shown_->failure : Failure::None; }
     double ShownDecodeMs() const { return shown_ ? shown_->decodeMs : 0; }
 
+    // The image shows no picture now (it has none, or gave up waiting for it): a decode
+    // for the shown picture is cancelled, and the preparation goes ahead.
+    void ShowNothing();
+
     // Decodes key in the background, after what Show waits for, for a later Show. Replaces
     // an earlier preparation.
     void Prepare(const PictureKey& key);

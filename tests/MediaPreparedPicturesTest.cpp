@@ -1,0 +1,278 @@
+// The prepared-pictures policy over a job runner the test finishes by hand: what is drawn
+// for a picture and when, when a prepared picture is taken and when it is dropped, which
+// job goes first, how many pictures are held, cancels, and a runner that cannot run.
+#include "media/PreparedPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using media::DecodedPicture;
+using media::Failure;
+using media::FileStamp;
+using media::PictureKey;
+
+// Pixels that say which job made them.
+struct FakePixels : media::HeldPicture {
+    explicit FakePixels(std::uint64_t job) : job(job) {}
+    std::uint64_t job;
+};
+
+// Runs nothing by itself: the test finishes the job in hand, as the worker would report it.
+struct FakeJobs : media::PictureJobs {
+    struct Job {
+        std::uint64_t id;
+        PictureKey key;
+    };
+    std::vector<PictureKey> started;  // every job handed in, in order
+    std::optional<Job> current;       // waiting or running; an earlier one was replaced
+    int cancels = 0;
+    bool canRun = true;
+    std::map<std::string, FileStamp> files;  // path -> stamp; a path not listed is gone
+    std::uint64_t lastId = 0;
+
+    std::uint64_t Start(const PictureKey& key) override {
+        if (!canRun) return 0;
+        started.push_back(key);
+        current = Job{++lastId, key};
+        return lastId;
+    }
+    void Cancel() override {
+        ++cancels;
+        current.reset();
+    }
+    FileStamp Stamp(const std::string& path) override {
+        auto it = files.find(path);
+        return it == files.end() ? FileStamp{} : it->second;
+    }
+
+    // Reports the job in hand as decoded (or failed for the reason given); its id.
+    std::uint64_t Finish(media::PreparedPictures& pictures, Failure failure = Failure::None) {
+        EXPECT_TRUE(current) << "no job to finish";
+        if (!current) return 0;
+        const Job job = *current;
+        current.reset();
+        DecodedPicture picture{job.key, Stamp(job.key.path), nullptr, failure, 12.5};
+        if (failure == Failure::None) picture.pixels = std::make_unique<FakePixels>(job.id);
+        pictures.Arrived(job.id, std::move(picture));
+        return job.id;
+    }
+    std::string InHand() const { return current ? current->key.path : "-"; }
+};
+
+class PreparedPicturesTest : public ::testing::Test {
+protected:
+    PreparedPicturesTest() {
+        jobs_.files["a.jpg"] = {1000, 1};
+        jobs_.files["b.jpg"] = {2000, 2};
+        jobs_.files["c.jpg"] = {3000, 3};
+    }
+    // The job whose pixels are drawn for key, 0 for none.
+    std::uint64_t Drawn(const PictureKey& key) const {
+        const auto* p = static_cast<const FakePixels*>(pictures_.Picture(key));
+        return p ? p->job : 0;
+    }
+
+    FakeJobs jobs_;
+    int arrivals_ = 0;
+    media::PreparedPictures pictures_{jobs_, [this] { ++arrivals_; }};
+    const PictureKey a_{"a.jpg", 20, 15}, b_{"b.jpg", 20, 15}, c_{"c.jpg", 20, 15};
+};
+
+TEST_F(PreparedPicturesTest, AShownPictureIsDrawnOnceItsDecodeHasArrived) {
+    pictures_.Show(a_);
+    EXPECT_EQ(jobs_.InHand(), "a.jpg");
+    EXPECT_FALSE(pictures_.Settled(a_));
+    EXPECT_EQ(Drawn(a_), 0u);  // nothing, never an older picture, while it decodes
+    const std::uint64_t job = jobs_.Finish(pictures_);
+    EXPECT_EQ(arrivals_, 1);
+    EXPECT_TRUE(pictures_.Settled(a_));
+    EXPECT_EQ(Drawn(a_), job);
+    EXPECT_FALSE(pictures_.ShownWasPrepared());
+    EXPECT_EQ(pictures_.ShownDecodeMs(), 12.5);
+    // Another size of the same file, or another file, is not what is shown.
+    EXPECT_EQ(Drawn({"a.jpg", 10, 7}), 0u);
+    EXPECT_FALSE(pictures_.Settled(b_));
+
+    // Shown again, the file unchanged: drawn at once, nothing decoded anew.
+    pictures_.Show(a_);
+    EXPECT_EQ(Drawn(a_), job);
+    EXPECT_EQ(jobs_.started.size(), 1u);
+
+    // A picture that cannot be decoded is settled, with its reason, and draws nothing.
+    pictures_.Show(b_);
+    jobs_.Finish(pictures_, Failure::Damaged);
+    EXPECT_EQ(arrivals_, 2);
+    EXPECT_TRUE(pictures_.Settled(b_));
+    EXPECT_EQ(Drawn(b_), 0u);
+    EXPECT_EQ(pictures_.ShownFailure(), Failure::Damaged);
+    EXPECT_EQ(pictures_.PicturesHeld(), 0);
+}
+
+// Taken when path, size and last-write time are as they were when it was decoded; decoded
+// again at its show when any of them changed since.
+TEST_F(PreparedPicturesTest, APreparedPictureIsTakenOnlyWhileItsFileIsUnchanged) {
+    struct Case {
+        const char* what;
+        FileStamp now;  // b.jpg's stamp at its show
+        bool taken;
+    };
+    const Case cases[] = {
+        {"unchanged", {2000, 2}, true},
+        {"another size", {2001, 2}, false},
+        {"written since", {2000, 9}, false},
+        {"gone", {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        FakeJobs jobs;
+        jobs.files = jobs_.files;
+        int arrivals = 0;
+        media::PreparedPictures pictures(jobs, [&] { ++arrivals; });
+        pictures.Show(a_);
+        jobs.Finish(pictures);
+        pictures.Prepare(b_);
+        EXPECT_EQ(jobs.InHand(), "b.jpg") << c.what;
+        jobs.Finish(pictures);
+        EXPECT_TRUE(pictures.Prepared(b_)) << c.what;
+        EXPECT_EQ(arrivals, 1) << c.what;  // a preparation raises no arrival
+
+        jobs.files["b.jpg"] = c.now;
+        pictures.Show(b_);
+        EXPECT_EQ(pictures.Settled(b_), c.taken) << c.what;
+        EXPECT_EQ(pictures.ShownWasPrepared(), c.taken) << c.what;
+        EXPECT_FALSE(pictures.Prepared(b_)) << c.what;  // taken, or dropped
+        EXPECT_EQ(jobs.InHand(), c.taken ? "-" : "b.jpg") << c.what;
+        EXPECT_EQ(arrivals, 1) << c.what;  // taken at once, without an arrival
+        EXPECT_EQ(pictures.Picture(a_), nullptr) << c.what;
+    }
+
+    // Prepared at another size than it is shown at: decoded again.
+    pictures_.Prepare({"b.jpg", 40, 30});
+    jobs_.Finish(pictures_);
+    pictures_.Show(b_);
+    EXPECT_FALSE(pictures_.Settled(b_));
+    EXPECT_EQ(jobs_.InHand(), "b.jpg");
+
+    // The shown picture's own file written since: shown again, it is decoded again.
+    jobs_.Finish(pictures_);
+    jobs_.files["b.jpg"] = {2000, 10};
+    pictures_.Show(b_);
+    EXPECT_FALSE(pictures_.Settled(b_));
+    EXPECT_EQ(jobs_.InHand(), "b.jpg");
+}
+
+TEST_F(PreparedPicturesTest, TheShownPictureIsDecodedBeforeAnyPreparation) {
+    // A preparation asked for while the show waits starts only when the shown one is there.
+    pictures_.Show(a_);
+    pictures_.Prepare(b_);
+    EXPECT_EQ(jobs_.InHand(), "a.jpg");
+    jobs_.Finish(pictures_);
+    EXPECT_EQ(jobs_.InHand(), "b.jpg");
+
+    // A preparation in hand when the show wants another picture gives way to it (the
+    // runner cancels it) and starts again behind it.
+    pictures_.Show(c_);
+    EXPECT_EQ(jobs_.InHand(), "c.jpg");
+    jobs_.Finish(pictures_);
+    EXPECT_TRUE(pictures_.Settled(c_));
+    EXPECT_EQ(jobs_.InHand(), "b.jpg");
+
+    // Shown while it is being prepared: the job in hand becomes the show's, nothing starts
+    // anew, and its arrival is the shown picture's.
+    pictures_.Show(b_);
+    EXPECT_EQ(jobs_.started.size(), 4u);
+    const std::uint64_t job = jobs_.Finish(pictures_);
+    EXPECT_EQ(Drawn(b_), job);
+    EXPECT_FALSE(pictures_.ShownWasPrepared());  // the show waited for it
+
+    // A newer preparation replaces an older one, held or in hand.
+    pictures_.Prepare(a_);
+    jobs_.Finish(pictures_);
+    pictures_.Prepare(c_);
+    EXPECT_FALSE(pictures_.Prepared(a_));
+    jobs_.Finish(pictures_);
+    EXPECT_TRUE(pictures_.Prepared(c_));
+    EXPECT_EQ(pictures_.PicturesHeld(), 2);
+
+    // A report of a job replaced since is not taken for the new one.
+    pictures_.Show(a_);
+    const std::uint64_t old = jobs_.lastId;
+    pictures_.Show(b_);
+    pictures_.Arrived(old, DecodedPicture{a_, jobs_.files["a.jpg"], std::make_unique<FakePixels>(old)});
+    EXPECT_EQ(Drawn(a_), 0u);
+    EXPECT_FALSE(pictures_.Settled(b_));
+}
+
+// Shown and next at most, whatever the show asks for in whatever order; a job in hand
+// counts as one.
+TEST_F(PreparedPicturesTest, HoldsAtMostTwoPictures) {
+    const PictureKey keys[] = {a_, b_, c_, {"a.jpg", 40, 30}};
+    int most = 0;
+    auto count = [&] { most = std::max(most, pictures_.PicturesHeld()); };
+    for (int round = 0; round < 16; ++round) {
+        const PictureKey& shown = keys[round % 4];
+        const PictureKey& next = keys[(round + 1 + round / 4) % 4];
+        pictures_.Show(shown);
+        count();
+        pictures_.Prepare(next);
+        count();
+        while (jobs_.current) {
+            jobs_.Finish(pictures_);
+            count();
+        }
+        EXPECT_NE(Drawn(shown), 0u) << "round " << round;
+        EXPECT_TRUE(shown == next || pictures_.Prepared(next)) << "round " << round;
+    }
+    EXPECT_EQ(most, 2);
+    pictures_.Clear();
+    EXPECT_EQ(pictures_.PicturesHeld(), 0);
+}
+
+TEST_F(PreparedPicturesTest, ClearingOrShowingNothingCancelsTheShownPicturesDecode) {
+    // Showing nothing cancels the decode the show waits for; the preparation then goes ahead.
+    pictures_.Show(a_);
+    pictures_.Prepare(b_);
+    pictures_.ShowNothing();
+    EXPECT_EQ(jobs_.cancels, 1);
+    EXPECT_EQ(jobs_.InHand(), "b.jpg");
+    EXPECT_FALSE(pictures_.Settled(a_));
+    // A preparation in hand is not the show's: showing nothing leaves it running.
+    pictures_.ShowNothing();
+    EXPECT_EQ(jobs_.cancels, 1);
+    EXPECT_EQ(jobs_.InHand(), "b.jpg");
+    jobs_.Finish(pictures_);
+    EXPECT_TRUE(pictures_.Prepared(b_));
+    EXPECT_EQ(arrivals_, 0);
+
+    // Clearing lets go of everything and cancels what is in hand.
+    pictures_.Show(b_);
+    pictures_.Prepare(c_);
+    EXPECT_EQ(jobs_.InHand(), "c.jpg");
+    pictures_.Clear();
+    EXPECT_EQ(jobs_.cancels, 2);
+    EXPECT_EQ(pictures_.PicturesHeld(), 0);
+    EXPECT_EQ(pictures_.Picture(b_), nullptr);
+    EXPECT_FALSE(pictures_.Prepared(c_));
+}
+
+// A runner that cannot run anything (no thread, no window for its reports): a picture to
+// show counts as one that cannot be loaded at once, and a preparation is simply not made.
+TEST_F(PreparedPicturesTest, ARunnerThatCannotRunMakesTheShownPictureOneThatCannotBeLoaded) {
+    jobs_.canRun = false;
+    pictures_.Prepare(b_);
+    EXPECT_FALSE(pictures_.Prepared(b_));
+    pictures_.Show(a_);
+    EXPECT_EQ(arrivals_, 1);
+    EXPECT_TRUE(pictures_.Settled(a_));
+    EXPECT_EQ(pictures_.Picture(a_), nullptr);
+    EXPECT_EQ(pictures_.ShownFailure(), Failure::CannotRead);
+    EXPECT_EQ(pictures_.PicturesHeld(), 0);
+}
+
+}  // namespace
