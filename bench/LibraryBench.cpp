@@ -165,9 +165,9 @@ int wmain(int argc, wchar_t** argv) {
     win32::WinPictureSource pictures;
     const int sized = std::min(onDisk.ListCount(), 1000);
     const double sizing = TimeOnce([&] {
-        int w = 0, h = 0;
         for (int i = 0; i < sized; ++i)
-            if (!pictures.ReadSize(toolkit::JoinPath(dir, onDisk.List(i)), w, h)) std::fprintf(stderr, "no size\n");
+            if (!pictures.ReadSize(toolkit::JoinPath(dir, onDisk.List(i))).Failure.empty())
+                std::fprintf(stderr, "no size\n");
     });
     std::printf("  %-44s %9.1f ms  (%.1f us a picture, %d pictures)\n", "WinPictureSource::ReadSize", sizing,
                 sizing * 1000.0 / sized, sized);

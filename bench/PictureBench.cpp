@@ -232,9 +232,9 @@ SIZE_T WorkingSet(bool peak) {
 // result (a refused picture is timed too: how long the refusal took).
 int Measure(const std::string& method, const std::string& path, int w, int h, int runs, const std::string& result) {
     win32::ComApartment com;
-    int imageW = 0, imageH = 0;
-    win32::WinPictureSource source;
-    if (!source.ReadSize(path, imageW, imageH)) return 1;
+    const toolkit::PictureSize size = win32::WinPictureSource().ReadSize(path);
+    if (!size.Failure.empty()) return 1;
+    const int imageW = size.Width, imageH = size.Height;
     const int denominator = media::JpegScaleDenominator(imageW, imageH, w, h);
     const SIZE_T before = WorkingSet(false);
     std::vector<double> times;

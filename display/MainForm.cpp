@@ -14,6 +14,7 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::Settings
       MP3Playlist(*this, "MP3Playlist"),
       Timer1(*this, "Timer1"),
       HostCheck(*this, "HostCheck", HostCheckInterval, false),
+      PictureDeadline(*this, "PictureDeadline", PictureWaitLimit, false),
       Label1(*this, "Label1"),
       Image1(*this, "Image1", machine.Pictures),
       player_(machine.Players.CreatePlayer()),
@@ -41,6 +42,8 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::Settings
     File1.OnClick = [this] { File1_Click(); };
     Timer1.OnTick = [this] { Timer1_Timer(); };
     HostCheck.OnTick = [this] { HostCheck_Timer(); };
+    PictureDeadline.OnTick = [this] { PictureDeadline_Timer(); };
+    Image1.OnPictureArrived = [this] { Image1_PictureArrived(); };
     MediaPlayer1.PlayStateChange = [this](int oldState, int newState) { NextSong(oldState, newState); };
 }
 
@@ -126,6 +129,12 @@ int MainForm::NextIndex(const toolkit::ListBox& list) {
 }
 
 void MainForm::Timer1_Timer() {
+    // The last picture is still on its way: the tick waits for it, so that every picture
+    // reaches the screen in its turn.
+    if (Image1.PictureOnItsWay()) {
+        tickHeld_ = true;
+        return;
+    }
     switch (ShowMode) {
     case PictureMode::SingleDirectory:
         NextFile();
@@ -193,11 +202,30 @@ bool MainForm::OpenPictureDirectory() {
 void MainForm::File1_Click() { ShowPicture(toolkit::JoinPath(File1.Path(), File1.Text())); }
 
 void MainForm::ShowPicture(const std::string& path) {
+    PictureDeadline.SetEnabled(false);
     Image1.SetStretch(false);
     Image1.SetVisible(false);
     Label1.SetCaption("NAME:  " + path);
     if (!Image1.LoadPicture(path)) return;  // stays hidden; the caption names the file
     FitToScreen();
+    if (Image1.PictureOnItsWay()) PictureDeadline.SetEnabled(true);
+}
+
+void MainForm::Image1_PictureArrived() {
+    PictureDeadline.SetEnabled(false);
+    if (!tickHeld_) return;
+    tickHeld_ = false;
+    Timer1_Timer();
+}
+
+void MainForm::PictureDeadline_Timer() {
+    // Given up: the caption stays, without a picture, until the next tick; a tick held
+    // for the picture is not made up for.
+    PictureDeadline.SetEnabled(false);
+    tickHeld_ = false;
+    if (!Image1.PictureOnItsWay()) return;
+    Image1.GiveUpPicture("too slow");
+    Image1.SetVisible(false);
 }
 
 void MainForm::FitToScreen() {

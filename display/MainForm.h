@@ -28,6 +28,9 @@ public:
     static constexpr std::int64_t HostCheckInterval = 500;
     // The picture interval of the load fallback.
     static constexpr std::int64_t FallbackInterval = 1000;
+    // A picture not on the screen this long after it was shown counts as one that cannot
+    // be loaded, so that no file holds the show.
+    static constexpr std::int64_t PictureWaitLimit = 2000;
 
     // File1 starts at the directory the process was started in; the window's player comes
     // from the machine's player factory; the settings are read from storage.
@@ -47,6 +50,7 @@ public:
     toolkit::ListBox MP3Playlist;
     toolkit::Timer Timer1;
     toolkit::Timer HostCheck;  // preview only: ends the program when the pane is gone
+    toolkit::Timer PictureDeadline;  // runs from a picture's showing until it has arrived
     toolkit::Label Label1;
     toolkit::Image Image1;
 
@@ -66,6 +70,8 @@ public:
     void Timer1_Timer();
     void File1_Click();
     void HostCheck_Timer();
+    void Image1_PictureArrived();
+    void PictureDeadline_Timer();
 
     // Procedures.
     void NextFile();
@@ -112,6 +118,7 @@ private:
     bool songPending_ = false;       // a song was asked for and the player has not answered
     bool firstSongPending_ = false;  // that song is the load's first
     int failedInARow_ = 0;           // songs that could not start since one last did
+    bool tickHeld_ = false;          // a tick came while Image1's picture was on its way
 };
 
 }  // namespace display

@@ -1,8 +1,10 @@
-// A window system for the native tests: loading attaches a peer of a set size and runs the
-// load handler; Load, Show, Destroy and EndProgram are logged.
+// A window system for the native tests: loading attaches a peer of a set size (and, when
+// the test asks, peers of the controls) and runs the load handler; Load, Show, Destroy
+// and EndProgram are logged.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ struct FakeWindowSystem : toolkit::WindowSystem {
     std::vector<toolkit::Form*> loaded;
     std::vector<toolkit::Monitor> monitors{{{0, 0, 1024, 768}, true}};
     int endings = 0;
+    // When set, binds the controls of each form loaded, before its load handler runs.
+    std::function<void(toolkit::Form&)> bind;
 
     void Log(const std::string& s) {
         calls.push_back(s);
@@ -52,6 +56,7 @@ struct FakeWindowSystem : toolkit::WindowSystem {
         loaded.push_back(&form);
         p->log = shared ? shared : &calls;
         form.AttachPeer(p);
+        if (bind) bind(form);
         form.Form_Load();
     }
     void Show(toolkit::Form&) override { Log("Show"); }

@@ -42,13 +42,11 @@ struct FakePictures : toolkit::PictureSource {
     Recorder& rec;
     std::map<std::string, std::pair<int, int>> sizes;  // path -> pixels
     explicit FakePictures(Recorder& r) : rec(r) {}
-    bool ReadSize(const std::string& path, int& w, int& h) override {
+    toolkit::PictureSize ReadSize(const std::string& path) override {
         rec.log.push_back(path);
         auto it = sizes.find(path);
-        if (it == sizes.end()) return false;
-        w = it->second.first;
-        h = it->second.second;
-        return true;
+        if (it == sizes.end()) return {0, 0, "cannot read"};
+        return {it->second.first, it->second.second, {}};
     }
 };
 

@@ -92,10 +92,7 @@ TEST(ToolkitControls, ListNoticesNameTheRowAndRemovalKeepsTheSelectedEntries) {
 
 TEST(ToolkitControls, ImagesAndTimersNameWhatChanged) {
     struct Pictures : toolkit::PictureSource {
-        bool ReadSize(const std::string&, int& w, int& h) override {
-            w = h = 10;
-            return true;
-        }
+        toolkit::PictureSize ReadSize(const std::string&) override { return {10, 10, {}}; }
     } pictures;
     toolkit::Form form;
     toolkit::Image image(form, "Image1", pictures);

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "FakeFileSystem.h"
+#include "FakePictures.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/Form.h"
+#include "toolkit/Image.h"
 #include "toolkit/Timer.h"
 
 namespace {
@@ -118,3 +122,44 @@ TEST(Toolkit, TimerAcceptsOnlyItsRangeAndZeroNeverTicks) {
 }
 
 }  // namespace
+
+// A loaded picture is on its way while the image shows it and until its binding says it
+// has arrived; a failed load, or one given up, names the file and the reason.
+TEST(Toolkit, AnImagesPictureIsOnItsWayUntilItsBindingSaysItHasArrived) {
+    toolkit::Form form;
+    FakePictures pictures;
+    pictures.sizes["a.jpg"] = {40, 30};
+    toolkit::Image image(form, "Image1", pictures);
+    int arrivals = 0;
+    image.OnPictureArrived = [&] { ++arrivals; };
+
+    ASSERT_TRUE(image.LoadPicture("a.jpg"));
+    EXPECT_FALSE(image.PictureOnItsWay());  // no binding: nothing would say it arrived
+    FakeImageBinding binding;
+    binding.Attach(image);
+    ASSERT_TRUE(image.LoadPicture("a.jpg"));
+    EXPECT_TRUE(image.PictureOnItsWay());
+    image.SetVisible(false);
+    EXPECT_FALSE(image.PictureOnItsWay());  // a hidden image waits for nothing
+    image.SetVisible(true);
+    binding.Arrive();
+    binding.Arrive();
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_FALSE(image.PictureOnItsWay());
+    image.GiveUpPicture("too slow");  // arrived: nothing to give up
+    EXPECT_TRUE(image.HasPicture());
+
+    EXPECT_FALSE(image.LoadPicture("b.jpg"));
+    EXPECT_FALSE(image.HasPicture());
+    EXPECT_EQ(image.FailedPath(), "b.jpg");
+    EXPECT_EQ(image.Failure(), "not a picture");
+    ASSERT_TRUE(image.LoadPicture("a.jpg"));
+    EXPECT_EQ(image.FailedPath(), "");
+    image.GiveUpPicture("too slow");
+    EXPECT_FALSE(image.HasPicture());
+    EXPECT_FALSE(image.PictureOnItsWay());
+    EXPECT_EQ(binding.failed, (std::vector<std::string>{"b.jpg (not a picture)", "a.jpg (too slow)"}));
+    image.ClearPicture();
+    EXPECT_EQ(image.Failure(), "");
+    EXPECT_EQ(arrivals, 1);
+}

@@ -14,20 +14,42 @@ void Image::SetStretch(bool on) {
 }
 
 bool Image::LoadPicture(const std::string& path) {
-    int w = 0, h = 0;
-    if (path.empty() || !pictures_.ReadSize(path, w, h) || w <= 0 || h <= 0) {
-        ClearPicture();
+    PictureSize size = path.empty() ? PictureSize{0, 0, "cannot read"} : pictures_.ReadSize(path);
+    if (size.Failure.empty() && (size.Width <= 0 || size.Height <= 0)) size.Failure = "not a picture";
+    if (!size.Failure.empty()) {
+        Fail(path, size.Failure);
         return false;
     }
     path_ = path;
-    pixelWidth_ = w;
-    pixelHeight_ = h;
+    pixelWidth_ = size.Width;
+    pixelHeight_ = size.Height;
+    arrived_ = false;
+    failedPath_.clear();
+    failure_.clear();
     Changed(Change::Picture);
     if (!stretch_) {
         const float tpp = Owner().TwipsPerPixel();
-        SetBounds(Left(), Top(), static_cast<float>(w) * tpp, static_cast<float>(h) * tpp);
+        SetBounds(Left(), Top(), static_cast<float>(size.Width) * tpp, static_cast<float>(size.Height) * tpp);
     }
     return true;
+}
+
+void Image::PictureArrived() {
+    if (!PictureOnItsWay()) return;
+    arrived_ = true;
+    if (OnPictureArrived) OnPictureArrived();
+}
+
+void Image::GiveUpPicture(const std::string& reason) {
+    if (PictureOnItsWay()) Fail(path_, reason);
+}
+
+void Image::Fail(const std::string& path, const std::string& reason) {
+    failedPath_ = path;  // before path_ goes: path may be it
+    failure_ = reason;
+    path_.clear();
+    pixelWidth_ = pixelHeight_ = 0;
+    Changed(Change::Picture);
 }
 
 void Image::SetNextPicture(const std::string& path, float boxWidth, float boxHeight) {
@@ -41,6 +63,8 @@ void Image::SetNextPicture(const std::string& path, float boxWidth, float boxHei
 void Image::ClearPicture() {
     path_.clear();
     pixelWidth_ = pixelHeight_ = 0;
+    failedPath_.clear();
+    failure_.clear();
     Changed(Change::Picture);
 }
 

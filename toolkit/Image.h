@@ -1,19 +1,28 @@
 // A picture widget. Loading reads only the picture's size; the binding decodes the
-// picture at the size it is drawn, so no more pixels are held than are shown.
+// picture at the size it is drawn, so no more pixels are held than are shown, and says
+// when the picture has reached the screen.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "Control.h"
 
 namespace toolkit {
 
-// Reads a picture's size in pixels from its header. Returns false when the file is
-// no picture that can be loaded (missing, unreadable, unknown type, too large).
+// A picture's size in pixels as its header gives it, or why it cannot be loaded.
+struct PictureSize {
+    int Width = 0, Height = 0;
+    // A few words for a log ("cannot read", "not a picture", "too large", ...); empty
+    // when the size was read.
+    std::string Failure;
+};
+
+// Reads pictures' sizes from their headers.
 class PictureSource {
 public:
     virtual ~PictureSource() = default;
-    virtual bool ReadSize(const std::string& path, int& width, int& height) = 0;
+    virtual PictureSize ReadSize(const std::string& path) = 0;
 };
 
 class Image : public Control {
@@ -24,7 +33,8 @@ public:
     void SetStretch(bool on);
 
     // Loads the picture at path. With stretching off the widget takes the picture's
-    // own size in twips. On failure the widget holds no picture and false comes back.
+    // own size in twips. On failure the widget holds no picture, Failure() says why, and
+    // false comes back.
     bool LoadPicture(const std::string& path);
     void ClearPicture();
 
@@ -32,6 +42,23 @@ public:
     const std::string& PicturePath() const { return path_; }
     int PictureWidth() const { return pixelWidth_; }   // own size, pixels
     int PictureHeight() const { return pixelHeight_; }
+
+    // The picture last given that cannot be shown, and why (see PictureSize::Failure);
+    // both empty after a load that succeeded or a clear.
+    const std::string& FailedPath() const { return failedPath_; }
+    const std::string& Failure() const { return failure_; }
+
+    // Whether the picture loaded last is still on its way to the screen: the image shows
+    // it, and its binding has not yet said that it has been drawn (or found undecodable).
+    // A hidden image, or one without a binding, has nothing on its way.
+    bool PictureOnItsWay() const { return HasPicture() && Shown() && Peer() && !arrived_; }
+    // Raised once the picture on its way has arrived.
+    std::function<void()> OnPictureArrived;
+    // Called by the binding: the picture on its way has arrived.
+    void PictureArrived();
+    // The picture on its way is given up for the reason given: the image holds no picture
+    // and the picture counts as one that cannot be loaded, as a failed load does.
+    void GiveUpPicture(const std::string& reason);
 
     // The picture this image will probably load next, and the box (twips) the fit rule
     // will fit it into then: the binding may decode it ahead of time. An empty path
@@ -42,10 +69,14 @@ public:
     float NextBoxHeight() const { return nextBoxHeight_; }
 
 private:
+    void Fail(const std::string& path, const std::string& reason);
+
     PictureSource& pictures_;
     bool stretch_ = false;
     std::string path_;
     int pixelWidth_ = 0, pixelHeight_ = 0;
+    bool arrived_ = false;
+    std::string failedPath_, failure_;
     std::string nextPath_;
     float nextBoxWidth_ = 0, nextBoxHeight_ = 0;
 };

@@ -1,5 +1,6 @@
 // The window binding against real windows: what a form paints where, timers, which
 // input reaches the form's handlers, closing, window styles and life as a child window.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,8 +20,11 @@
 #include "win32/bindings/ImageBinding.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
+#include "win32/platform/WinPictureSource.h"
 #include "win32/platform/WinWindowSystem.h"
 #include "WindowTesting.h"
+#include "support/PictureWriter.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -70,11 +74,7 @@ std::string TempPath(const std::string& name) {
 // Sizes every picture the way the test wrote it.
 struct FixedSizePictures : toolkit::PictureSource {
     int width = 0, height = 0;
-    bool ReadSize(const std::string&, int& w, int& h) override {
-        w = width;
-        h = height;
-        return true;
-    }
+    toolkit::PictureSize ReadSize(const std::string&) override { return {width, height, {}}; }
 };
 
 struct RecordingForm : toolkit::Form {
@@ -221,13 +221,95 @@ TEST_F(BindingsTest, ThePictureNamedAsNextIsPreparedAndTakenWhenShown) {
     toolkit::FitPicture(boxWidth, boxHeight, image);
     toolkit::CenterPicture(boxWidth, boxHeight, image);
     image.SetVisible(true);
-    EXPECT_FALSE(binding->Waiting());
+    EXPECT_TRUE(binding->Waiting());  // until the update after these steps
+    ASSERT_TRUE(PumpUntil([&] { return !binding->Waiting(); }));
     EXPECT_TRUE(binding->Prepared().ShownWasPrepared());
     EXPECT_EQ(binding->Worker().JobsStarted(), 1u);
     const Capture shot = CaptureClient(form);
     EXPECT_EQ(shot.At(150, 0), kTop);      // centred: rows -12 to 212, cut at the top
     EXPECT_EQ(shot.At(150, 199), kBottom);
     DeleteFileW(win32::Widen(path).c_str());
+}
+
+// Until a picture has been decoded the window keeps its last frame; the image hears
+// that its picture has arrived only once it is on the screen.
+TEST_F(BindingsTest, TheImageHearsOfItsPictureOnceItIsOnTheScreen) {
+    testsupport::TempDir dir("arrival");
+    const std::string small = dir.File("small.bmp"), big = dir.File("big.jpg");
+    WriteTwoColourBmp(small, 64, 48);
+    ASSERT_TRUE(testsupport::WriteSolid(big, testsupport::PictureType::Jpeg, 4000, 3000, 0x2040E0));
+    win32::WinPictureSource pictures;
+    RecordingForm form;
+    toolkit::Image image(form, "Image1", pictures);
+    win32::WinWindowSystem windows;
+    windows.Load(form);
+    windows.Show(form);
+    auto onScreen = [&] {
+        win32::WindowDc dc(Hwnd(form));
+        return GetPixel(dc.Get(), 10, 10);
+    };
+    std::vector<COLORREF> seen;  // the screen under the picture at each arrival
+    image.OnPictureArrived = [&] { seen.push_back(onScreen()); };
+
+    ASSERT_TRUE(image.LoadPicture(small));
+    EXPECT_TRUE(image.PictureOnItsWay());
+    ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
+    EXPECT_EQ(seen, (std::vector<COLORREF>{win32::ToColorRef(kTop)}));
+
+    // Painted before its decode has even started: the last frame stays.
+    ASSERT_TRUE(image.LoadPicture(big));
+    RedrawWindow(Hwnd(form), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(onScreen(), win32::ToColorRef(kTop));
+    ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
+    EXPECT_EQ(seen, (std::vector<COLORREF>{win32::ToColorRef(kTop), win32::ToColorRef(0x2040E0)}));
+}
+
+// LUMORA_TIMING_LOG: a line for every picture, with the reason for one that cannot be
+// shown: refused before its decode, or given up while it decoded (which cancels it).
+TEST_F(BindingsTest, TheTimingLogHasALineWithTheReasonForEveryPictureNotShown) {
+    testsupport::TempDir dir("timing");
+    const std::string log = dir.File("timing.log"), good = dir.File("good.bmp"), text = dir.File("text.jpg"),
+                      missing = dir.File("missing.gif"), big = dir.File("big.jpg");
+    WriteTwoColourBmp(good, 64, 48);
+    ASSERT_TRUE(testsupport::WriteBytes(text, "not a picture at all"));
+    ASSERT_TRUE(testsupport::WriteSolid(big, testsupport::PictureType::Jpeg, 4000, 3000, 0x2040E0));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", win32::Widen(log).c_str()));
+    win32::WinPictureSource pictures;
+    RecordingForm form;
+    toolkit::Image image(form, "Image1", pictures);
+    win32::WinWindowSystem windows;
+    windows.Load(form);  // the binding opens the log
+    SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", nullptr);
+    windows.Show(form);
+    auto* binding = dynamic_cast<win32::ImageBinding*>(image.Peer());
+    ASSERT_NE(binding, nullptr);
+
+    ASSERT_TRUE(image.LoadPicture(good));
+    ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
+    EXPECT_FALSE(image.LoadPicture(text));
+    EXPECT_FALSE(image.LoadPicture(missing));
+    ASSERT_TRUE(image.LoadPicture(big));
+    ASSERT_TRUE(PumpUntil([&] { return binding->Worker().JobsStarted() == 2; }));
+    image.GiveUpPicture("too slow");
+    EXPECT_FALSE(image.HasPicture());
+    ASSERT_TRUE(PumpUntil([&] { return binding->Worker().JobsCancelled() == 1; }));
+    Pump();
+
+    std::ifstream in(log, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_EQ(line.back(), '\r');
+        lines.push_back(line.substr(0, line.size() - 1));
+    }
+    const std::string ms = "\\d+\\.\\d ms";
+    const std::vector<std::string> expected = {
+        "picture " + ms + " waited decode " + ms + ": .*good\\.bmp",
+        "picture " + ms + " failed \\(not a picture\\) decode 0\\.0 ms: .*text\\.jpg",
+        "picture " + ms + " failed \\(cannot read\\) decode 0\\.0 ms: .*missing\\.gif",
+        "picture " + ms + " failed \\(too slow\\) decode " + ms + ": .*big\\.jpg",
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_THAT(lines[i], ::testing::MatchesRegex(expected[i]));
 }
 
 TEST_F(BindingsTest, AnOpaqueLabelCoversThePictureUnderItWithTheFormsColour) {

@@ -715,10 +715,7 @@ TEST_F(ControlsTest, LayoutSitsAtItsTwipsAt96AndFollowsAChangeTo144Dpi) {
 
 // Sizes every picture as the test wrote it.
 struct FixedSizePictures : toolkit::PictureSource {
-    bool ReadSize(const std::string&, int& w, int& h) override {
-        w = h = 100;
-        return true;
-    }
+    toolkit::PictureSize ReadSize(const std::string&) override { return {100, 100, {}}; }
 };
 
 // The preview's shape: a picture in a borderless frame inside a frame with a border; the

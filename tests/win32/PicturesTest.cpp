@@ -55,6 +55,13 @@ std::uint32_t At(const testsupport::Bitmap& b, int x, int y) {
 class PicturesTest : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return dir_.File(name); }
+    // The size the header gives; false when the picture is refused.
+    bool ReadSize(const std::string& path, int& w, int& h) {
+        const toolkit::PictureSize size = source_.ReadSize(path);
+        w = size.Width;
+        h = size.Height;
+        return size.Failure.empty();
+    }
     win32::WinPictureSource source_;
     TempDir dir_;
 };
@@ -64,7 +71,7 @@ TEST_F(PicturesTest, ReadsTheSizeFromEachTypesHeader) {
         const std::string path = Path(std::string("size.") + Name(t));
         ASSERT_TRUE(testsupport::WriteSolid(path, t, 37, 23, 0x336699)) << Name(t);
         int w = 0, h = 0;
-        EXPECT_TRUE(source_.ReadSize(path, w, h)) << Name(t);
+        EXPECT_TRUE(ReadSize(path, w, h)) << Name(t);
         EXPECT_EQ(w, 37) << Name(t);
         EXPECT_EQ(h, 23) << Name(t);
     }
@@ -126,7 +133,7 @@ TEST_F(PicturesTest, TellsTheTypeByContentNotByName) {
         const std::string path = Path(std::string("renamed-") + Name(t) + (t == PictureType::Jpeg ? ".gif" : ".jpg"));
         ASSERT_TRUE(testsupport::WriteSolid(path, t, 30, 20, 0x20A040));
         int w = 0, h = 0;
-        EXPECT_TRUE(source_.ReadSize(path, w, h)) << Name(t);
+        EXPECT_TRUE(ReadSize(path, w, h)) << Name(t);
         EXPECT_EQ(w, 30);
         testsupport::Bitmap b;
         ASSERT_TRUE(testsupport::DecodePicture(path, 15, 10, b)) << Name(t);
@@ -138,31 +145,38 @@ TEST_F(PicturesTest, OpensAnyFileName) {
     const std::string path = Path("Bild \xC3\xA4\xC3\xB6\xC3\xBC \xE6\x97\xA5\xE6\x9C\xAC.jpg");
     ASSERT_TRUE(testsupport::WriteSolid(path, 16, 8, 0x0080FF));
     int w = 0, h = 0;
-    EXPECT_TRUE(source_.ReadSize(path, w, h));
+    EXPECT_TRUE(ReadSize(path, w, h));
     testsupport::Bitmap b;
     EXPECT_TRUE(testsupport::DecodePicture(path, 8, 4, b));
 }
 
-// Every one of these must be refused by both calls, leaving no bitmap behind.
+// Every one of these must be refused by both calls, leaving no bitmap behind; the header
+// read says why (where a reason is given here, that one).
 TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
     struct Case {
         std::string name;
         bool (*make)(const std::string& path);
+        const char* reason = nullptr;
     } cases[] = {
-        {"missing.jpg", [](const std::string&) { return true; }},
+        {"missing.jpg", [](const std::string&) { return true; }, "cannot read"},
         {"empty.jpg", [](const std::string& p) { return testsupport::WriteBytes(p, ""); }},
-        {"text.jpg", [](const std::string& p) { return testsupport::WriteBytes(p, "not a picture at all\r\n"); }},
+        {"text.jpg", [](const std::string& p) { return testsupport::WriteBytes(p, "not a picture at all\r\n"); },
+         "not a picture"},
         {"two-bytes.bmp", [](const std::string& p) { return testsupport::WriteBytes(p, "BM"); }},
         {"signature-only.png", [](const std::string& p) { return testsupport::WriteBytes(p, "\x89PNG\r\n\x1a\n"); }},
         {"corrupt.jpg", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Jpeg, 64, 64); }},
         {"corrupt.gif", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Gif, 64, 64); }},
         {"corrupt.bmp", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Bmp, 64, 64); }},
         {"corrupt.png", [](const std::string& p) { return testsupport::WriteCorrupt(p, PictureType::Png, 64, 64); }},
-        {"huge.gif", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Gif); }},
-        {"huge.bmp", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Bmp); }},
-        {"huge.png", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Png); }},
+        {"huge.gif", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Gif); },
+         "too large"},
+        {"huge.bmp", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Bmp); },
+         "too large"},
+        {"huge.png", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Png); },
+         "too large"},
         {"just-over-256MB.png",
-         [](const std::string& p) { return testsupport::WriteClaimedSize(p, PictureType::Png, 8193, 8192); }},
+         [](const std::string& p) { return testsupport::WriteClaimedSize(p, PictureType::Png, 8193, 8192); },
+         "too large"},
         // A 4x4 logical screen whose first image claims 60000 x 60000: decoding it means
         // decoding that image.
         {"huge-first-image.gif",
@@ -171,7 +185,8 @@ TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
                                           0x2C, 0, 0, 0, 0, 0x60, 0xEA, 0x60, 0xEA, 0,
                                           2, 3, 0x4C, 0x98, 0x14, 0, 0x3B};
              return testsupport::WriteBytes(p, std::string(reinterpret_cast<const char*>(gif), sizeof gif));
-         }},
+         },
+         "too large"},
     };
     for (const Case& c : cases) {
         const std::string path = Path(c.name);
@@ -184,8 +199,11 @@ TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
         EXPECT_TRUE(b.pixels.empty()) << c.name;
         // A corrupt body may pass the header read; the others must fail it already.
         if (c.name.rfind("corrupt.", 0) != 0) {
-            int w = -1, h = -1;
-            EXPECT_FALSE(source_.ReadSize(path, w, h)) << c.name;
+            const toolkit::PictureSize size = source_.ReadSize(path);
+            EXPECT_NE(size.Failure, "") << c.name;
+            if (c.reason) {
+                EXPECT_EQ(size.Failure, c.reason) << c.name;
+            }
         }
     }
 }
@@ -198,15 +216,15 @@ TEST_F(PicturesTest, AllowsUpTo256MBOfPixelsAndBaselineJpegsOfAnySize) {
         const std::string path = Path(std::string("limit.") + Name(t));
         ASSERT_TRUE(testsupport::WriteClaimedSize(path, t, 8192, 8192)) << Name(t);
         int w = 0, h = 0;
-        EXPECT_TRUE(source_.ReadSize(path, w, h)) << Name(t);
+        EXPECT_TRUE(ReadSize(path, w, h)) << Name(t);
         EXPECT_EQ(w, 8192);
         ASSERT_TRUE(testsupport::WriteClaimedSize(path, t, 8192, 8193)) << Name(t);
-        EXPECT_EQ(source_.ReadSize(path, w, h), t == PictureType::Jpeg) << Name(t);
+        EXPECT_EQ(ReadSize(path, w, h), t == PictureType::Jpeg) << Name(t);
     }
     const std::string path = Path("huge.jpg");
     ASSERT_TRUE(testsupport::WriteOversizedHeader(path, PictureType::Jpeg));
     int w = 0, h = 0;
-    ASSERT_TRUE(source_.ReadSize(path, w, h));
+    ASSERT_TRUE(ReadSize(path, w, h));
     EXPECT_EQ(w, 60000);
     testsupport::Bitmap b;
     ASSERT_TRUE(testsupport::DecodePicture(path, 32, 32, b));
@@ -287,7 +305,7 @@ TEST_F(PicturesTest, PlacesAGifsFirstImageOnItsLogicalScreen) {
     const std::string path = Path("offset.gif");
     ASSERT_TRUE(testsupport::WriteBytes(path, std::string(reinterpret_cast<const char*>(gif), sizeof gif)));
     int w = 0, h = 0;
-    ASSERT_TRUE(source_.ReadSize(path, w, h));
+    ASSERT_TRUE(ReadSize(path, w, h));
     EXPECT_EQ(w, 4);
     EXPECT_EQ(h, 4);
     testsupport::Bitmap b;
@@ -346,7 +364,7 @@ TEST_F(PicturesTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
         ASSERT_TRUE(testsupport::WriteBytes(path, ProgressiveJpeg(c.size, c.size, c.scans, c.scanData)));
         int w = 0, h = 0;
         // Too many coefficients are known from the header; too many scans only once read.
-        EXPECT_EQ(source_.ReadSize(path, w, h), c.size < 8192) << name;
+        EXPECT_EQ(ReadSize(path, w, h), c.size < 8192) << name;
         testsupport::Bitmap b;
         EXPECT_EQ(testsupport::DecodePicture(path, 32, 32, b), c.decodes) << name;
         EXPECT_EQ(b.pixels.size(), c.decodes ? 32u * 32u : 0u) << name;
@@ -389,7 +407,7 @@ TEST_F(PicturesTest, JpegsStandUprightByTheirExifOrientation) {
         ASSERT_TRUE(testsupport::WriteJpeg(path, w, h, pixels, testsupport::JpegOptions{95, false, orientation}));
         const bool swap = orientation >= 5;
         int rw = 0, rh = 0;
-        ASSERT_TRUE(source_.ReadSize(path, rw, rh));
+        ASSERT_TRUE(ReadSize(path, rw, rh));
         EXPECT_EQ(rw, swap ? h : w) << "orientation " << orientation;
         EXPECT_EQ(rh, swap ? w : h) << "orientation " << orientation;
         for (int scale : {1, 2}) {  // at its own size, and scaled by the box filter
@@ -433,7 +451,7 @@ TEST_F(PicturesTest, AnExifOrientationThatCannotBeReadMeansAsStored) {
         const std::string path = Path("exif.jpg");
         ASSERT_TRUE(testsupport::WriteBytes(path, bytes.substr(0, 2) + app1 + bytes.substr(2)));
         int rw = 0, rh = 0;
-        ASSERT_TRUE(source_.ReadSize(path, rw, rh)) << c.name;
+        ASSERT_TRUE(ReadSize(path, rw, rh)) << c.name;
         EXPECT_EQ(rw, c.width) << c.name;
         testsupport::Bitmap b;
         EXPECT_TRUE(testsupport::DecodePicture(path, rw, rh, b)) << c.name;

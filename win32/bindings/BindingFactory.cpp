@@ -27,8 +27,8 @@ std::unique_ptr<ControlBinding> MakeTimer(toolkit::Control& c, BindingContext& c
     return std::make_unique<TimerBinding>(ctx.window, ctx.nextTimerId++, static_cast<toolkit::Timer&>(c));
 }
 
-std::unique_ptr<ControlBinding> MakeImage(toolkit::Control& c, BindingContext&) {
-    return std::make_unique<ImageBinding>(static_cast<toolkit::Image&>(c));
+std::unique_ptr<ControlBinding> MakeImage(toolkit::Control& c, BindingContext& ctx) {
+    return std::make_unique<ImageBinding>(static_cast<toolkit::Image&>(c), ctx.host);
 }
 
 std::unique_ptr<ControlBinding> MakeLabel(toolkit::Control&, BindingContext&) {

@@ -13,7 +13,7 @@
 
 namespace win32 {
 
-// What the form window gives the child controls of its form.
+// What the form window gives the bindings of its form's controls.
 class ControlHost {
 public:
     virtual HWND Window() const = 0;
@@ -23,6 +23,8 @@ public:
     virtual UINT NewControlId() = 0;
     // A binding made a real control (the window then navigates by keyboard).
     virtual void ControlCreated() = 0;
+    // Runs the bindings' Update() once the message being handled now is done.
+    virtual void RequestUpdate() = 0;
 
 protected:
     ~ControlHost() = default;

@@ -59,10 +59,14 @@ public:
     virtual bool OnTimer(UINT_PTR /*id*/, toolkit::Control& /*control*/) { return false; }
     // The window is gone: give back everything held for it.
     virtual void WindowGone() {}
-    // Brings what the control is to draw up to date with its state, and says whether it
-    // is still being made (a picture decoding): the window then keeps its last frame, and
-    // holds its ticks back, until it is there.
-    virtual bool Waiting() { return false; }
+    // Brings what the control draws up to date with its state (a picture's decode started,
+    // taken from what was prepared, or cancelled). The form window runs it, for every
+    // binding, once the message that asked for it (ControlHost::RequestUpdate) is handled:
+    // never inside a handler, where the control passes through states never drawn.
+    virtual void Update() {}
+    // Whether what the control is to draw now is still being made (a picture decoding):
+    // the window then keeps its last frame until it is there.
+    virtual bool Waiting() const { return false; }
 };
 
 // Paints the shown controls of controls that lie directly in parent (null: on the form

@@ -5,8 +5,6 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
-
 #include "toolkit/Label.h"
 #include "win32/bindings/BindingFactory.h"
 #include "win32/bindings/LabelBinding.h"
@@ -18,6 +16,8 @@ namespace win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"ToolkitFormWindow";
+// Posted by RequestUpdate: the bindings bring what they draw up to date.
+constexpr UINT kUpdateMessage = WM_APP + 0x41;
 
 // The program's icon (resource 1) at the metric's size at dpi; null when it has none.
 // Shared icons belong to the system: nothing to release.
@@ -252,14 +252,11 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
         Redraw();
         return 0;
+    case kUpdateMessage:
+        updatePosted_ = false;
+        UpdateBindings();
+        return 0;
     case WM_TIMER:
-        // A tick that comes due while a shown picture is still decoding waits for it, as
-        // it did when the paint decoded: every picture reaches the screen in its turn.
-        if (PictureWaiting()) {
-            if (std::find(deferredTimers_.begin(), deferredTimers_.end(), wp) == deferredTimers_.end())
-                deferredTimers_.push_back(wp);
-            return 0;
-        }
         for (toolkit::Control* c : form.Controls()) {
             auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
             if (binding && binding->OnTimer(wp, *c)) return 0;
@@ -345,7 +342,17 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-bool FormWindow::PictureWaiting() {
+void FormWindow::RequestUpdate() {
+    if (updatePosted_ || !hwnd_) return;
+    updatePosted_ = PostMessageW(hwnd_.Get(), kUpdateMessage, 0, 0) != FALSE;
+}
+
+void FormWindow::UpdateBindings() {
+    // By index: an event's handler may bind controls added since.
+    for (size_t i = 0; i < bindings_.size() && form_ && !owner_.Ended(); ++i) bindings_[i]->Update();
+}
+
+bool FormWindow::PictureWaiting() const {
     // Only what the form paints itself; the panels of containers paint what they hold.
     for (toolkit::Control* c : form_->Controls()) {
         auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
@@ -366,6 +373,7 @@ void FormWindow::DpiChanged(int dpi, const RECT& suggested) {
     // Fonts and boxes again from their twips; containers come before what they hold.
     for (auto& b : bindings_)
         if (auto* child = dynamic_cast<ChildBinding*>(b.get())) child->Relayout();
+    RequestUpdate();  // pictures at the new pixel size
     RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
@@ -435,12 +443,9 @@ bool FormWindow::HandleDialogKeys(MSG& msg) {
 void FormWindow::Paint() {
     PaintDc paint(hwnd_.Get());
     // A picture still decoding: the last frame stays until it has arrived, so the new
-    // picture and its caption appear together, as when the paint decoded it. The arrival
-    // asks for this paint again.
+    // picture and its caption appear together. The arrival asks for this paint again.
     if (painted_ && PictureWaiting()) return;
     painted_ = true;
-    for (UINT_PTR id : deferredTimers_) PostMessageW(hwnd_.Get(), WM_TIMER, id, 0);
-    deferredTimers_.clear();
     RECT client;
     GetClientRect(hwnd_.Get(), &client);
     const int width = client.right, height = client.bottom;

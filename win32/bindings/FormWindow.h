@@ -65,12 +65,15 @@ private:
     HFONT DialogFont() override;
     UINT NewControlId() override { return nextControlId_++; }
     void ControlCreated() override { hasControls_ = true; }
+    void RequestUpdate() override;
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void Paint();
-    // A shown picture is still being decoded: the last frame stays, ticks wait.
-    bool PictureWaiting();
+    // Runs every binding's Update(), until one of them raises an event that closes the window.
+    void UpdateBindings();
+    // A shown picture is still being decoded: the last frame stays.
+    bool PictureWaiting() const;
     void Detach();
     void KeyPress(wchar_t unit);
     void DpiChanged(int dpi, const RECT& suggested);
@@ -95,7 +98,7 @@ private:
     toolkit::Control* pressedLabel_ = nullptr;
     wchar_t pendingHighSurrogate_ = 0;
     bool painted_ = false;  // the first paint draws even while a picture is on its way
-    std::vector<UINT_PTR> deferredTimers_;  // ticks held back until the picture has come
+    bool updatePosted_ = false;
 };
 
 }  // namespace win32

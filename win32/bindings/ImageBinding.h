@@ -2,11 +2,14 @@
 // size it is drawn (PreparedPictures), and a paint only blits what has arrived. While a
 // picture is still being decoded the image draws nothing, never an older picture. The
 // picture the image names as next is prepared ahead at the size the fit rule will give it.
+// Once the picture the image waits for has been painted (or found undecodable), the image
+// is told that it has arrived.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "media/PreparedPictures.h"
 #include "win32/bindings/ControlBinding.h"
@@ -20,28 +23,41 @@ class Image;
 
 namespace win32 {
 
+class ControlHost;
+
 class ImageBinding : public ControlBinding {
 public:
-    explicit ImageBinding(toolkit::Image& image);
+    ImageBinding(toolkit::Image& image, ControlHost& host);
     void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override;
     Layer PaintLayer() const override { return Pictures; }
     void Paint(toolkit::Control& control, const PaintContext& ctx) override;
     void WindowGone() override;
+    // Starts, takes or cancels the decodes of what the image shows and names as next; then
+    // tells the image when the picture it waits for has reached the screen.
+    void Update() override;
+    // True while the picture the image is to draw now has not been decoded.
+    bool Waiting() const override;
 
     const media::PreparedPictures& Prepared() const { return pictures_; }
     const PictureWorker& Worker() const { return worker_; }
-    // True while the picture the image shows is still being decoded.
-    bool Waiting() override;
 
 private:
     using Clock = std::chrono::steady_clock;
-    void Sync(const toolkit::Image& image, float twipsPerPixel);
+    // The picture and pixel size the image is to draw now, if any.
+    std::optional<media::PictureKey> DrawnKey() const;
+    void Sync();
     void PrepareNext();
+    // The timing log's line for the picture of this showing; the next showing starts.
+    void Log(const std::string& how, double decodeMs, const std::string& path);
 
     toolkit::Image& image_;
+    ControlHost& host_;
     std::optional<media::PictureKey> shownKey_;  // what pictures_ was last told to show
-    std::optional<Clock::time_point> showStarted_;
-    bool logged_ = false;
+    bool painted_ = false;                       // shownKey_ has reached the screen
+    bool nextNamed_ = false;                     // the next picture changed since the update
+    bool gone_ = false;
+    std::optional<Clock::time_point> showStarted_;  // when the showing of a picture began
+    Clock::time_point decodeAsked_;                 // when shownKey_ was asked for
     std::unique_ptr<TimingLog> timing_;
     WinPictureSource headers_;  // the next picture's size, as the image will read it
     media::PreparedPictures pictures_;

@@ -1,5 +1,5 @@
-// TimingLog: one line per painted picture, written through at once (append only), so a
-// benchmark can read it while the show runs or after it was ended.
+// TimingLog: one line per picture, shown or not, written through at once (append only),
+// so a benchmark can read it while the show runs or after it was ended.
 #include "win32/platform/TimingLog.h"
 
 #include <cstdio>

@@ -5,9 +5,13 @@
 
 namespace win32 {
 
-bool WinPictureSource::ReadSize(const std::string& path, int& width, int& height) {
+toolkit::PictureSize WinPictureSource::ReadSize(const std::string& path) {
     std::unique_ptr<media::ByteSource> source = OpenFileSource(path);
-    return source && ProgramDecoders().ReadSize(*source, width, height) == media::Failure::None;
+    if (!source) return {0, 0, media::FailureText(media::Failure::CannotRead)};
+    toolkit::PictureSize size;
+    const media::Failure failure = ProgramDecoders().ReadSize(*source, size.Width, size.Height);
+    if (failure != media::Failure::None) return {0, 0, media::FailureText(failure)};
+    return size;
 }
 
 }  // namespace win32

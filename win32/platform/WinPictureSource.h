@@ -1,6 +1,6 @@
 // Picture sizes for the toolkit's images, read from the files' headers by the programs'
-// decoders: upright, and refused when the picture could not be decoded within the
-// memory limit.
+// decoders: upright, and refused, with the reason, when the picture could not be decoded
+// within the memory limit.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@ namespace win32 {
 
 class WinPictureSource : public toolkit::PictureSource {
 public:
-    bool ReadSize(const std::string& path, int& width, int& height) override;
+    toolkit::PictureSize ReadSize(const std::string& path) override;
 };
 
 }  // namespace win32
