@@ -9,10 +9,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "Driver.h"
+#include "support/JpegWriter.h"
 #include "support/PictureWriter.h"
 #include "win32/platform/Utf8.h"
 
@@ -349,6 +351,42 @@ TEST_F(LumoraShow, APictureThatCannotBeLoadedLeavesOnlyTheCaptionOnABlackScreen)
                    });
     EXPECT_GT(blackFrames, 0);
     EXPECT_EQ(stray, "");
+}
+
+// A picture whose decode would take seconds (a crafted JPEG: its scans visit every
+// coefficient of every block, nearly free in file bytes) never holds the show: it is
+// refused for its work, or given up 2 s after its showing, the show goes on, and the
+// timing log says why it was not shown.
+TEST_F(LumoraShow, APictureThatWouldTakeSecondsToDecodeLeavesTheShowGoingOn) {
+    const std::string pics =
+        WritePictures("pics", {{"one.jpg", 400, 300, 0xE00000}, {"two.gif", 400, 300, 0x00C000}});
+    const std::string slow = pics + "\\slow.jpg";
+    ASSERT_TRUE(testsupport::WriteSlowJpeg(slow, 5120, 5120));
+    const std::string log = Path("timing.log");
+    ScopedEnvironment timing("LUMORA_TIMING_LOG", log);
+    ASSERT_TRUE(Start(Concat({"0010", "3", pics + "\\one.jpg", slow, pics + "\\two.gif"}, Tail())));
+
+    // What the screen shows in turn, leaving out the black screen (before the first
+    // picture, and for as long as the slow picture's caption stands alone).
+    std::vector<std::string> seen;
+    WaitUntil(
+        [&] {
+            if (!program->Running()) return true;
+            const std::string label = Label(CaptureScreen());
+            if (label != kNothing && (seen.empty() || seen.back() != label)) seen.push_back(label);
+            if (seen.size() >= 3) return true;
+            std::this_thread::sleep_for(50ms);
+            return false;
+        },
+        30s);
+    EXPECT_EQ(Join(seen), "one.jpg two.gif one.jpg") << program->Describe();
+    std::istringstream lines(testsupport::ReadBytes(log));
+    std::string line;
+    for (std::string l; std::getline(lines, l);)
+        if (l.find("slow.jpg") != std::string::npos) line = l;
+    EXPECT_TRUE(line.find(" failed (too much work) ") != std::string::npos ||
+                line.find(" failed (too slow) ") != std::string::npos)
+        << line;
 }
 
 // Without Lumora.ini: the pictures of the working directory, not the program's own, one

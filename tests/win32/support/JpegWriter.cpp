@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <jpeglib.h>
 
@@ -22,8 +23,8 @@ struct Errors {
 
 [[noreturn]] void Jump(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<Errors*>(cinfo->err)->jump, 1); }
 
-// Rows of components as the compressor takes them, made on demand from the pixels.
-using RowMaker = void (*)(const std::vector<std::uint32_t>&, int width, int y, unsigned char* row);
+// Row y of components as the compressor takes them, made on demand.
+using RowMaker = std::function<void(int y, unsigned char* row)>;
 
 void RgbRow(const std::vector<std::uint32_t>& pixels, int width, int y, unsigned char* row) {
     for (int x = 0; x < width; ++x) {
@@ -41,10 +42,18 @@ void CmykRow(const std::vector<std::uint32_t>& pixels, int width, int y, unsigne
     }
 }
 
+// What a file is made of besides its pixels.
+struct Layout {
+    bool cmyk = false, ycck = false, adobe = false;
+    JpegOptions options;
+    std::string exif;                    // an APP1 segment when not empty
+    std::vector<jpeg_scan_info> scans;   // when not empty: these scans, arithmetic-coded, 4:4:4
+};
+
 // Everything under one setjmp; the caller's frame holds the only objects with destructors.
 bool Compress(jpeg_compress_struct& cinfo, Errors& errors, unsigned char** buffer, unsigned long* size,
-              int width, int height, const std::vector<std::uint32_t>& pixels, bool cmyk, bool ycck, bool adobe,
-              const JpegOptions& options, const std::string& exif, std::vector<unsigned char>& row) {
+              int width, int height, const RowMaker& make, const Layout& layout, std::vector<unsigned char>& row) {
+    const bool cmyk = layout.cmyk;
     if (setjmp(errors.jump)) return false;
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, buffer, size);
@@ -54,29 +63,33 @@ bool Compress(jpeg_compress_struct& cinfo, Errors& errors, unsigned char** buffe
     cinfo.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     if (cmyk) {
-        jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
-        cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+        jpeg_set_colorspace(&cinfo, layout.ycck ? JCS_YCCK : JCS_CMYK);
+        cinfo.write_Adobe_marker = layout.adobe ? TRUE : FALSE;
     }
-    jpeg_set_quality(&cinfo, options.quality, TRUE);
-    if (options.progressive) jpeg_simple_progression(&cinfo);
+    jpeg_set_quality(&cinfo, layout.options.quality, TRUE);
+    if (layout.options.progressive) jpeg_simple_progression(&cinfo);
+    if (!layout.scans.empty()) {
+        for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+        cinfo.arith_code = TRUE;
+        cinfo.scan_info = layout.scans.data();
+        cinfo.num_scans = static_cast<int>(layout.scans.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
-    if (!exif.empty())
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
-                          static_cast<unsigned>(exif.size()));
-    const RowMaker make = cmyk ? CmykRow : RgbRow;
+    if (!layout.exif.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(layout.exif.data()),
+                          static_cast<unsigned>(layout.exif.size()));
     row.resize(static_cast<std::size_t>(width) * cinfo.input_components);
     JSAMPROW rows[1] = {row.data()};
     for (int y = 0; y < height; ++y) {
-        make(pixels, width, y, row.data());
+        make(y, row.data());
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
     return true;
 }
 
-bool Write(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels, bool cmyk,
-           bool ycck, bool adobe, const JpegOptions& options) {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) return false;
+bool Write(const std::string& path, int width, int height, const RowMaker& make, const Layout& layout) {
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     Errors errors;
@@ -85,24 +98,60 @@ bool Write(const std::string& path, int width, int height, const std::vector<std
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     std::vector<unsigned char> row;
-    const std::string exif = options.orientation > 0 ? ExifOrientationSegment(options.orientation) : std::string();
-    const bool ok = Compress(cinfo, errors, &buffer, &size, width, height, pixels, cmyk, ycck, adobe, options, exif, row);
+    const bool ok = Compress(cinfo, errors, &buffer, &size, width, height, make, layout, row);
     jpeg_destroy_compress(&cinfo);
     const bool written = ok && WriteBytes(path, std::string(reinterpret_cast<const char*>(buffer), size));
     std::free(buffer);
     return written;
 }
 
+// The pixels' rows, through one of the row makers above.
+bool Encode(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels,
+            const Layout& layout) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) return false;
+    const auto rowOf = layout.cmyk ? CmykRow : RgbRow;
+    return Write(path, width, height, [&](int y, unsigned char* row) { rowOf(pixels, width, y, row); }, layout);
+}
+
 }  // namespace
 
 bool WriteJpeg(const std::string& path, int width, int height, const std::vector<std::uint32_t>& rgb,
                const JpegOptions& options) {
-    return Write(path, width, height, rgb, false, false, false, options);
+    Layout layout;
+    layout.options = options;
+    if (options.orientation > 0) layout.exif = ExifOrientationSegment(options.orientation);
+    return Encode(path, width, height, rgb, layout);
 }
 
 bool WriteCmykJpeg(const std::string& path, int width, int height, const std::vector<std::uint32_t>& cmyk,
                    bool ycck, bool adobe) {
-    return Write(path, width, height, cmyk, true, ycck, adobe, JpegOptions{});
+    Layout layout;
+    layout.cmyk = true;
+    layout.ycck = ycck;
+    layout.adobe = adobe;
+    return Encode(path, width, height, cmyk, layout);
+}
+
+bool WriteSlowJpeg(const std::string& path, int width, int height) {
+    // Alternating red and cyan pixels: every component's block has its highest
+    // frequency, the last coefficient, at 9 to 10 bits, and little else.
+    const auto make = [width](int y, unsigned char* row) {
+        for (int x = 0; x < width; ++x) {
+            const bool red = ((x + y) & 1) != 0;
+            row[3 * x] = red ? 255 : 0;
+            row[3 * x + 1] = row[3 * x + 2] = red ? 0 : 255;
+        }
+    };
+    // The DC of all three; then per component its band 1 to 63 from bit 8 on, refined
+    // bit by bit: nine scans that each visit every coefficient of every block.
+    Layout layout;
+    layout.options.quality = 100;
+    layout.scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int c = 0; c < 3; ++c) {
+        layout.scans.push_back({1, {c, 0, 0, 0}, 1, 63, 0, 8});
+        for (int bit = 8; bit > 0; --bit) layout.scans.push_back({1, {c, 0, 0, 0}, 1, 63, bit, bit - 1});
+    }
+    return Write(path, width, height, make, layout);
 }
 
 std::string ExifOrientationSegment(int orientation, bool bigEndian) {
