@@ -1,5 +1,5 @@
-// PictureWorker: one std::thread, one waiting job at most, and a message-only window of
-// its own that the thread posts to when a job is done. The thread owns its job and the
+// PictureWorker: one std::thread, one waiting job at most, and posted calls through which
+// the thread has the window thread take a finished job. The thread owns its job and the
 // DIB section it fills; the window thread takes both over from the finished slot.
 #include "win32/platform/PictureWorker.h"
 
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "win32/platform/PostedCalls.h"
 #include "win32/platform/WicDecoder.h"
 #include "win32/platform/WinFileSource.h"
 
@@ -32,9 +33,6 @@ const media::PictureDecoders& ProgramDecoders() {
 }
 
 namespace {
-
-constexpr wchar_t kClassName[] = L"LumoraPictureWorker";
-constexpr UINT kDoneMessage = WM_APP + 0x61;
 
 // A top-down 32-bit DIB section of the key's size, decoded into directly. Empty, with the
 // reason, when the picture cannot be decoded (or the decode was cancelled).
@@ -79,7 +77,7 @@ DecodedPicture Decode(const PictureKey& key, const std::atomic<bool>& cancel) {
 
 struct PictureWorker::State {
     Done done;
-    ScopedWindow window;
+    std::unique_ptr<PostedCalls> calls;  // to the window thread: a job is done
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -113,7 +111,7 @@ struct PictureWorker::State {
             if (cancelRunning) ++cancelled;
             if (id != lastId || cancelRunning) continue;  // replaced or cancelled meanwhile
             finished.emplace_back(id, std::move(picture));
-            PostMessageW(window.Get(), kDoneMessage, 0, 0);
+            calls->Post(0);
         }
     }
 
@@ -133,37 +131,15 @@ struct PictureWorker::State {
             if (current && done) done(id, std::move(picture));
         }
     }
-
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-        if (msg == WM_NCCREATE)
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-        auto* state = reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (state && msg == kDoneMessage) {
-            state->Deliver();
-            return 0;
-        }
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
 };
 
 PictureWorker::PictureWorker(Done done) : state_(std::make_unique<State>()) {
     state_->done = std::move(done);
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    static const bool registered = [instance] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &State::Proc;
-        wc.hInstance = instance;
-        wc.lpszClassName = kClassName;
-        return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-    }();
-    if (registered)
-        state_->window.Reset(CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                             instance, state_.get()));
+    state_->calls =
+        std::make_unique<PostedCalls>([state = state_.get()](unsigned, std::uintptr_t) { state->Deliver(); });
     // Without a window for its reports no picture would ever arrive: no thread then, and
     // Start says so.
-    if (!state_->window) return;
+    if (!state_->calls->Ok()) return;
     try {
         state_->thread = std::thread([state = state_.get()] { state->Run(); });
     } catch (const std::system_error&) {
@@ -179,8 +155,7 @@ PictureWorker::~PictureWorker() {
     }
     state_->wake.notify_all();
     if (state_->thread.joinable()) state_->thread.join();
-    // Messages still queued for the window are dropped with it.
-    if (state_->window) SetWindowLongPtrW(state_->window.Get(), GWLP_USERDATA, 0);
+    // Calls still queued are dropped with state_->calls.
 }
 
 std::uint64_t PictureWorker::Start(const PictureKey& key) {
