@@ -114,12 +114,19 @@ std::string Mp3Decoder::State::FindAudioStart() {
     std::int64_t at = 0;
     std::uint8_t head[10];
     // ID3v2: "ID3", version, revision, flags, a 28-bit size in four 7-bit bytes; a footer
-    // of 10 more bytes when flag 0x10 is set.
-    while (ReadAt(at, head, 10) == 10 && std::memcmp(head, "ID3", 3) == 0 && head[3] != 0xFF &&
-           head[4] != 0xFF && ((head[6] | head[7] | head[8] | head[9]) & 0x80) == 0) {
+    // of 10 more bytes when flag 0x10 is set. Read through a small buffer: a file may
+    // chain millions of empty tags, which would otherwise cost a read each.
+    ByteReader tags(*source, 4096);
+    auto readHead = [&] {
+        tags.Seek(static_cast<std::uint64_t>(at));
+        return tags.Read(head, 10) == 10;
+    };
+    while (readHead() && std::memcmp(head, "ID3", 3) == 0 && head[3] != 0xFF && head[4] != 0xFF &&
+           ((head[6] | head[7] | head[8] | head[9]) & 0x80) == 0) {
         const std::int64_t body = (std::int64_t(head[6]) << 21) | (head[7] << 14) | (head[8] << 7) | head[9];
         at += 10 + body + ((head[5] & 0x10) ? 10 : 0);
     }
+    bytesChecked += tags.BytesFetched();
     std::uint8_t block[4096];
     for (std::int64_t zeros = 0;; zeros += sizeof block) {
         if (at >= size) return "nothing but tags and zero bytes";

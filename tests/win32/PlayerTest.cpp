@@ -272,8 +272,9 @@ TEST(Mp3Player, TheWindowThreadGoesOnWhileASongIsCheckedAndAnotherSongIsNotHeldU
     testsupport::TempDir dir("player");
     ASSERT_TRUE(dir.Ok());
     const std::string tags = dir.File("tags.mp3");
-    // A megabyte of them takes the decoder seconds to look through under Wine.
-    ASSERT_TRUE(testsupport::WriteBytes(tags, ChainedTags(1024 * 1024)));
+    // Read a buffer at a time, 16 MB of them still take the decoder a good part of a
+    // second to look through under Wine.
+    ASSERT_TRUE(testsupport::WriteBytes(tags, ChainedTags(16u << 20)));
     {
         const std::string& slow = tags;
         // Timer messages keep coming to this thread while the player looks into the file.

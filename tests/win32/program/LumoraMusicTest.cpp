@@ -189,7 +189,7 @@ TEST_P(LumoraMusic, PlaysTheSongListInOrderAndLoopsWhileThePicturesGoOn) {
     ASSERT_TRUE(testsupport::WriteBytes(dir.File("Lumora.ini"), settings));
 
     for (const std::string& song : c.songs)
-        if (song == "tags") ASSERT_TRUE(testsupport::WriteBytes(SongPath(song), ChainedTags(1024 * 1024)));
+        if (song == "tags") ASSERT_TRUE(testsupport::WriteBytes(SongPath(song), ChainedTags(64u << 20)));
 
     log = dir.File("music.log");
     std::unique_ptr<WineWithoutAudio> noAudio;
@@ -235,7 +235,7 @@ TEST_P(LumoraMusic, PlaysTheSongListInOrderAndLoopsWhileThePicturesGoOn) {
 TEST_F(LumoraMusic, AKeyTypedWhileTheFirstSongIsCheckedEndsTheShowAtOnce) {
     ASSERT_TRUE(dir.Ok());
     const std::string song = SongPath("tags");
-    ASSERT_TRUE(testsupport::WriteBytes(song, ChainedTags(8 * 1024 * 1024)));  // many seconds of looking
+    ASSERT_TRUE(testsupport::WriteBytes(song, ChainedTags(128u << 20)));  // seconds of looking
     const std::string scr = CopyInto(LumoraPath(), dir.Path());
     ASSERT_FALSE(scr.empty());
     ASSERT_TRUE(testsupport::WriteBytes(dir.File("Lumora.ini"),
