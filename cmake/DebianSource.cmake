@@ -2,13 +2,19 @@
 # cache under build/third_party that every build directory shares.
 
 # Sets <out_var> to the unpacked source of <package> <version>, fetching it first when it
-# is not there. <marker> is a file the unpacked tree must hold.
+# is not there. <marker> is a file the unpacked tree must hold. The package is the newest
+# revision apt knows, or the revision DEBIAN_VERSION <epoch:version-revision> names.
 #
 # apt fetches the package's files (checked against the signed index) and dpkg-source
 # unpacks them with Debian's patches applied. dpkg-source is told not to check the files
 # itself, since some packages list an upstream signature (.asc) the archive lacks, which
 # would stop it; the archives' checksums in the .dsc are checked here instead.
 function(debian_source package version marker out_var)
+  cmake_parse_arguments(PARSE_ARGV 4 arg "" "DEBIAN_VERSION" "")
+  set(wanted ${package})
+  if(arg_DEBIAN_VERSION)
+    set(wanted ${package}=${arg_DEBIAN_VERSION})
+  endif()
   set(cache ${PROJECT_SOURCE_DIR}/build/third_party/${package})
   set(source ${cache}/${package}-${version})
   # Several build directories may configure at once: one fetches, the others wait.
@@ -23,8 +29,8 @@ function(debian_source package version marker out_var)
       set(fetch ${cache}/fetch)
       file(REMOVE_RECURSE ${fetch})
       file(MAKE_DIRECTORY ${fetch})
-      message(STATUS "${package}: apt-get source ${package} into ${cache}")
-      execute_process(COMMAND apt-get source --download-only ${package}
+      message(STATUS "${package}: apt-get source ${wanted} into ${cache}")
+      execute_process(COMMAND apt-get source --download-only ${wanted}
         WORKING_DIRECTORY ${fetch}
         OUTPUT_VARIABLE fetch_output ERROR_VARIABLE fetch_output)
       file(GLOB dsc ${fetch}/${package}_${version}*.dsc)
@@ -59,7 +65,7 @@ function(debian_source package version marker out_var)
         file(REMOVE_RECURSE ${fetch})
         message(FATAL_ERROR
           "${package} ${version}: apt-get source found no source package.\n"
-          "Run scripts/setup-jpeg-source as root (it adds the deb-src entries), then configure again.\n"
+          "Run scripts/setup-sources as root (it adds the deb-src entries), then configure again.\n"
           "${fetch_output}")
       endif()
       execute_process(COMMAND dpkg-source --no-check -x ${dsc} ${package}-${version}

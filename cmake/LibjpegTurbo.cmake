@@ -1,0 +1,23 @@
+# libjpeg-turbo: Debian's own source package, built static by its own CMake with its SIMD
+# code (nasm) in every build, and offered as the imported target `libjpeg_turbo`.
+include(${CMAKE_CURRENT_LIST_DIR}/ThirdParty.cmake)
+
+set(JPEG_TURBO_VERSION 2.1.5)
+debian_source(libjpeg-turbo ${JPEG_TURBO_VERSION} CMakeLists.txt jpeg_source)
+
+# Fast: every pixel of a JPEG passes through it.
+third_party_cmake_args(jpeg_args -O3)
+third_party_make(jpeg_install CMAKE install)
+third_party_external(jpeg
+  SOURCE_DIR ${jpeg_source}
+  CMAKE_ARGS ${jpeg_args}
+    -DENABLE_SHARED=OFF
+    -DENABLE_STATIC=ON
+    -DWITH_TURBOJPEG=OFF
+    -DWITH_SIMD=ON
+    -DREQUIRE_SIMD=ON
+    -DCMAKE_ASM_NASM_COMPILER=nasm
+  INSTALL_COMMAND ${jpeg_install})
+
+# An entry point of the SIMD code proves it is in.
+third_party_imported(libjpeg_turbo jpeg lib/libjpeg.a DEFINES jsimd_idct_islow_avx2)
