@@ -7,7 +7,8 @@ debian_source(libjpeg-turbo ${JPEG_TURBO_VERSION} CMakeLists.txt jpeg_source)
 
 # Fast: every pixel of a JPEG passes through it.
 third_party_cmake_args(jpeg_args -O3)
-third_party_make(jpeg_install CMAKE install)
+# Only the static library is built (its CMake target), not the programs beside it.
+third_party_make(jpeg_make CMAKE jpeg-static)
 third_party_external(jpeg
   SOURCE_DIR ${jpeg_source}
   CMAKE_ARGS ${jpeg_args}
@@ -17,7 +18,11 @@ third_party_external(jpeg
     -DWITH_SIMD=ON
     -DREQUIRE_SIMD=ON
     -DCMAKE_ASM_NASM_COMPILER=nasm
-  INSTALL_COMMAND ${jpeg_install})
+  BUILD_COMMAND ${jpeg_make}
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory <INSTALL_DIR>/lib <INSTALL_DIR>/include
+    COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/libjpeg.a <INSTALL_DIR>/lib/
+    COMMAND ${CMAKE_COMMAND} -E copy <SOURCE_DIR>/jpeglib.h <SOURCE_DIR>/jerror.h
+      <SOURCE_DIR>/jmorecfg.h <BINARY_DIR>/jconfig.h <INSTALL_DIR>/include/)
 
 # An entry point of the SIMD code proves it is in.
 third_party_imported(libjpeg_turbo jpeg lib/libjpeg.a DEFINES jsimd_idct_islow_avx2)
