@@ -1,0 +1,287 @@
+// options_bench.exe listing <dir>... | filling <pictures>[+<songs>]...
+//
+// What large folders and long lists cost Lumora's options window, under Wine or Windows.
+// "listing" times, for each directory given (its files made beforehand, see
+// bench/options-bench): a plain file search filling a sorted list box, the baseline, then
+// the options window opening that directory in Dir1 as a double-click does, and the parts
+// of that: the directory listings, the file list's filtering and sorting, and the filling
+// of the real lists. "filling" writes a settings file holding that many pictures (custom
+// list) and songs, then times the window from its creation to its first paint, until
+// every list is filled, and the MP3 page's first showing.
+// Run it inside scripts/wine-env: the window needs a screen.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "options/Options.h"
+#include "options/OptionsHost.h"
+#include "settings/Settings.h"
+#include "support/PictureWriter.h"
+#include "support/TempDir.h"
+#include "toolkit/FileListBox.h"
+#include "toolkit/FileSystem.h"
+#include "win32/bindings/FormWindow.h"
+#include "win32/platform/Scoped.h"
+#include "win32/platform/Utf8.h"
+#include "win32/platform/WinDialogs.h"
+#include "win32/platform/WinFileSystem.h"
+#include "win32/platform/WinPictureSource.h"
+#include "win32/platform/WinPlayerFactory.h"
+#include "win32/platform/WinSettingsStorage.h"
+#include "win32/platform/WinWindowSystem.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double TimeOnce(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return Milliseconds(Clock::now() - start);
+}
+
+// Runs work several times and prints the fastest and the median run.
+double Time(const char* label, int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) times.push_back(TimeOnce(work));
+    std::sort(times.begin(), times.end());
+    std::printf("  %-52s best %8.1f ms  median %8.1f ms\n", label, times.front(), times[times.size() / 2]);
+    return times[times.size() / 2];
+}
+
+void Say(const char* label, double ms) { std::printf("  %-52s %8.1f ms\n", label, ms); }
+
+// Handles what is queued, as the program's message loop does.
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (win32::FormWindow::HandleDialogKeys(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// The baseline: FindFirstFile over the directory, each picture added to a sorted list box
+// of a shown window with its drawing held meanwhile, then the list drawn.
+int PlainSortedListing(const std::string& dir) {
+    static const ATOM atom = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OptionsBenchPlain";
+        return RegisterClassW(&wc);
+    }();
+    (void)atom;
+    win32::ScopedWindow window(CreateWindowExW(0, L"OptionsBenchPlain", L"plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                               0, 0, 400, 400, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT,
+                                0, 0, 380, 380, window.Get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    Pump();
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    WIN32_FIND_DATAW data;
+    win32::ScopedFind find(FindFirstFileW(win32::Widen(dir + "\\*").c_str(), &data));
+    if (find) {
+        do {
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            if (!toolkit::MatchesPatternList(win32::Narrow(data.cFileName, static_cast<int>(wcslen(data.cFileName))),
+                                             settings::PicturePattern))
+                continue;
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(data.cFileName));
+        } while (FindNextFileW(find.Get(), &data));
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+}
+
+// One directory's file names from memory, for timing the file list without the disk.
+struct NamesInMemory : toolkit::FileSystem {
+    std::string dir;
+    std::vector<std::string> names;
+    std::vector<std::string> ListFiles(const std::string& d) override {
+        return d == dir ? names : std::vector<std::string>{};
+    }
+    std::vector<std::string> ListDirectories(const std::string&) override { return {}; }
+    bool DirectoryExists(const std::string& d) override { return d == dir; }
+    std::string Unreadable(const std::string& d) override { return d == dir ? "" : "no such directory"; }
+    std::vector<std::string> Drives() override { return {}; }
+    std::string VolumeLabel(const std::string&) override { return {}; }
+    std::string DriveDirectory(const std::string& root) override { return root; }
+};
+
+// What the options window asks of the start-up module: the settings file and the start
+// directory, both in programDir.
+struct ConfigureHost : options::OptionsHost {
+    std::string programDir;
+    std::string SettingsPath() override { return toolkit::JoinPath(programDir, settings::FileName); }
+    std::string StartDirectory() override { return programDir; }
+};
+
+// The machine of a configure run: the real Windows services (no songs are played).
+struct ConfigureRun {
+    ConfigureHost host;
+    win32::WinWindowSystem windows;
+    win32::WinDialogs dialogs;
+    win32::WinFileSystem files;
+    win32::WinPictureSource pictures;
+    win32::WinPlayerFactory players{nullptr};
+    win32::WinSettingsStorage storage;
+    toolkit::Machine machine{windows, dialogs, files, pictures, players};
+
+    explicit ConfigureRun(const std::string& programDir) { host.programDir = programDir; }
+};
+
+int Listing(const std::vector<std::string>& dirs) {
+    testsupport::TempDir temp("options-bench");
+    const std::string program = temp.File("program");
+    CreateDirectoryW(win32::Widen(program).c_str(), nullptr);
+    for (const std::string& dir : dirs) {
+        win32::WinFileSystem files;
+        const size_t all = files.ListFiles(dir).size();
+        std::printf("%s: %zu files\n", dir.c_str(), all);
+        int plainCount = 0;
+        Time("baseline: FindFirstFile into a sorted list box", 3, [&] { plainCount = PlainSortedListing(dir); });
+
+        ConfigureRun run(program);
+        options::Options window(run.host, run.machine, run.storage);
+        run.windows.Load(window);
+        run.windows.Show(window);
+        Pump();
+        Time("Dir1 opens it: listings, File1 and both real lists", 3, [&] {
+            window.Dir1.SetPath(program);
+            Pump();
+            window.Dir1.SetPath(dir);
+            UpdateWindow(reinterpret_cast<HWND>(window.Handle()));
+            Pump();
+        });
+        if (window.File1.ListCount() != plainCount)
+            std::fprintf(stderr, "File1 holds %d pictures, the baseline %d\n", window.File1.ListCount(), plainCount);
+        Time("  WinFileSystem::Unreadable", 3, [&] { (void)run.files.Unreadable(dir); });
+        Time("  WinFileSystem::ListDirectories", 3, [&] { (void)run.files.ListDirectories(dir); });
+        Time("  WinFileSystem::ListFiles", 3, [&] { (void)run.files.ListFiles(dir); });
+        toolkit::Form owner;
+        NamesInMemory memory;
+        memory.dir = dir;
+        memory.names = run.files.ListFiles(dir);
+        toolkit::FileListBox inMemory(owner, "File1", memory, settings::PicturePattern, program);
+        Time("  FileListBox filtering and sorting, names in memory", 3, [&] { inMemory.SetPath(dir); });
+        Time("  File1 pointed at it again (listing and real list)", 3, [&] {
+            window.File1.SetPath(dir);
+            Pump();
+        });
+        window.RequestClose(toolkit::CloseReason::Program);
+        Pump();
+    }
+    return 0;
+}
+
+// When the window being timed finished its first paint. The hook goes at once: under
+// Wine it slows every message down.
+HWND gTimedWindow = nullptr;
+HHOOK gPaintHook = nullptr;
+Clock::time_point gFirstPaint{};
+
+LRESULT CALLBACK AfterMessage(int code, WPARAM wp, LPARAM lp) {
+    const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    const LRESULT next = CallNextHookEx(nullptr, code, wp, lp);
+    if (code == HC_ACTION && message->message == WM_PAINT && message->hwnd == gTimedWindow && gPaintHook) {
+        gFirstPaint = Clock::now();
+        UnhookWindowsHookEx(gPaintHook);
+        gPaintHook = nullptr;
+    }
+    return next;
+}
+
+// pictures: the custom list's entries; songs: the song list's.
+int Filling(const std::vector<std::pair<int, int>>& sizes) {
+    for (const auto& [pictures, songs] : sizes) {
+        testsupport::TempDir temp("options-bench");
+        const std::string program = temp.File("program");
+        CreateDirectoryW(win32::Widen(program).c_str(), nullptr);
+        // Short paths: a file of 400 000 entries stays under 8 MB.
+        std::string ini = "0010\r\n" + std::to_string(pictures) + "\r\n";
+        ini.reserve(static_cast<size_t>(pictures + songs) * 18 + 64);
+        for (int i = 0; i < pictures; ++i) ini += "C:\\P\\" + std::to_string(100000 + i) + ".jpg\r\n";
+        ini += std::to_string(songs) + "\r\n";
+        for (int i = 0; i < songs; ++i) ini += "C:\\M\\" + std::to_string(100000 + i) + ".mp3\r\n";
+        ini += "1000\r\nTrue\r\nTrue\r\nTrue\r\n";
+        const std::string path = toolkit::JoinPath(program, settings::FileName);
+        if (!testsupport::WriteBytes(path, ini)) {
+            std::fprintf(stderr, "options_bench: cannot write the settings\n");
+            return 1;
+        }
+        std::printf("%d pictures and %d songs (%.1f MB of settings)\n", pictures, songs, ini.size() / 1e6);
+
+        ConfigureRun run(program);
+        settings::SettingsStatus status{};
+        Say("ReadSettings alone", TimeOnce([&] {
+                status = settings::ReadSettings(run.storage, path).Status;
+            }));
+        if (status != settings::SettingsStatus::Complete) std::printf("  (the reader did not read the file whole)\n");
+        const auto start = Clock::now();
+        options::Options window(run.host, run.machine, run.storage);
+        run.windows.Load(window);
+        const double loaded = Milliseconds(Clock::now() - start);
+        const HWND hwnd = reinterpret_cast<HWND>(window.Handle());
+        gTimedWindow = hwnd;
+        gFirstPaint = Clock::time_point{};
+        gPaintHook = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterMessage, nullptr, GetCurrentThreadId());
+        run.windows.Show(window);
+        UpdateWindow(hwnd);
+        Pump();
+        UpdateWindow(hwnd);
+        const double filled = Milliseconds(Clock::now() - start);
+        if (gPaintHook) UnhookWindowsHookEx(gPaintHook);
+        gPaintHook = nullptr;
+        Say("creation and load", loaded);
+        Say("the window's first paint", Milliseconds(gFirstPaint - start));
+        Say("every list filled and drawn", filled);
+        if (window.List1.ListCount() != pictures || window.List2.ListCount() != songs)
+            std::fprintf(stderr, "the lists hold %d and %d entries\n", window.List1.ListCount(),
+                         window.List2.ListCount());
+        Say("the MP3 page shown", TimeOnce([&] {
+                window.SSTab1.SetTab(1);
+                UpdateWindow(hwnd);
+                Pump();
+                UpdateWindow(hwnd);
+            }));
+        window.RequestClose(toolkit::CloseReason::Program);
+        Pump();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    auto arg = [&](int i) { return win32::Narrow(argv[i], static_cast<int>(wcslen(argv[i]))); };
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    win32::ComApartment apartment;
+    const std::string mode = argc > 1 ? arg(1) : "";
+    if (mode == "listing" && argc > 2) {
+        std::vector<std::string> dirs;
+        for (int i = 2; i < argc; ++i) dirs.push_back(arg(i));
+        return Listing(dirs);
+    }
+    if (mode == "filling" && argc > 2) {
+        // "50000+50000": pictures and songs; "400000": pictures alone.
+        std::vector<std::pair<int, int>> sizes;
+        for (int i = 2; i < argc; ++i) {
+            const std::string size = arg(i);
+            const size_t plus = size.find('+');
+            sizes.emplace_back(std::max(0, std::atoi(size.c_str())),
+                               plus == std::string::npos ? 0 : std::max(0, std::atoi(size.c_str() + plus + 1)));
+        }
+        return Filling(sizes);
+    }
+    std::fprintf(stderr, "usage: options_bench listing <dir>... | filling <pictures>[+<songs>]...\n");
+    return 2;
+}
