@@ -54,11 +54,11 @@ bool Options::LoadSettings() {
         // An empty directory (a file saved after a fallback) leaves Dir1 where it is.
         if (!s.Directory.empty() && !Dir1.SetPath(s.Directory)) return false;
     } else if (mode == settings::PictureMode::MultiDirectory || mode == settings::PictureMode::CustomList) {
-        for (const std::string& entry : s.PictureList) List1.AddItem(entry);
+        List1.AddItems(s.PictureList);
         if (!wasRead(SettingsField::PictureList)) return false;
     }
 
-    for (const std::string& song : s.SongList) List2.AddItem(song);
+    List2.AddItems(s.SongList);
     if (!wasRead(SettingsField::SongList)) return false;
 
     if (!wasRead(SettingsField::DurationText)) return false;

@@ -88,6 +88,17 @@ TEST(ToolkitControls, ListNoticesNameTheRowAndRemovalKeepsTheSelectedEntries) {
     list.Clear();
     EXPECT_EQ(list.ListCount(), 0);
     EXPECT_TRUE(list.SelectedIndices().empty());
+
+    // Many at once: appended in order with one notice; the selection stays.
+    list.AddItem("a");
+    list.UserSelected(0, {0});
+    log.notices.clear();
+    list.AddItems({"b", "c", "b"});
+    list.AddItems({});
+    EXPECT_EQ(log.notices, Strings{"List1:Items"});
+    EXPECT_EQ(list.Items(), (Strings{"a", "b", "c", "b"}));
+    EXPECT_EQ(list.ListIndex(), 0);
+    EXPECT_EQ(list.SelectedIndices(), std::vector<int>{0});
 }
 
 TEST(ToolkitControls, ImagesAndTimersNameWhatChanged) {

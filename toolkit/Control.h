@@ -20,7 +20,7 @@ enum class ControlKind {
 
 // What a change notice says changed. Index names the entry for ItemAdded and ItemRemoved.
 enum class Change {
-    Items,        // the whole list was replaced (or cleared)
+    Items,        // the whole list was replaced (cleared, or grown by many at once)
     ItemAdded,    // one entry inserted at Index
     ItemRemoved,  // the entry at Index removed
     Selection,    // selected entry or entries, or the current entry

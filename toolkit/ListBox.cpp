@@ -15,6 +15,13 @@ void ListBox::AddItem(const std::string& text) {
     Changed(Change::ItemAdded, ListCount() - 1);
 }
 
+void ListBox::AddItems(const std::vector<std::string>& texts) {
+    if (texts.empty()) return;
+    items_.insert(items_.end(), texts.begin(), texts.end());
+    selected_.resize(items_.size(), false);
+    Changed(Change::Items);
+}
+
 void ListBox::RemoveItem(int index) {
     if (index < 0 || index >= ListCount()) return;
     items_.erase(items_.begin() + index);

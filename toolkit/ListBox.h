@@ -22,6 +22,8 @@ public:
     SelectionMode Mode() const { return mode_; }
 
     void AddItem(const std::string& text);
+    // Appends every text in order, as AddItem each would, with one change notice.
+    void AddItems(const std::vector<std::string>& texts);
     // Removes one entry; the selection stays on the same entries, which move up by one.
     // Removing the current entry leaves no current entry.
     void RemoveItem(int index);

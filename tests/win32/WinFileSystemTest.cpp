@@ -92,6 +92,28 @@ TEST_F(WinFileSystemTest, EmptyAndMissingDirectoriesListNothing) {
     EXPECT_TRUE(fs_.ListFiles("").empty());
 }
 
+TEST_F(WinFileSystemTest, OnlyADirectoryThatCanBeListedIsReadable) {
+    MakeDir("empty");
+    MakeFile("picture.jpg");
+    struct Case {
+        std::string path;
+        bool readable;
+    } cases[] = {
+        {Root(), true},
+        {Root() + "\\", true},
+        {Root() + "\\empty", true},
+        {"C:\\", true},
+        {Root() + "\\missing", false},
+        {Root() + "\\missing\\deeper", false},
+        {Root() + "\\picture.jpg", false},  // a file is no directory
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        const std::string why = fs_.Unreadable(c.path);
+        EXPECT_EQ(why.empty(), c.readable) << c.path << ": " << why;
+    }
+}
+
 TEST_F(WinFileSystemTest, ADirectoryPathEndingInABackslashListsTheSame) {
     MakeFile("one.jpg");
     EXPECT_EQ(fs_.ListFiles(Root() + "\\"), Names{"one.jpg"});

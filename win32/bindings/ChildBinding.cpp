@@ -2,8 +2,6 @@
 // notifications they send to their parent window.
 #include "win32/bindings/ChildBinding.h"
 
-#include <commctrl.h>
-
 #include "toolkit/Form.h"
 #include "win32/platform/ControlNames.h"
 
@@ -12,7 +10,6 @@ namespace win32 {
 namespace {
 
 constexpr wchar_t kBindingProperty[] = L"LumoraBinding";
-constexpr UINT_PTR kSubclassId = 1;
 
 }  // namespace
 
@@ -115,7 +112,12 @@ bool ChildBinding::Create() {
     SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_CLIPSIBLINGS);
     SetPropW(window, kBindingProperty, this);
     NameControlWindow(window, control_.Name());
-    SetWindowSubclass(window, &ChildBinding::Subclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    // Our own subclass, the binding in the control's user data: comctl32's subclassing
+    // looks its data up with GetPropW on every message, a round trip to the server under
+    // Wine that made filling a list of 50 000 entries take 4.5 s instead of 60 ms.
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    original_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChildBinding::Subclass)));
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(host_.DialogFont()), FALSE);
     Stack();
     {
@@ -187,19 +189,25 @@ void ChildBinding::WindowGone() {
     hwnd_.Reset();  // its subclass forgets it on the way
 }
 
-LRESULT CALLBACK ChildBinding::Subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                        DWORD_PTR data) {
-    auto* self = reinterpret_cast<ChildBinding*>(data);
+LRESULT ChildBinding::CallOriginal(UINT msg, WPARAM wp, LPARAM lp) {
+    return CallWindowProcW(original_, hwnd_.Get(), msg, wp, lp);
+}
+
+LRESULT CALLBACK ChildBinding::Subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<ChildBinding*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);  // past its WM_NCDESTROY
+    const WNDPROC original = self->original_;
     if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, &ChildBinding::Subclass, kSubclassId);
+        // The procedure stays: a subclass put above ours may still pass messages down.
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         RemovePropW(hwnd, kBindingProperty);
         UnnameControlWindow(hwnd);
         if (self->hwnd_.Get() == hwnd) self->hwnd_.Release();
-        return DefSubclassProc(hwnd, msg, wp, lp);
+        return CallWindowProcW(original, hwnd, msg, wp, lp);
     }
     LRESULT result = 0;
     if (!self->gone_ && !self->Mirroring() && self->OnControlMessage(msg, wp, lp, result)) return result;
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return CallWindowProcW(original, hwnd, msg, wp, lp);
 }
 
 }  // namespace win32

@@ -82,6 +82,8 @@ protected:
     virtual bool OnControlMessage(UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT& /*result*/) {
         return false;
     }
+    // The control's own handling of a message, under the subclass.
+    LRESULT CallOriginal(UINT msg, WPARAM wp, LPARAM lp);
     // Moves the control to its box again.
     void Place();
 
@@ -107,10 +109,10 @@ private:
     HWND ParentWindow(POINT& origin);
     // Later controls lie above earlier ones, as the form stacks them.
     void Stack();
-    static LRESULT CALLBACK Subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                     DWORD_PTR self);
+    static LRESULT CALLBACK Subclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
     ScopedWindow hwnd_;
+    WNDPROC original_ = nullptr;  // the control's procedure under the subclass
     int mirroring_ = 0;
     bool gone_ = false;  // the form window is gone: the control is no longer reached
 };

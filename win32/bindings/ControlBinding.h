@@ -59,6 +59,8 @@ public:
     virtual bool OnTimer(UINT_PTR /*id*/, toolkit::Control& /*control*/) { return false; }
     // The window is gone: give back everything held for it.
     virtual void WindowGone() {}
+    // The window has just been shown and painted for the first time.
+    virtual void WindowShown() {}
     // Brings what the control draws up to date with its state (a picture's decode started,
     // taken from what was prepared, or cancelled). The form window runs it, for every
     // binding, once the message that asked for it (ControlHost::RequestUpdate) is handled:

@@ -8,6 +8,7 @@
 #include "toolkit/Label.h"
 #include "win32/bindings/BindingFactory.h"
 #include "win32/bindings/LabelBinding.h"
+#include "win32/platform/BusyCursor.h"
 #include "win32/platform/Dpi.h"
 #include "win32/platform/Utf8.h"
 
@@ -127,6 +128,7 @@ void FormWindow::Show() {
     if (GetCursorPos(&p)) form_->SetPointerPosition(p.x, p.y);
     ShowWindow(hwnd_.Get(), SW_SHOW);
     UpdateWindow(hwnd_.Get());
+    for (auto& b : bindings_) b->WindowShown();
 }
 
 void FormWindow::BindControls() {
@@ -207,6 +209,7 @@ LRESULT CALLBACK FormWindow::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    BusyCursor busy;  // a handler that lists a large folder shows it
     return self->HandleMessage(msg, wp, lp);
 }
 
@@ -424,6 +427,7 @@ bool FormWindow::HandleDialogKeys(MSG& msg) {
     auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(root, GWLP_USERDATA));
     // The show's windows have no real controls: their keys stay theirs.
     if (!self || !self->hasControls_ || !self->form_ || self->owner_.Ended()) return false;
+    BusyCursor busy;  // Enter may open a large folder
     if (msg.message == WM_KEYDOWN) {
         HWND focus = GetFocus();
         ChildBinding* focused = nullptr;

@@ -1,5 +1,6 @@
-// LISTBOX mirroring: a replaced list is filled with redraw off, an added or removed entry
-// is one LB_INSERTSTRING or LB_DELETESTRING; LBN_SELCHANGE and LBN_DBLCLK are the user's.
+// LISTBOX mirroring: a replaced list is filled with redraw off (a long one once the window
+// shows, so that the window comes first), an added or removed entry is one LB_INSERTSTRING
+// or LB_DELETESTRING; LBN_SELCHANGE and LBN_DBLCLK are the user's.
 #include "win32/bindings/ListBinding.h"
 
 #include <commctrl.h>
@@ -8,9 +9,18 @@
 #include <vector>
 
 #include "toolkit/ListBox.h"
+#include "win32/platform/BusyCursor.h"
 #include "win32/platform/Utf8.h"
 
 namespace win32 {
+
+namespace {
+
+// Lists longer than this that are filled while their window is still hidden (a long list
+// from the settings) are filled once it shows: 400 000 entries take about 1.5 s.
+constexpr int kFillLaterAbove = 1000;
+
+}  // namespace
 
 toolkit::ListBox& ListBinding::List() const { return static_cast<toolkit::ListBox&>(control_); }
 
@@ -23,17 +33,34 @@ HWND ListBinding::CreateControl(HWND parent, const RECT& box, UINT id) {
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-void ListBinding::MirrorAll() {
+void ListBinding::MirrorAll() { Refill(); }
+
+void ListBinding::Refill() {
+    fillPending_ = List().ListCount() > kFillLaterAbove && !IsWindowVisible(GetAncestor(Window(), GA_ROOT));
+    if (fillPending_) {
+        SendMessageW(Window(), LB_RESETCONTENT, 0, 0);
+        return;
+    }
     FillItems();
     MirrorSelection();
 }
 
+void ListBinding::WindowShown() {
+    if (!fillPending_ || !Window()) return;
+    MirrorScope mirror(*this);
+    Refill();
+}
+
 void ListBinding::Mirror(const toolkit::ChangeNotice& notice) {
     HWND list = Window();
+    // A fill still to come takes every change with it.
+    if (fillPending_) {
+        Refill();
+        return;
+    }
     switch (notice.What) {
     case toolkit::Change::Items:
-        FillItems();
-        MirrorSelection();
+        Refill();
         break;
     case toolkit::Change::ItemAdded:
         SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(notice.Index),
@@ -51,6 +78,7 @@ void ListBinding::Mirror(const toolkit::ChangeNotice& notice) {
 }
 
 void ListBinding::FillItems() {
+    BusyCursor busy;
     HWND list = Window();
     const auto& items = List().Items();
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
@@ -58,8 +86,10 @@ void ListBinding::FillItems() {
     size_t characters = 0;
     for (const std::string& item : items) characters += item.size() + 1;
     SendMessageW(list, LB_INITSTORAGE, items.size(), characters * sizeof(wchar_t));
-    for (const std::string& item : items)
+    for (const std::string& item : items) {
+        BusyCursor::Progress();
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+    }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }
@@ -108,7 +138,7 @@ bool ListBinding::OnControlMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
     if (msg == WM_MBUTTONUP) button = toolkit::MiddleButton;
     if (!button || !List().OnMouseUp) return false;
     // The list finishes its own handling of the release first, as a click would.
-    result = DefSubclassProc(Window(), msg, wp, lp);
+    result = CallOriginal(msg, wp, lp);
     int shift = 0;
     if (wp & MK_SHIFT) shift |= 1;
     if (wp & MK_CONTROL) shift |= 2;

@@ -14,6 +14,7 @@ namespace win32 {
 class ListBinding : public ChildBinding {
 public:
     using ChildBinding::ChildBinding;
+    void WindowShown() override;
 
 protected:
     HWND CreateControl(HWND parent, const RECT& box, UINT id) override;
@@ -29,8 +30,12 @@ protected:
     toolkit::ListBox& List() const;
 
 private:
+    // Fills the real list and its selection, or leaves that to WindowShown.
+    void Refill();
     void FillItems();
     void MirrorSelection();
+
+    bool fillPending_ = false;  // a long list waits for its window to show
 };
 
 }  // namespace win32

@@ -6,6 +6,7 @@
 
 #include "toolkit/Label.h"
 #include "win32/bindings/LabelBinding.h"
+#include "win32/platform/BusyCursor.h"
 
 namespace win32 {
 
@@ -42,13 +43,17 @@ void PanelBinding::RepaintChildren() {
 }
 
 LRESULT CALLBACK PanelBinding::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    // The user data holds the binding as a ChildBinding, as the subclass over this
+    // procedure reads it too.
     if (msg == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        auto* panel = static_cast<PanelBinding*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<ChildBinding*>(panel)));
     }
-    auto* self = reinterpret_cast<PanelBinding*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = static_cast<PanelBinding*>(reinterpret_cast<ChildBinding*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
     if (msg == WM_NCDESTROY) SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    if (!self || FromWindow(hwnd) != self) return DefWindowProcW(hwnd, msg, wp, lp);
+    // Until the binding holds its window (creation), messages go the default way.
+    if (!self || self->Window() != hwnd) return DefWindowProcW(hwnd, msg, wp, lp);
+    BusyCursor busy;  // the notifications of the controls it holds arrive here
     return self->HandleMessage(hwnd, msg, wp, lp);
 }
 

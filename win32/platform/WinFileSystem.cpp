@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "win32/platform/BusyCursor.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
 
@@ -27,7 +28,9 @@ std::vector<std::string> List(const std::string& dir, Kind kind) {
     ScopedFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find) return names;
+    BusyCursor busy;  // a folder of many thousand files takes a while
     do {
+        BusyCursor::Progress();
         const bool isDir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (kind == Kind::Files) {
             if (isDir || (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)) continue;
@@ -76,14 +79,17 @@ bool WinFileSystem::DirectoryExists(const std::string& dir) {
 
 std::string WinFileSystem::Unreadable(const std::string& dir) {
     if (dir.empty()) return "No directory was given.";
-    WIN32_FIND_DATAW data;
-    ScopedFind find(FindFirstFileExW(Widen(toolkit::JoinPath(dir, "*")).c_str(), FindExInfoBasic, &data,
-                                     FindExSearchNameMatch, nullptr, 0));
-    if (find) return std::string();
-    const DWORD error = GetLastError();
-    // An empty drive root lists nothing, not even "." and "..": it is readable.
-    if (error == ERROR_FILE_NOT_FOUND && DirectoryExists(dir)) return std::string();
-    return ErrorText(error);
+    // Opening the directory for listing checks what listing it would, without reading
+    // it: under Wine a first FindFirstFile reads the whole directory (85 ms for 50 000
+    // files).
+    ScopedFile handle(CreateFileW(Widen(dir).c_str(), FILE_LIST_DIRECTORY,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) return ErrorText(GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle.Get(), &info)) return ErrorText(GetLastError());
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return ErrorText(ERROR_DIRECTORY);
+    return std::string();
 }
 
 std::string WinFileSystem::VolumeLabel(const std::string& root) {

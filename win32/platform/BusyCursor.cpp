@@ -1,0 +1,53 @@
+// The wait cursor over long work of the window thread, shown only while the pointer is
+// over one of the thread's own windows (the cursor is shared with every other program).
+#include "win32/platform/BusyCursor.h"
+
+#include <windows.h>
+
+namespace win32 {
+
+namespace {
+
+struct State {
+    int depth = 0;
+    unsigned long long start = 0;
+    unsigned calls = 0;
+    bool shown = false;
+    HCURSOR previous = nullptr;
+};
+
+thread_local State state;
+
+bool PointerOverOwnWindow() {
+    POINT p;
+    if (!GetCursorPos(&p)) return false;
+    HWND under = WindowFromPoint(p);
+    return under && GetWindowThreadProcessId(under, nullptr) == GetCurrentThreadId();
+}
+
+}  // namespace
+
+BusyCursor::BusyCursor() {
+    if (state.depth++ == 0) {
+        state.start = GetTickCount64();
+        state.calls = 0;
+        state.shown = false;
+    }
+}
+
+BusyCursor::~BusyCursor() {
+    if (--state.depth > 0 || !state.shown) return;
+    state.shown = false;
+    // The cursor the pointer had; the next pointer move sets the right one anyway.
+    SetCursor(state.previous);
+}
+
+void BusyCursor::Progress() {
+    // The clock is read every 64th call: a loop step costs a counter.
+    if (state.depth == 0 || state.shown || (state.calls++ & 63) != 0) return;
+    if (GetTickCount64() - state.start < ShowAfterMs || !PointerOverOwnWindow()) return;
+    state.shown = true;
+    state.previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
+
+}  // namespace win32
