@@ -3,6 +3,8 @@
 // list entries, the picture types, the duration and closing.
 #include "options/Options.h"
 
+#include <optional>
+
 #include "options/Layout.h"
 #include "toolkit/FileSystem.h"
 
@@ -19,6 +21,22 @@ toolkit::Font DialogFont() {
 }
 
 void Invert(toolkit::MenuItem& item) { item.SetChecked(!item.Checked()); }
+
+// A typed duration: a whole number of milliseconds from 1 to 2147483647, blanks around it
+// allowed; its digits without leading zeros, or nothing.
+std::optional<std::string> TypedDuration(const std::string& typed) {
+    const size_t first = typed.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    const std::string digits = typed.substr(first, typed.find_last_not_of(" \t") + 1 - first);
+    long long value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > 2147483647) return std::nullopt;
+    }
+    if (value < 1) return std::nullopt;
+    return std::to_string(value);
+}
 
 }  // namespace
 
@@ -217,16 +235,25 @@ void Options::MnuGif_Click() { Invert(MnuGif); }
 void Options::MnuBmp_Click() { Invert(MnuBmp); }
 
 void Options::MyDuration_Click() {
-    // Taken as typed; a cancel gives the empty text.
-    const std::optional<std::string> text = machine_.Dialog.InputBox(this, DurationPrompt, DurationTitle);
-    MyDuration.SetCaption(text.value_or("") + " Ms");
+    // A cancel keeps the duration there was; a text that is no duration is refused with a
+    // word on what to type, and the box comes again.
+    for (;;) {
+        const std::optional<std::string> text = machine_.Dialog.InputBox(this, DurationPrompt, DurationTitle);
+        if (!text) return;
+        if (const std::optional<std::string> duration = TypedDuration(*text)) {
+            MyDuration.SetCaption(*duration + " Ms");
+            return;
+        }
+        machine_.Dialog.ShowMessage(this, DurationHelp, MessageTitle, toolkit::MessageIcon::Warning);
+    }
 }
 
 // The run ends with the window (the window system ends it when its last window goes).
 void Options::MnuExit_Click() { RequestClose(toolkit::CloseReason::Program); }
 
 void Options::ReportFailure(const std::string& what, const std::string& reason) {
-    machine_.Dialog.ShowMessage(this, reason.empty() ? what : what + "\n\n" + reason, MessageTitle);
+    machine_.Dialog.ShowMessage(this, reason.empty() ? what : what + "\n\n" + reason, MessageTitle,
+                                toolkit::MessageIcon::Warning);
 }
 
 }  // namespace options

@@ -31,6 +31,9 @@ public:
     static constexpr const char* DurationPrompt =
         "Enter how long you want each picture to be shown.  The Time is in Mili-seconds....1000 = 1 second";
     static constexpr const char* DurationTitle = "Change Picture Duration Period";
+    // What a typed text that is no duration is answered with.
+    static constexpr const char* DurationHelp =
+        "Type the time in milliseconds, such as 5000 for five seconds: a whole number from 1 to 2147483647.";
     // The title of the message boxes that report a failure.
     static constexpr const char* MessageTitle = "Lumora";
 

@@ -10,15 +10,17 @@
 #include "toolkit/Dialogs.h"
 
 struct FakeDialogs : toolkit::Dialogs {
-    std::vector<std::string> messages;  // "title|text"
-    std::vector<std::string> inputs;    // "title|prompt"
+    std::vector<std::string> messages;        // "title|text"
+    std::vector<toolkit::MessageIcon> icons;  // the icon of each message
+    std::vector<std::string> inputs;          // "title|prompt"
     std::deque<std::optional<std::string>> answers;
     std::vector<std::string> questions;  // "title|text"
     std::deque<bool> yesNo;              // the answers to the questions, Yes = true
 
-
-    void ShowMessage(const toolkit::Form*, const std::string& text, const std::string& title) override {
+    void ShowMessage(const toolkit::Form*, const std::string& text, const std::string& title,
+                     toolkit::MessageIcon icon) override {
         messages.push_back(title + "|" + text);
+        icons.push_back(icon);
     }
     bool AskYesNo(const toolkit::Form*, const std::string& text, const std::string& title) override {
         questions.push_back(title + "|" + text);

@@ -142,7 +142,7 @@ TEST(OptionsSettings, AcceptWritesTheControlsAsTheyStand) {
         std::function<void(options::Options&)> edit;
         Strings written;
     } cases[] = {
-        {"a duration cancelled", [](options::Options& w) { w.MyDuration.SetCaption(" Ms"); },
+        {"an empty duration, from a file", [](options::Options& w) { w.MyDuration.SetCaption(" Ms"); },
          {"0001", "0", "", "True", "True", "True"}},
         {"a duration typed", [](options::Options& w) { w.MyDuration.SetCaption("2500 Ms"); },
          {"0001", "0", "2500", "True", "True", "True"}},

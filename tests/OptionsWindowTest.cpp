@@ -299,6 +299,7 @@ TEST(OptionsWindow, ADriveOrDirectoryThatCannotBeReadIsReportedAndTheListGoesBac
         ASSERT_EQ(w.Dir1.List(2), "C:\\Work\\Sub");
         c.act(w);
         EXPECT_EQ(run.dialogs.messages, Strings{c.message}) << c.name;
+        EXPECT_EQ(run.dialogs.icons, std::vector<toolkit::MessageIcon>{toolkit::MessageIcon::Warning}) << c.name;
         for (toolkit::DriveListBox* drive : {&w.Drive1, &w.Drive2, &w.Drive3})
             EXPECT_EQ(drive->Drive(), "C:\\") << c.name << " " << drive->Name();
         for (toolkit::DirListBox* dir : {&w.Dir1, &w.Dir2, &w.Dir3}) {
@@ -440,20 +441,91 @@ TEST(OptionsWindow, EachPictureTypeInvertsItsOwnCheckMark) {
     EXPECT_EQ(marks(), (Strings{"-", "G", "-"}));
 }
 
-TEST(OptionsWindow, TheDurationIsTakenAsTyped) {
-    const std::pair<std::optional<std::string>, const char*> cases[] = {
-        {"2500", "2500 Ms"}, {"abc", "abc Ms"}, {"", " Ms"}, {std::nullopt, " Ms"},  // cancelled
+TEST(OptionsWindow, ACancelKeepsTheDuration) {
+    const std::string prompt = "Change Picture Duration Period|Enter how long you want each picture to be shown.  "
+                               "The Time is in Mili-seconds....1000 = 1 second";
+    struct Case {
+        const char* name;
+        Strings settings;  // none: no file
+        const char* caption;
+    } cases[] = {
+        {"the fallback's", {}, "1000 Ms"},
+        {"one from the file", {"0001", "0", "2500", "True", "True", "True"}, "2500 Ms"},
+        {"a file's text that is no number", {"0001", "0", "abc", "True", "True", "True"}, "abc Ms"},
+        {"a file's empty line", {"0001", "0", "", "True", "True", "True"}, " Ms"},
     };
-    for (const auto& [answer, caption] : cases) {
+    for (const Case& c : cases) {
+        OptionsRun run;
+        if (!c.settings.empty()) run.Settings(c.settings);
+        options::Options& w = run.Open();
+        ASSERT_EQ(w.MyDuration.Caption(), c.caption) << c.name;
+        w.MyDuration.Click();  // and Cancel
+        EXPECT_EQ(w.MyDuration.Caption(), c.caption) << c.name;
+        EXPECT_EQ(run.dialogs.inputs, Strings{prompt}) << c.name;
+        EXPECT_TRUE(run.dialogs.messages.empty()) << c.name;
+    }
+
+    // Also after a duration was typed.
+    OptionsRun run;
+    options::Options& w = run.Open();
+    run.dialogs.answers = {std::string("1500"), std::nullopt};
+    w.MyDuration.Click();
+    w.MyDuration.Click();
+    EXPECT_EQ(w.MyDuration.Caption(), "1500 Ms");
+}
+
+TEST(OptionsWindow, ATypedDurationIsAWholeNumberOfMillisecondsOrTheBoxComesAgain) {
+    const std::string refused = "Lumora|Type the time in milliseconds, such as 5000 for five seconds: a whole number "
+                                "from 1 to 2147483647.";
+    struct Case {
+        const char* typed;
+        const char* caption;  // null: refused
+    } cases[] = {
+        {"2500", "2500 Ms"},
+        {"1", "1 Ms"},
+        {"2147483647", "2147483647 Ms"},
+        {"0500", "500 Ms"},
+        {"  2500 ", "2500 Ms"},  // blanks around the digits
+        {"\t750\t", "750 Ms"},
+        {"0", nullptr},
+        {"-5", nullptr},
+        {"+5", nullptr},
+        {"2147483648", nullptr},  // too large
+        {"99999999999999999999999", nullptr},
+        {"abc", nullptr},
+        {"3 seconds", nullptr},  // a number with a unit
+        {"5000ms", nullptr},
+        {"2.5", nullptr},
+        {"25 00", nullptr},
+        {"", nullptr},
+        {"   ", nullptr},
+    };
+    for (const Case& c : cases) {
         OptionsRun run;
         options::Options& w = run.Open();
-        run.dialogs.answers.push_back(answer);
+        // Refused, the box comes again; the second answer is a cancel.
+        run.dialogs.answers = {std::string(c.typed), std::nullopt};
         w.MyDuration.Click();
-        EXPECT_EQ(w.MyDuration.Caption(), caption);
-        EXPECT_EQ(run.dialogs.inputs,
-                  Strings{"Change Picture Duration Period|Enter how long you want each picture to be "
-                          "shown.  The Time is in Mili-seconds....1000 = 1 second"});
+        if (c.caption) {
+            EXPECT_EQ(w.MyDuration.Caption(), c.caption) << "[" << c.typed << "]";
+            EXPECT_EQ(run.dialogs.inputs.size(), 1u) << "[" << c.typed << "]";
+            EXPECT_TRUE(run.dialogs.messages.empty()) << "[" << c.typed << "]";
+        } else {
+            EXPECT_EQ(w.MyDuration.Caption(), "1000 Ms") << "[" << c.typed << "]";
+            EXPECT_EQ(run.dialogs.inputs.size(), 2u) << "[" << c.typed << "]";
+            EXPECT_EQ(run.dialogs.messages, Strings{refused}) << "[" << c.typed << "]";
+            EXPECT_EQ(run.dialogs.icons, std::vector<toolkit::MessageIcon>{toolkit::MessageIcon::Warning});
+        }
     }
+
+    // Refused twice, then a duration: the box comes until one is typed.
+    OptionsRun run;
+    options::Options& w = run.Open();
+    run.dialogs.answers = {std::string("soon"), std::string(""), std::string("4000")};
+    w.MyDuration.Click();
+    EXPECT_EQ(w.MyDuration.Caption(), "4000 Ms");
+    EXPECT_EQ(run.dialogs.inputs.size(), 3u);
+    EXPECT_EQ(run.dialogs.messages.size(), 2u);
 }
 
 TEST(OptionsWindow, ExitAndEveryCloseRequestCloseTheWindowWithoutSaving) {

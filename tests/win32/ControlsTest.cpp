@@ -779,6 +779,29 @@ TEST(ControlsAtDpi, LayoutSitsAtItsTwipsInAProcessStartedAt144) {
         GetClientRect(root, &client);
         EXPECT_EQ(client.right, 837);  // 8370 twips
         EXPECT_EQ(client.bottom, 740);  // 7395 twips, rounded
+
+        // The input box over the window writes in the window's own font.
+        LOGFONTW window{}, box{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(win32::FindControlWindow(root, "Command2"), WM_GETFONT, 0, 0)),
+                   sizeof(window), &window);
+        std::thread user([&] {
+            HWND dialog = nullptr;
+            for (int i = 0; i < 500 && !dialog; ++i, Sleep(10)) dialog = FindWindowW(L"#32770", L"Duration");
+            if (!dialog) return;
+            for (const wchar_t* kind : {L"Static", L"Edit", L"Button"}) {
+                LOGFONTW item{};
+                HWND control = FindWindowExW(dialog, nullptr, kind, nullptr);
+                GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(item), &item);
+                if (kind == std::wstring(L"Edit")) box = item;
+                EXPECT_EQ(item.lfHeight, window.lfHeight) << win32::Narrow(kind);
+            }
+            SendMessageW(FindWindowExW(dialog, nullptr, L"Button", L"Cancel"), BM_CLICK, 0, 0);
+        });
+        win32::WinDialogs dialogs;
+        EXPECT_EQ(dialogs.InputBox(&form, "How long?", "Duration"), std::nullopt);
+        user.join();
+        EXPECT_NE(window.lfHeight, 0);
+        EXPECT_EQ(std::wstring(box.lfFaceName), std::wstring(window.lfFaceName));
         return;
     }
     // The value the prefix has, to put back.
@@ -828,6 +851,29 @@ TEST(ControlsAtDpi, LayoutSitsAtItsTwipsInAProcessStartedAt144) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(code, 0u) << text;
     EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+}
+
+// A message box of a failure has the warning sign, a plain one no icon.
+TEST(MessageBoxes, AWarningShowsTheWarningIcon) {
+    win32::WinDialogs dialogs;
+    for (const toolkit::MessageIcon icon : {toolkit::MessageIcon::Warning, toolkit::MessageIcon::None}) {
+        bool seen = false, hasIcon = false;
+        std::thread user([&] {
+            HWND box = nullptr;
+            for (int i = 0; i < 500 && !box; ++i, Sleep(10)) box = FindWindowW(L"#32770", L"Lumora");
+            if (!box) return;
+            seen = true;
+            for (HWND item = GetWindow(box, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
+                const bool iconStatic = (GetWindowLongW(item, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
+                if (iconStatic && IsWindowVisible(item) && SendMessageW(item, STM_GETICON, 0, 0)) hasIcon = true;
+            }
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        dialogs.ShowMessage(nullptr, "The drive D:\\ cannot be opened.", "Lumora", icon);
+        user.join();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(hasIcon, icon == toolkit::MessageIcon::Warning);
+    }
 }
 
 // The input box, driven from another thread as a user would: typed text and OK, or Cancel.

@@ -1,14 +1,18 @@
 // Message boxes with OK only, and the input box: a dialog template built in memory with
-// the prompt, OK and Cancel beside it and the edit field below, in the system's dialog
-// font, centred where the system centres dialogs.
+// the prompt, OK and Cancel beside it and the edit field below, in the owner's dialog
+// font at its DPI, centred where the system centres dialogs.
 #include "win32/platform/WinDialogs.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "toolkit/Form.h"
+#include "win32/platform/Dpi.h"
+#include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
 
 namespace win32 {
@@ -26,7 +30,9 @@ constexpr WORD kEditId = 101;
 // format asks.
 class DialogTemplate {
 public:
-    DialogTemplate(DWORD style, short cx, short cy) {
+    // The dialog's font: face and size in points, as the dialog manager converts them at
+    // the system's DPI.
+    DialogTemplate(DWORD style, short cx, short cy, const wchar_t* face, WORD points) {
         Align();
         Add32(style | DS_SETFONT);
         Add32(0);         // extended style
@@ -39,8 +45,8 @@ public:
         Add16(0);         // no menu
         Add16(0);         // the standard dialog class
         AddText(L"");     // the title is set when the dialog opens
-        Add16(8);         // point size, then the face: the shell's dialog font
-        AddText(L"MS Shell Dlg");
+        Add16(points);    // point size, then the face
+        AddText(face);
     }
     // An item of a predefined class (0x0080 button, 0x0081 edit, 0x0082 static).
     void Item(WORD atom, WORD id, DWORD style, short x, short y, short cx, short cy, const wchar_t* text) {
@@ -81,6 +87,7 @@ private:
 
 struct InputBoxState {
     std::wstring prompt, title, answer;
+    HFONT font;  // the owner's font, for every control of the box
 };
 
 INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
@@ -89,6 +96,11 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
         SetWindowLongPtrW(dialog, DWLP_USER, lp);
         const auto* state = reinterpret_cast<const InputBoxState*>(lp);
         SetWindowTextW(dialog, state->title.c_str());
+        // The template's whole points come close; the text takes the window's font exactly.
+        if (state->font) {
+            for (HWND item = GetWindow(dialog, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT))
+                SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
+        }
         SetDlgItemTextW(dialog, kPromptId, state->prompt.c_str());
         SetFocus(GetDlgItem(dialog, kEditId));
         return FALSE;  // the focus is set
@@ -116,8 +128,10 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-void WinDialogs::ShowMessage(const toolkit::Form* owner, const std::string& text, const std::string& title) {
-    MessageBoxW(OwnerWindow(owner), Widen(text).c_str(), Widen(title).c_str(), MB_OK);
+void WinDialogs::ShowMessage(const toolkit::Form* owner, const std::string& text, const std::string& title,
+                             toolkit::MessageIcon icon) {
+    const UINT type = MB_OK | (icon == toolkit::MessageIcon::Warning ? MB_ICONWARNING : 0);
+    MessageBoxW(OwnerWindow(owner), Widen(text).c_str(), Widen(title).c_str(), type);
 }
 
 bool WinDialogs::AskYesNo(const toolkit::Form* owner, const std::string& text, const std::string& title) {
@@ -127,15 +141,23 @@ bool WinDialogs::AskYesNo(const toolkit::Form* owner, const std::string& text, c
 
 std::optional<std::string> WinDialogs::InputBox(const toolkit::Form* owner, const std::string& prompt,
                                                 const std::string& title) {
+    // The owner's dialog font (the system's message font at the owner's DPI), which the
+    // dialog manager takes in whole points at the system's DPI.
+    HWND ownerWindow = OwnerWindow(owner);
+    const LOGFONTW font = MessageFont(ownerWindow ? WindowDpi(ownerWindow) : SystemDpi());
+    const int points = std::max(1, MulDiv(std::abs(font.lfHeight), 72, SystemDpi()));
+    ScopedFont exact(CreateFontIndirectW(&font));
+
     // The prompt on the left, OK and Cancel on the right, the field along the bottom.
-    DialogTemplate tmpl(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_FIXEDSYS, 241, 97);
+    DialogTemplate tmpl(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, 241, 97, font.lfFaceName,
+                        static_cast<WORD>(points));
     tmpl.Item(0x0082, kPromptId, SS_LEFT | SS_NOPREFIX, 7, 7, 170, 60, L"");
     tmpl.Item(0x0080, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 184, 7, 50, 14, L"OK");
     tmpl.Item(0x0080, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 184, 25, 50, 14, L"Cancel");
     tmpl.Item(0x0081, kEditId, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 76, 227, 13, L"");
 
-    InputBoxState state{Widen(prompt), Widen(title), {}};
-    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), tmpl.Get(), OwnerWindow(owner),
+    InputBoxState state{Widen(prompt), Widen(title), {}, exact.Get()};
+    const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), tmpl.Get(), ownerWindow,
                                                    InputBoxProc, reinterpret_cast<LPARAM>(&state));
     if (result != IDOK) return std::nullopt;
     return Narrow(state.answer);

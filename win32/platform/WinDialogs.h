@@ -1,5 +1,5 @@
-// The toolkit's modal dialogs on Windows: MessageBoxW for messages and questions, and an input box made from a dialog
-// template built in memory.
+// The toolkit's modal dialogs on Windows: MessageBoxW for messages and questions, and an
+// input box made from a dialog template built in memory, in the owner's font at its DPI.
 #pragma once
 
 #include "toolkit/Dialogs.h"
@@ -8,7 +8,8 @@ namespace win32 {
 
 class WinDialogs : public toolkit::Dialogs {
 public:
-    void ShowMessage(const toolkit::Form* owner, const std::string& text, const std::string& title) override;
+    void ShowMessage(const toolkit::Form* owner, const std::string& text, const std::string& title,
+                     toolkit::MessageIcon icon) override;
     bool AskYesNo(const toolkit::Form* owner, const std::string& text, const std::string& title) override;
     std::optional<std::string> InputBox(const toolkit::Form* owner, const std::string& prompt,
                                         const std::string& title) override;
