@@ -111,6 +111,8 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine, settings::Setting
         box->SetBorder(true);
     }
     Label3.SetTransparent(true);
+    // A long directory is drawn with its middle elided; the whole path is the tooltip.
+    DirHolder.SetPathEllipsis(true);
 
     Modes.OnClick = [this](int index) { Modes_Click(index); };
     Drive1.OnChange = [this] { Drive1_Change(); };
@@ -127,6 +129,10 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine, settings::Setting
     File3.OnDblClick = [this] { File3_DblClick(); };
     List1.OnDblClick = [this] { List1_DblClick(); };
     List2.OnDblClick = [this] { List2_DblClick(); };
+    File2.OnKeyDown = [this](int key, int shift) { return File2_KeyDown(key, shift); };
+    File3.OnKeyDown = [this](int key, int shift) { return File3_KeyDown(key, shift); };
+    List1.OnKeyDown = [this](int key, int shift) { return List1_KeyDown(key, shift); };
+    List2.OnKeyDown = [this](int key, int shift) { return List2_KeyDown(key, shift); };
     Command2.OnClick = [this] { Command2_Click(); };
     Command4.OnClick = [this] { Command4_Click(); };
     MnuJpg.OnClick = [this] { MnuJpg_Click(); };
@@ -140,6 +146,7 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine, settings::Setting
     File2.OnClick = [this] { File2_Click(); };
     File3.OnClick = [this] { File3_Click(); };
     Label3.OnClick = [this] { Label3_Click(); };
+    MediaPlayer1.OnClick = [this] { MediaPlayer1_Click(); };
 }
 
 Options::~Options() = default;
@@ -154,6 +161,20 @@ void Options::ApplyLayout() {
 }
 
 bool Options::Form_QueryUnload(toolkit::CloseReason) { return false; }
+
+bool Options::Form_KeyDown(int key, int shift) {
+    if (key == toolkit::KeyEscape && shift == 0) {
+        MnuExit_Click();
+        return true;
+    }
+    if (key == toolkit::KeyTab && (shift & toolkit::CtrlMask) && !(shift & toolkit::AltMask)) {
+        const int count = SSTab1.TabCount();
+        const int step = (shift & toolkit::ShiftMask) ? count - 1 : 1;
+        SSTab1.SetTab((SSTab1.Tab() + step) % count);
+        return true;
+    }
+    return false;
+}
 
 // A song of the song test ends with the window.
 void Options::Form_Unload() { MediaPlayer1.Stop(); }
@@ -198,6 +219,7 @@ void Options::FollowDrive(toolkit::DriveListBox& drive, toolkit::DirListBox& dir
 
 void Options::Dir1_Change() {
     DirHolder.SetCaption(Dir1.Path());
+    DirHolder.SetToolTipText(Dir1.Path());
     File1.SetPath(Dir1.Path());
 }
 
@@ -223,6 +245,28 @@ void Options::File3_DblClick() {
 void Options::List1_DblClick() { List1.RemoveItem(List1.ListIndex()); }
 
 void Options::List2_DblClick() { List2.RemoveItem(List2.ListIndex()); }
+
+bool Options::File2_KeyDown(int key, int shift) {
+    return KeyDoes(key, shift, toolkit::KeyReturn, &Options::File2_DblClick);
+}
+
+bool Options::File3_KeyDown(int key, int shift) {
+    return KeyDoes(key, shift, toolkit::KeyReturn, &Options::File3_DblClick);
+}
+
+bool Options::List1_KeyDown(int key, int shift) {
+    return KeyDoes(key, shift, toolkit::KeyDelete, &Options::List1_DblClick);
+}
+
+bool Options::List2_KeyDown(int key, int shift) {
+    return KeyDoes(key, shift, toolkit::KeyDelete, &Options::List2_DblClick);
+}
+
+bool Options::KeyDoes(int key, int shift, int wanted, void (Options::*reaction)()) {
+    if (key != wanted || shift != 0) return false;
+    (this->*reaction)();
+    return true;
+}
 
 void Options::Command2_Click() { List1.Clear(); }
 

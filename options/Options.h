@@ -102,6 +102,9 @@ public:
     void Form_Load() override;
     bool Form_QueryUnload(toolkit::CloseReason reason) override;
     void Form_Unload() override;
+    // Escape closes the window as Exit does; Ctrl+Tab and Ctrl+Shift+Tab go to the next
+    // and the previous page.
+    bool Form_KeyDown(int key, int shift) override;
 
     // Control events.
     void Modes_Click(int index);
@@ -115,6 +118,12 @@ public:
     void File3_DblClick();
     void List1_DblClick();
     void List2_DblClick();
+    // Enter on a file list entry does what its double-click does; Delete on an entry of
+    // List1 or List2 removes it, as its double-click does.
+    bool File2_KeyDown(int key, int shift);
+    bool File3_KeyDown(int key, int shift);
+    bool List1_KeyDown(int key, int shift);
+    bool List2_KeyDown(int key, int shift);
     void Command2_Click();
     void Command4_Click();
     void MnuJpg_Click();
@@ -128,6 +137,7 @@ public:
     void File2_Click();
     void File3_Click();
     void Label3_Click();
+    void MediaPlayer1_Click();  // the player's face, pressed: the song test as Label3
 
     // Procedures.
     // Writes the controls to the settings file, once: while Saved is true it does
@@ -154,6 +164,9 @@ private:
     void FollowDrive(toolkit::DriveListBox& drive, toolkit::DirListBox& dir, std::string& shownDrive);
     // A file list's click: the picture of its selected entry in the preview.
     void PreviewSelected(const toolkit::FileListBox& list);
+    // A key event's answer: when key is wanted, without Shift, Ctrl or Alt, the reaction
+    // runs and the key is taken.
+    bool KeyDoes(int key, int shift, int wanted, void (Options::*reaction)());
     // A message box with OK that says what failed and why.
     void ReportFailure(const std::string& what, const std::string& reason);
 

@@ -43,4 +43,8 @@ void Options::Label3_Click() {
     MediaPlayer1.Play();
 }
 
+// The face lies inside Label3's area: pressing it, with the mouse or from the keyboard,
+// is the same song test.
+void Options::MediaPlayer1_Click() { Label3_Click(); }
+
 }  // namespace options

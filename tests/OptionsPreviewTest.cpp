@@ -139,9 +139,10 @@ TEST(OptionsPreview, TheSongTestPlaysTheChosenNameInTheDirectoryFile3Shows) {
     w.Dir3.SetPath("C:\\Work");  // the name stays, the directory is the new one
     EXPECT_EQ(w.Label2.Caption(), "two.mp3");
     w.Label3.Click();
+    w.MediaPlayer1.Click();  // the face itself, pressed by the mouse or the keyboard
     EXPECT_EQ(run.testPlayer.calls, (Strings{"Open C:\\Work\\", "Play", "Open C:\\", "Play",
                                              "Open C:\\Music\\two.mp3", "Play", "Open C:\\Work\\two.mp3",
-                                             "Play"}));
+                                             "Play", "Open C:\\Work\\two.mp3", "Play"}));
     EXPECT_EQ(w.List2.ListCount(), 0);  // the test adds nothing
 }
 

@@ -187,6 +187,8 @@ TEST(OptionsWindow, StateAtCreation) {
     }
     EXPECT_TRUE(w.Label1.Transparent());
     EXPECT_TRUE(w.Label3.Transparent());
+    EXPECT_TRUE(w.DirHolder.PathEllipsis());  // a long path is drawn with its middle elided
+    EXPECT_EQ(w.DirHolder.ToolTipText(), "");
     EXPECT_EQ(w.Label1.TextAlignment(), toolkit::Alignment::Center);
     EXPECT_EQ(w.Label4.TextAlignment(), toolkit::Alignment::Center);
 }
@@ -253,6 +255,7 @@ TEST(OptionsWindow, DrivesMoveTheirDirectoryListsAndTheFileListsFollow) {
     w.Drive1.UserChose(1);
     EXPECT_EQ(w.Dir1.Path(), "D:\\Photos");  // the drive's current directory
     EXPECT_EQ(w.DirHolder.Caption(), "D:\\Photos");
+    EXPECT_EQ(w.DirHolder.ToolTipText(), "D:\\Photos");  // the whole path, however it is drawn
     EXPECT_EQ(w.File1.Path(), "D:\\Photos");
     EXPECT_EQ(w.File1.Items(), Strings{"d.jpg"});
 
@@ -408,6 +411,94 @@ TEST(OptionsWindow, ADoubleClickRemovesTheCurrentEntryOnly) {
     w.List2.UserSelected(0, {0});
     w.List2.OnDblClick();
     EXPECT_EQ(w.List2.Items(), (Strings{"C:\\2.mp3", "C:\\3.mp3"}));
+}
+
+TEST(OptionsWindow, EnterAndDeleteDoWhatTheDoubleClicksDoInEveryMode) {
+    enum Target { OnFile2, OnFile3, OnList1, OnList2 };
+    auto prepare = [](OptionsRun& run, int mode) -> options::Options& {
+        options::Options& w = run.Open();
+        w.Modes.Select(mode);
+        w.Dir2.SetPath("C:\\Pics");
+        w.Dir3.SetPath("C:\\Music");
+        w.File2.SetListIndex(1);
+        w.File3.SetListIndex(0);
+        if (mode != 0) {
+            for (const char* e : {"C:\\A", "C:\\B", "C:\\C"}) w.List1.AddItem(e);
+            w.List1.UserSelected(1, {1});
+        }
+        for (const char* e : {"C:\\1.mp3", "C:\\2.mp3"}) w.List2.AddItem(e);
+        w.List2.UserSelected(1, {1});
+        return w;
+    };
+    auto list = [](options::Options& w, Target t) -> toolkit::ListBox& {
+        switch (t) {
+        case OnFile2: return w.File2;
+        case OnFile3: return w.File3;
+        case OnList1: return w.List1;
+        default: return w.List2;
+        }
+    };
+    const struct {
+        Target target;
+        int key;
+    } keys[] = {{OnFile2, toolkit::KeyReturn}, {OnFile3, toolkit::KeyReturn}, {OnList1, toolkit::KeyDelete},
+                {OnList2, toolkit::KeyDelete}};
+    for (int mode = 0; mode < 3; ++mode) {
+        for (const auto& k : keys) {
+            const std::string name = "mode " + std::to_string(mode) + ", list " + std::to_string(k.target);
+            OptionsRun byKey, byMouse;
+            options::Options& keyed = prepare(byKey, mode);
+            options::Options& clicked = prepare(byMouse, mode);
+            EXPECT_TRUE(list(keyed, k.target).KeyDown(k.key, 0)) << name;
+            list(clicked, k.target).OnDblClick();
+            EXPECT_EQ(keyed.List1.Items(), clicked.List1.Items()) << name;
+            EXPECT_EQ(keyed.List2.Items(), clicked.List2.Items()) << name;
+        }
+        // The other keys, and these with Shift or Ctrl, are the lists' own.
+        OptionsRun run;
+        options::Options& w = prepare(run, mode);
+        const Strings list1 = w.List1.Items(), list2 = w.List2.Items();
+        EXPECT_FALSE(w.File2.KeyDown(toolkit::KeyDelete, 0));
+        EXPECT_FALSE(w.File3.KeyDown(toolkit::KeyReturn, toolkit::ShiftMask));
+        EXPECT_FALSE(w.List1.KeyDown(toolkit::KeyReturn, 0));
+        EXPECT_FALSE(w.List2.KeyDown(toolkit::KeyDelete, toolkit::CtrlMask));
+        EXPECT_FALSE(w.File1.KeyDown(toolkit::KeyReturn, 0));
+        EXPECT_EQ(w.List1.Items(), list1);
+        EXPECT_EQ(w.List2.Items(), list2);
+    }
+    // What they do, once: Enter adds the picture in the custom list and the song; Delete
+    // removes the current entry.
+    OptionsRun run;
+    options::Options& w = prepare(run, 2);
+    w.File2.KeyDown(toolkit::KeyReturn, 0);
+    w.File3.KeyDown(toolkit::KeyReturn, 0);
+    EXPECT_EQ(w.List1.Items(), (Strings{"C:\\A", "C:\\B", "C:\\C", "C:\\Pics\\b.jpeg"}));
+    EXPECT_EQ(w.List2.Items(), (Strings{"C:\\1.mp3", "C:\\2.mp3", "C:\\Music\\one.mp3"}));
+    w.List1.KeyDown(toolkit::KeyDelete, 0);
+    w.List2.KeyDown(toolkit::KeyDelete, 0);
+    EXPECT_EQ(w.List1.Items(), (Strings{"C:\\A", "C:\\C", "C:\\Pics\\b.jpeg"}));
+    EXPECT_EQ(w.List2.Items(), (Strings{"C:\\1.mp3", "C:\\Music\\one.mp3"}));
+}
+
+TEST(OptionsWindow, EscapeClosesWithoutSavingAndCtrlTabSwitchesPages) {
+    OptionsRun run;
+    options::Options& w = run.Open();
+    EXPECT_TRUE(w.Form_KeyDown(toolkit::KeyTab, toolkit::CtrlMask));
+    EXPECT_EQ(w.SSTab1.Tab(), 1);
+    EXPECT_TRUE(w.Form_KeyDown(toolkit::KeyTab, toolkit::CtrlMask));
+    EXPECT_EQ(w.SSTab1.Tab(), 0);  // round again
+    EXPECT_TRUE(w.Form_KeyDown(toolkit::KeyTab, toolkit::CtrlMask | toolkit::ShiftMask));
+    EXPECT_EQ(w.SSTab1.Tab(), 1);
+    EXPECT_FALSE(w.Form_KeyDown(toolkit::KeyTab, 0));  // plain Tab moves the focus
+    EXPECT_FALSE(w.Form_KeyDown(toolkit::KeyReturn, 0));
+    EXPECT_FALSE(w.Form_KeyDown(toolkit::KeyEscape, toolkit::ShiftMask));
+    EXPECT_FALSE(w.Unloaded());
+
+    w.Modes(1).UserClicked();
+    EXPECT_TRUE(w.Form_KeyDown(toolkit::KeyEscape, 0));
+    EXPECT_TRUE(w.Unloaded());
+    EXPECT_TRUE(run.windows.peer.destroyed);
+    EXPECT_EQ(run.storage.writes, 0);
 }
 
 TEST(OptionsWindow, ClearEmptiesItsOwnListOnly) {

@@ -241,6 +241,41 @@ TEST(ToolkitControls, DirectoryListShowsTheWayDownThenTheSubdirectories) {
     EXPECT_EQ(changes, 3);
 }
 
+TEST(ToolkitControls, LettersTypedInADirectoryListMoveToTheNextFolderOfThatName) {
+    Disk disk;
+    disk.dirs["C:\\Pics"] = {"Beach", "bay", "Autumn", "Boats", "Ålesund", "Ärø"};
+    toolkit::Form form;
+    toolkit::DirListBox dir(form, "Dir1", disk, "C:\\Pics");
+    // C:\, Pics, then Autumn, bay, Beach, Boats, Ärø, Ålesund (names, case ignored).
+    ASSERT_EQ(dir.EntryName(3), "bay");
+    int clicks = 0;
+    dir.OnClick = [&] { ++clicks; };
+    struct Case {
+        const char* typed;
+        const char* highlighted;
+    } cases[] = {
+        {"b", "bay"},      // the next folder with that letter
+        {"b", "Beach"},    // again: the one after
+        {"bb", "Boats"},   // the same letter again steps on too
+        {"bbb", "bay"},    // round to the top
+        {"bo", "Boats"},   // more letters: the next name that starts with them
+        {"boa", "Boats"},  // still fits: it stays
+        {"P", "Pics"},     // the entries on the way down are folders too
+        {"c", "C:\\"},
+        {"Å", "Ålesund"},  // beyond ASCII, as typed
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(dir.TypeAhead(c.typed)) << c.typed;
+        EXPECT_EQ(dir.EntryName(dir.ListIndex()), c.highlighted) << c.typed;
+    }
+    EXPECT_EQ(clicks, 8);  // one for each move: "boa" moved nothing
+    EXPECT_FALSE(dir.TypeAhead("x"));
+    EXPECT_FALSE(dir.TypeAhead("boaz"));
+    EXPECT_FALSE(dir.TypeAhead(""));
+    EXPECT_EQ(dir.EntryName(dir.ListIndex()), "Ålesund");
+    EXPECT_EQ(dir.Path(), "C:\\Pics");  // nothing was opened
+}
+
 TEST(ToolkitControls, DriveListNamesDrivesByLetterAndLabelAndRaisesOnlyForAnotherDrive) {
     Disk disk;
     toolkit::Form form;

@@ -6,6 +6,13 @@ namespace toolkit {
 
 namespace {
 
+// The length in bytes of the UTF-8 character text starts with.
+size_t FirstCharacterLength(const std::string& text) {
+    size_t n = 1;
+    while (n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
 // dir without trailing "\" (a root keeps its own).
 std::string Normalized(const std::string& dir) {
     std::string out = dir;
@@ -65,6 +72,25 @@ std::string DirListBox::EntryName(int index) const {
     if (index == 0 && entry == PathRoot(entry)) return entry;
     const size_t slash = entry.find_last_of('\\');
     return slash == std::string::npos ? entry : entry.substr(slash + 1);
+}
+
+bool DirListBox::TypeAhead(const std::string& typed) {
+    if (typed.empty() || ListCount() == 0) return false;
+    const std::string first = typed.substr(0, FirstCharacterLength(typed));
+    bool sameLetter = true;
+    for (size_t at = 0; at < typed.size() && sameLetter; at += first.size())
+        sameLetter = typed.compare(at, first.size(), first) == 0;
+    const std::string prefix = sameLetter ? first : typed;
+    const int count = ListCount();
+    const int current = ListIndex();
+    const int start = sameLetter ? current + 1 : (current < 0 ? 0 : current);
+    for (int step = 0; step < count; ++step) {
+        const int index = (start + step) % count;
+        if (!StartsWithIgnoringCase(EntryName(index), prefix)) continue;
+        if (index != current) UserSelected(index, {});
+        return true;
+    }
+    return false;
 }
 
 void DirListBox::Open(int index) {

@@ -33,6 +33,13 @@ public:
     // From the binding: the user opened an entry (double-click or Enter). It becomes the
     // directory shown; when it cannot be read, OnOpenFailed says why and the list stays.
     void Open(int index);
+    // From the binding: the user typed these letters, one run of typing, in the list. The
+    // next entry whose name starts with them, letter case ignored, becomes the highlighted
+    // one, as the user's selection: one letter, or the same letter again and again, steps
+    // on from the highlighted entry to the next with that letter (round to the top); more
+    // letters keep the highlighted entry while its name still starts with them. False when
+    // no name does; nothing changes then.
+    bool TypeAhead(const std::string& typed);
 
     std::function<void()> OnChange;
     std::function<void(const std::string& dir, const std::string& reason)> OnOpenFailed;

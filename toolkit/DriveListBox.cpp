@@ -4,16 +4,7 @@ namespace toolkit {
 
 namespace {
 
-bool SameRoot(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
+bool SameRoot(const std::string& a, const std::string& b) { return a.size() == b.size() && StartsWithIgnoringCase(a, b); }
 
 // "c: [label]", as drive lists have always shown them.
 std::string DriveText(const std::string& root, const std::string& label) {

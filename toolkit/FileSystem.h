@@ -40,4 +40,7 @@ bool MatchesPatternList(const std::string& name, const std::string& patterns);
 // Orders names by ASCII letters with case ignored, then by their bytes.
 bool NameLess(const std::string& a, const std::string& b);
 
+// Whether text starts with prefix, ASCII letters of either case alike.
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix);
+
 }  // namespace toolkit

@@ -18,6 +18,10 @@ enum class CloseReason { Program, CloseCommand, TaskList, LogOff, Shutdown };
 
 enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
 
+// Key codes of the key events (the system's virtual-key codes), and their shift state.
+enum KeyCode { KeyTab = 0x09, KeyReturn = 0x0D, KeyEscape = 0x1B, KeySpace = 0x20, KeyDelete = 0x2E };
+enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
+
 // How the real window looks; the binding reads it when it creates the window.
 struct FormStyle {
     std::string Caption;
@@ -60,6 +64,10 @@ public:
     virtual bool Form_QueryUnload(CloseReason) { return false; }  // true refuses the close
     virtual void Form_Unload() {}
     virtual void Form_KeyPress(int /*character*/) {}
+    // A key pressed in a window that holds controls, before the control with the focus
+    // gets it; true when the window took it. Keys a control takes whole (a dropped list's
+    // Enter and Escape) never come here.
+    virtual bool Form_KeyDown(int /*key*/, int /*shift*/) { return false; }
     virtual void Form_MouseUp(int /*button*/) {}
     virtual void Form_MouseMove() {}
 

@@ -36,4 +36,15 @@ void Label::SetAlignment(Alignment a) {
     Changed(Change::Look);
 }
 
+void Label::SetPathEllipsis(bool on) {
+    pathEllipsis_ = on;
+    Changed(Change::Look);
+}
+
+void Label::SetToolTipText(const std::string& text) {
+    if (toolTip_ == text) return;
+    toolTip_ = text;
+    Changed(Change::Look);
+}
+
 }  // namespace toolkit

@@ -1,5 +1,7 @@
-// A text label: caption, font, colours, border, alignment. Transparent labels show what
-// lies under them; opaque ones fill their box with their back colour.
+// A text label: caption, font, colours, border, alignment, tooltip. Transparent labels
+// show what lies under them; opaque ones fill their box with their back colour. A label
+// that holds a path may draw it with its middle elided ("C:\Pictures\...\Holiday") when it
+// is too long for the box; the caption stays whole.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,11 @@ public:
     void SetBorder(bool on);
     Alignment TextAlignment() const { return alignment_; }
     void SetAlignment(Alignment a);
+    bool PathEllipsis() const { return pathEllipsis_; }
+    void SetPathEllipsis(bool on);
+    // Shown when the pointer rests on the label; empty: none.
+    const std::string& ToolTipText() const { return toolTip_; }
+    void SetToolTipText(const std::string& text);
 
     // From the binding: a click on the label's box.
     void Click() {
@@ -54,6 +61,8 @@ private:
     bool transparent_ = false;
     bool border_ = false;
     Alignment alignment_ = Alignment::Left;
+    bool pathEllipsis_ = false;
+    std::string toolTip_;
 };
 
 }  // namespace toolkit

@@ -47,9 +47,14 @@ public:
 
     // From the binding: the user changed the selection in the real list. Raises click.
     void UserSelected(int current, const std::vector<int>& selected);
+    // From the binding: a key pressed while the list has the focus. True when the window
+    // took it; otherwise the list does with it what lists do.
+    bool KeyDown(int key, int shift) { return OnKeyDown && OnKeyDown(key, shift); }
 
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
+    // Key code and shift state (1 Shift, 2 Ctrl, 4 Alt); true when taken.
+    std::function<bool(int key, int shift)> OnKeyDown;
     // Button (1 left, 2 right, 4 middle), shift state, and the point in twips over the list.
     std::function<void(int button, int shift, float x, float y)> OnMouseUp;
 

@@ -1,7 +1,9 @@
-// A window's own song player as a control of its layout: the small face the user sees
-// and the player, made by the machine's player factory, that plays what it is given.
+// A window's own song player as a control of its layout: the small face the user sees,
+// a button in the Tab order that is pressed by a click, Space or Enter, and the player,
+// made by the machine's player factory, that plays what it is given.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,12 @@ public:
     bool SetFileName(const std::string& path) { return player_->SetFileName(path); }
     bool Play() { return player_->Play(); }
     void Stop() { player_->Stop(); }
+
+    // From the binding: the face was pressed.
+    void Click() {
+        if (OnClick) OnClick();
+    }
+    std::function<void()> OnClick;
 
 private:
     std::unique_ptr<Player> player_;

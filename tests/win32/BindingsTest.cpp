@@ -488,7 +488,7 @@ TEST_F(BindingsTest, StyleFollowsTheFormAndMaximizedCoversTheMonitor) {
         const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
         const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
         const bool fixed = c.border == toolkit::FormStyle::Border::FixedSingle;
-        EXPECT_TRUE(style & WS_POPUP);
+        EXPECT_EQ((style & WS_POPUP) != 0, !c.titleBar);  // with a title bar: an overlapped window
         EXPECT_EQ((style & WS_BORDER) != 0, fixed || c.titleBar);
         EXPECT_EQ((style & WS_CAPTION) == WS_CAPTION, c.titleBar);
         EXPECT_EQ((style & WS_SYSMENU) != 0, c.titleBar);

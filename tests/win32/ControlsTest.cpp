@@ -216,6 +216,15 @@ protected:
     }
 
     HWND Find(const std::string& name) const { return win32::FindControlWindow(root_, name); }
+    // Where a drawn control of a tab page lies in the page's window, in pixels (its box
+    // counts from the tab control's corner).
+    RECT BoxInPage(const toolkit::Control& c, HWND page) const {
+        POINT origin{0, 0};
+        MapWindowPoints(page, Find("SSTab1"), &origin, 1);
+        RECT box = win32::PixelBox(c, 15.0f);
+        OffsetRect(&box, -origin.x, -origin.y);
+        return box;
+    }
 
     // Each named control sits at its twips converted at dpi.
     void ExpectLayout(int dpi, const std::vector<const toolkit::Control*>& controls) {
@@ -489,7 +498,13 @@ TEST_F(ControlsTest, DriveListShowsTheDrivesAndTheUsersChoiceIsUserChose) {
     const std::string start = f.Drive1.Drive();
     const bool last = f.Drive1.ListIndex() == f.Drive1.ListCount() - 1;
     SetFocus(combo);
+    // An arrow key only moves the choice the box shows; Enter makes it.
     SendMessageW(combo, WM_KEYDOWN, last ? VK_UP : VK_DOWN, 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(f.Drive1.Drive(), start);
+    EXPECT_NE(SendMessageW(combo, CB_GETCURSEL, 0, 0), f.Drive1.ListIndex());
+    PostMessageW(combo, WM_KEYDOWN, VK_RETURN, 1);
+    Pump();
     EXPECT_EQ(changes, 1);
     EXPECT_NE(f.Drive1.Drive(), start);
     f.Drive1.RestoreDrive(start);  // a choice taken back: mirrored, nothing raised
@@ -596,10 +611,7 @@ TEST_F(ControlsTest, LabelsDrawTheirBackgroundAndBorderAndAClickAreaTakesClicks)
     f.DirHolder.SetCaption("C:\\Pictures");
     HWND page = Find("SSTab1.Page1");
     const testpump::Capture shot = CaptureClient(page);
-    POINT origin{0, 0};
-    MapWindowPoints(page, Find("SSTab1"), &origin, 1);
-    RECT box = win32::PixelBox(f.DirHolder, 15.0f);
-    OffsetRect(&box, -origin.x, -origin.y);
+    RECT box = BoxInPage(f.DirHolder, page);
     const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
     const std::uint32_t line = (GetRValue(frame) << 16) | (GetGValue(frame) << 8) | GetBValue(frame);
     EXPECT_EQ(shot.At(box.left, box.top + 5), line);  // the border
@@ -608,6 +620,75 @@ TEST_F(ControlsTest, LabelsDrawTheirBackgroundAndBorderAndAClickAreaTakesClicks)
     EXPECT_GT(shot.Count({box.left + 1, box.top + 1, box.left + 80, box.bottom - 1},
                          [](std::uint32_t c) { return c != 0xFFFFFF; }),
               20);  // the caption
+}
+
+// The pixels a label's text makes when drawn as the binding draws it, with or without the
+// path elided, for comparing with what the window shows.
+testpump::Capture DrawnText(HWND like, const std::wstring& text, SIZE size, UINT ellipsis) {
+    win32::WindowDc screen(like);
+    win32::ScopedMemoryDc dc(CreateCompatibleDC(screen.Get()));
+    win32::ScopedBitmap bitmap(CreateCompatibleBitmap(screen.Get(), size.cx, size.cy));
+    win32::SelectObjectScope select(dc.Get(), bitmap.Get());
+    RECT box{0, 0, size.cx, size.cy};
+    FillRect(dc.Get(), &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const LOGFONTW logical = win32::MessageFont(96);
+    win32::ScopedFont font(CreateFontIndirectW(&logical));
+    win32::SelectObjectScope selectFont(dc.Get(), font.Get());
+    SetBkMode(dc.Get(), TRANSPARENT);
+    SetTextColor(dc.Get(), RGB(0, 0, 0));
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &box,
+              DT_SINGLELINE | DT_NOPREFIX | DT_TOP | DT_LEFT | ellipsis);
+    return testpump::CaptureDc(dc.Get(), size.cx, size.cy);
+}
+
+TEST_F(ControlsTest, ALongPathIsDrawnWithItsMiddleElidedAndWholeAsTheTooltip) {
+    ControlsForm& f = *form_;
+    f.SSTab1.SetTab(1);
+    const std::string path = "C:\\Pictures\\Holiday 2019\\Summer on the Coast\\Beach Days\\Sunset over the Harbour";
+    f.DirHolder.SetCaption(path);
+    f.DirHolder.SetPathEllipsis(true);
+    f.DirHolder.SetToolTipText(path);
+    HWND page = Find("SSTab1.Page1");
+    const testpump::Capture shot = CaptureClient(page);
+    RECT box = BoxInPage(f.DirHolder, page);
+    InflateRect(&box, -1, -1);  // inside the border
+    const SIZE size{box.right - box.left, box.bottom - box.top};
+    auto same = [&](const testpump::Capture& drawn) {
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                if (shot.At(box.left + x, box.top + y) != drawn.At(x, y)) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(DrawnText(page, win32::Widen(path), size, DT_PATH_ELLIPSIS)));
+    EXPECT_FALSE(same(DrawnText(page, win32::Widen(path), size, 0))) << "the path is not too long for the test";
+
+    // The tooltip: the whole path over the label's box, in the page that draws it.
+    HWND tip = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) {
+            wchar_t name[64];
+            GetClassNameW(w, name, 64);
+            if (std::wstring(name) != TOOLTIPS_CLASSW) return TRUE;
+            *reinterpret_cast<HWND*>(found) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tip));
+    ASSERT_NE(tip, nullptr);
+    ASSERT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    wchar_t text[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.lpszText = text;
+    ASSERT_TRUE(SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
+    EXPECT_EQ(win32::Narrow(text), path);
+    EXPECT_EQ(tool.hwnd, page);
+    InflateRect(&box, 1, 1);
+    EXPECT_EQ(Describe(tool.rect), Describe(box));
+
+    // Hidden with its page, the label has no tool any more.
+    f.SSTab1.SetTab(0);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
 }
 
 TEST_F(ControlsTest, MenuBarMirrorsItemsChecksAndEnabledStateAndChoosingClicks) {
@@ -668,12 +749,13 @@ TEST_F(ControlsTest, TabFollowsTheControlOrderAndAccessKeysPressButtons) {
     ControlsForm& f = *form_;
     SetFocus(Find("SSTab1"));
     std::vector<std::string> order;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
         Pump();
         order.push_back(win32::ControlWindowName(GetFocus()));
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"Modes(0)", "List1", "Command2", "SSTab1"}));
+    // The player's face is in the Tab order too.
+    EXPECT_EQ(order, (std::vector<std::string>{"Modes(0)", "List1", "Command2", "MediaPlayer1", "SSTab1"}));
 
     int clicks = 0;
     f.Command2.OnClick = [&] { ++clicks; };
@@ -860,9 +942,14 @@ TEST(MessageBoxes, AWarningShowsTheWarningIcon) {
         bool seen = false, hasIcon = false;
         std::thread user([&] {
             HWND box = nullptr;
-            for (int i = 0; i < 500 && !box; ++i, Sleep(10)) box = FindWindowW(L"#32770", L"Lumora");
+            // The box once it is up: shown, with its button.
+            for (int i = 0; i < 500 && !box; ++i, Sleep(10)) {
+                box = FindWindowW(L"#32770", L"Lumora");
+                if (box && (!IsWindowVisible(box) || !FindWindowExW(box, nullptr, L"Button", nullptr))) box = nullptr;
+            }
             if (!box) return;
             seen = true;
+            Sleep(100);
             for (HWND item = GetWindow(box, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
                 const bool iconStatic = (GetWindowLongW(item, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
                 if (iconStatic && IsWindowVisible(item) && SendMessageW(item, STM_GETICON, 0, 0)) hasIcon = true;

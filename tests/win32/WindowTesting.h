@@ -70,14 +70,11 @@ struct Capture {
     }
 };
 
-inline Capture CaptureClient(HWND hwnd) {
-    Pump();
-    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+// What a device context shows from its corner, width by height pixels.
+inline Capture CaptureDc(HDC source, int width, int height) {
     Capture c;
-    RECT r;
-    GetClientRect(hwnd, &r);
-    c.width = r.right;
-    c.height = r.bottom;
+    c.width = width;
+    c.height = height;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = c.width;
@@ -86,16 +83,24 @@ inline Capture CaptureClient(HWND hwnd) {
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     win32::ScopedBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    win32::WindowDc window(hwnd);
-    win32::ScopedMemoryDc mem(CreateCompatibleDC(window.Get()));
+    win32::ScopedMemoryDc mem(CreateCompatibleDC(source));
     {
         win32::SelectObjectScope select(mem.Get(), dib.Get());
-        BitBlt(mem.Get(), 0, 0, c.width, c.height, window.Get(), 0, 0, SRCCOPY);
+        BitBlt(mem.Get(), 0, 0, c.width, c.height, source, 0, 0, SRCCOPY);
     }
     GdiFlush();
     const auto* p = static_cast<const std::uint32_t*>(bits);
     c.pixels.assign(p, p + static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
     return c;
+}
+
+inline Capture CaptureClient(HWND hwnd) {
+    Pump();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    win32::WindowDc window(hwnd);
+    return CaptureDc(window.Get(), r.right, r.bottom);
 }
 
 }  // namespace testpump

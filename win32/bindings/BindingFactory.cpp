@@ -35,10 +35,6 @@ std::unique_ptr<ControlBinding> MakeLabel(toolkit::Control&, BindingContext&) {
     return std::make_unique<LabelBinding>();
 }
 
-std::unique_ptr<ControlBinding> MakeMediaPlayer(toolkit::Control&, BindingContext&) {
-    return std::make_unique<MediaPlayerBinding>();
-}
-
 std::unique_ptr<ControlBinding> MakeMenuItem(toolkit::Control&, BindingContext& ctx) {
     return std::make_unique<MenuItemBinding>(ctx.menus);
 }
@@ -68,7 +64,7 @@ constexpr Entry kTable[] = {
     {toolkit::ControlKind::TabControl, MakeChild<TabControlBinding>},
     {toolkit::ControlKind::TabPage, MakeChild<TabPageBinding>},
     {toolkit::ControlKind::MenuItem, MakeMenuItem},
-    {toolkit::ControlKind::MediaPlayer, MakeMediaPlayer},
+    {toolkit::ControlKind::MediaPlayer, MakeChild<MediaPlayerBinding>},
 };
 
 }  // namespace

@@ -26,6 +26,14 @@ ATOM RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style, HICON ic
     return RegisterClassExW(&wc);
 }
 
+int KeyShiftState() {
+    int shift = 0;
+    if (GetKeyState(VK_SHIFT) < 0) shift |= toolkit::ShiftMask;
+    if (GetKeyState(VK_CONTROL) < 0) shift |= toolkit::CtrlMask;
+    if (GetKeyState(VK_MENU) < 0) shift |= toolkit::AltMask;
+    return shift;
+}
+
 ChildBinding::ChildBinding(toolkit::Control& control, ControlHost& host) : control_(control), host_(host) {}
 
 ChildBinding::~ChildBinding() { WindowGone(); }

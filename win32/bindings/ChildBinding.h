@@ -35,6 +35,9 @@ protected:
 ATOM RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style = 0, HICON icon = nullptr,
                          HICON smallIcon = nullptr);
 
+// The shift state of the key or button being handled: toolkit::ShiftMask, CtrlMask, AltMask.
+int KeyShiftState();
+
 class ChildBinding : public ControlBinding {
 public:
     ChildBinding(toolkit::Control& control, ControlHost& host);

@@ -12,6 +12,9 @@ namespace win32 {
 
 namespace {
 
+// Letters typed closer together than this make one run of type-ahead.
+constexpr DWORD kTypingPauseMs = 1000;
+
 constexpr COLORREF kFolderFill = RGB(0xF4, 0xD0, 0x60);
 constexpr COLORREF kFolderFront = RGB(0xFC, 0xE4, 0x94);
 constexpr COLORREF kFolderEdge = RGB(0x80, 0x60, 0x10);
@@ -97,8 +100,24 @@ void DirListBinding::DoubleClicked() {
 }
 
 bool DirListBinding::OnDialogKey(WPARAM virtualKey) {
-    if (virtualKey != VK_RETURN) return false;
+    if (virtualKey != VK_RETURN) return ListBinding::OnDialogKey(virtualKey);
     DoubleClicked();
+    return true;
+}
+
+bool DirListBinding::OnControlMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg != WM_CHAR) return ListBinding::OnControlMessage(msg, wp, lp, result);
+    // The list's own search would match the entries' full paths, which all begin alike:
+    // the letters typed go to the names instead. A pause of a second starts a new run.
+    const auto unit = static_cast<wchar_t>(wp);
+    if (unit < L' ' || IS_HIGH_SURROGATE(unit) || IS_LOW_SURROGATE(unit) || (unit == L' ' && typed_.empty()))
+        return false;
+    const DWORD now = static_cast<DWORD>(GetMessageTime());
+    if (now - lastTyped_ > kTypingPauseMs) typed_.clear();
+    lastTyped_ = now;
+    typed_ += Narrow(&unit, 1);
+    static_cast<toolkit::DirListBox&>(control_).TypeAhead(typed_);
+    result = 0;
     return true;
 }
 

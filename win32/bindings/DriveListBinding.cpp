@@ -1,5 +1,9 @@
 // COMBOBOX mirroring for drive lists. The window's height includes the dropped list;
-// the closed height is fitted to the box through the selection field's item height.
+// the closed height is fitted to the box through the selection field's item height. The
+// arrow keys only move the choice shown; it is made when the dropped list closes with a
+// choice (a click on an entry, Enter) or by Enter on the closed box. The system reports
+// every arrow key with the same notices as a choice (CBN_SELENDOK, CBN_SELCHANGE), so the
+// binding tells them apart by whether the list is dropped.
 #include "win32/bindings/DriveListBinding.h"
 
 #include <algorithm>
@@ -78,10 +82,47 @@ void DriveListBinding::FitClosedHeight() {
 }
 
 bool DriveListBinding::OnCommand(int code, LRESULT&) {
-    if (code != CBN_SELCHANGE) return false;
+    switch (code) {
+    case CBN_DROPDOWN:
+        dropped_ = true;
+        chosen_ = false;
+        return true;
+    case CBN_SELENDOK:
+        if (dropped_) chosen_ = true;
+        return true;
+    case CBN_SELENDCANCEL:
+        if (dropped_) chosen_ = false;
+        return true;
+    case CBN_CLOSEUP:
+        dropped_ = false;
+        if (chosen_)
+            Choose();
+        else
+            ShowChosen();
+        return true;
+    case CBN_KILLFOCUS:
+        // Passed over by the arrow keys and left: the drive chosen shows again.
+        if (!dropped_) ShowChosen();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DriveListBinding::OnDialogKey(WPARAM virtualKey) {
+    if (virtualKey != VK_RETURN || dropped_) return false;
+    Choose();
+    return true;
+}
+
+void DriveListBinding::Choose() {
     auto& drives = static_cast<toolkit::DriveListBox&>(control_);
     drives.UserChose(static_cast<int>(SendMessageW(Window(), CB_GETCURSEL, 0, 0)));
-    return true;
+}
+
+void DriveListBinding::ShowChosen() {
+    MirrorScope mirror(*this);
+    SendMessageW(Window(), CB_SETCURSEL, static_cast<WPARAM>(Drives(control_).ListIndex()), 0);
 }
 
 }  // namespace win32

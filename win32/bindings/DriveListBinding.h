@@ -1,5 +1,6 @@
 // A toolkit drive list as a drop-down list COMBOBOX: each drive by letter and volume
-// label, the chosen one shown; choosing another is the list's UserChose.
+// label, the chosen one shown; choosing another (the dropped list closing on it, or
+// Enter) is the list's UserChose. The arrow keys on the closed box only move the choice.
 #pragma once
 
 #include "win32/bindings/ChildBinding.h"
@@ -10,6 +11,7 @@ class DriveListBinding : public ChildBinding {
 public:
     using ChildBinding::ChildBinding;
     void Relayout() override;
+    bool OnDialogKey(WPARAM virtualKey) override;
 
 protected:
     HWND CreateControl(HWND parent, const RECT& box, UINT id) override;
@@ -22,6 +24,13 @@ private:
     void FillItems();
     // The closed combo takes the height of the control's box.
     void FitClosedHeight();
+    // The entry the box shows becomes the chosen drive.
+    void Choose();
+    // The box shows the chosen drive again.
+    void ShowChosen();
+
+    bool dropped_ = false;  // the list is open
+    bool chosen_ = false;   // it closes with a choice (not cancelled)
 };
 
 }  // namespace win32

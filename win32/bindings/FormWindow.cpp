@@ -75,8 +75,6 @@ RECT InitialRect(const toolkit::FormStyle& style, DWORD ws, DWORD ex, bool hasMe
     return r;
 }
 
-bool Pressed(int virtualKey) { return GetKeyState(virtualKey) < 0; }
-
 }  // namespace
 
 FormWindow::FormWindow(toolkit::Form& form, FormWindowOwner& owner)
@@ -93,8 +91,14 @@ bool FormWindow::Create() {
     if (!RegisterFormClass(&FormWindow::Proc)) return false;
     const toolkit::FormStyle& style = form_->Style;
 
-    DWORD ws = WS_POPUP | WS_CLIPCHILDREN;
-    if (style.TitleBar) ws |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    // A window with a title bar is an ordinary overlapped window, which maximises inside
+    // the work area with its title bar on the screen (a popup one put it above the top
+    // edge under Wine) and restores to where it was; the others are popups.
+    DWORD ws = WS_CLIPCHILDREN;
+    if (style.TitleBar)
+        ws |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    else
+        ws |= WS_POPUP;
     if (style.BorderStyle == toolkit::FormStyle::Border::FixedSingle) ws |= WS_BORDER;
     const DWORD ex = (style.ShowInTaskbar ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW) | WS_EX_CONTROLPARENT;
 
@@ -110,11 +114,16 @@ bool FormWindow::Create() {
     menus_.Attach(hwnd);
     dpi_ = WindowDpi(hwnd);
     if (dpi_ != dpi) SetWindowIcons(hwnd, dpi_);
-    if (dpi_ != dpi && !style.Maximized && !style.Area) {
-        // The window opened on a monitor of another DPI than the system's.
-        r = InitialRect(style, ws, ex, hasMenu, dpi_);
-        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!style.Maximized && !style.Area) {
+        // The window opened on a monitor of another DPI than the system's, or the system
+        // cut an overlapped window to the screen as it made it (before it could say that
+        // its client area is fixed): the size it is designed for.
+        if (dpi_ != dpi) r = InitialRect(style, ws, ex, hasMenu, dpi_);
+        RECT made{};
+        GetWindowRect(hwnd, &made);
+        if (!EqualRect(&made, &r))
+            SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
     }
     form_->AttachPeer(this);
     BindControls();
@@ -281,6 +290,19 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DPICHANGED:
         DpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
         return 0;
+    case WM_GETMINMAXINFO:
+        // Its client area has a fixed size in twips: the window may be larger than the
+        // screen (a small screen at a high DPI) rather than cut to it.
+        if (!form.Style.Maximized && !form.Style.Area && form.Style.ClientWidth > 0) {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lp);
+            const DWORD ws = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+            const DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+            const RECT designed = InitialRect(form.Style, ws & ~(WS_MAXIMIZE | WS_MINIMIZE | WS_VISIBLE), ex,
+                                              GetMenu(hwnd) != nullptr, Dpi());
+            limits->ptMaxTrackSize.x = std::max<LONG>(limits->ptMaxTrackSize.x, designed.right - designed.left);
+            limits->ptMaxTrackSize.y = std::max<LONG>(limits->ptMaxTrackSize.y, designed.bottom - designed.top);
+        }
+        return 0;
     case WM_ACTIVATE:
         if (LOWORD(wp) == WA_INACTIVE && hasControls_) {
             HWND focus = GetFocus();
@@ -432,12 +454,15 @@ bool FormWindow::HandleDialogKeys(MSG& msg) {
         HWND focus = GetFocus();
         ChildBinding* focused = nullptr;
         for (HWND w = focus; w && w != root && !focused; w = GetParent(w)) focused = ChildBinding::FromWindow(w);
-        if (msg.wParam == VK_TAB && !Pressed(VK_CONTROL) && !Pressed(VK_MENU)) {
-            const LRESULT code = focus ? SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
-            if (!(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS))) {
-                self->MoveFocus(Pressed(VK_SHIFT));
-                return true;
-            }
+        const LRESULT code = focus ? SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)) : 0;
+        // A control that wants this key whole (a dropped list's Enter and Escape) gets it.
+        if (code & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS)) return IsDialogMessageW(root, &msg) != FALSE;
+        const int shift = KeyShiftState();
+        // The window's own keys first; it may close on one.
+        if (self->form_->Form_KeyDown(static_cast<int>(msg.wParam), shift)) return true;
+        if (msg.wParam == VK_TAB && !(shift & (toolkit::CtrlMask | toolkit::AltMask)) && !(code & DLGC_WANTTAB)) {
+            self->MoveFocus((shift & toolkit::ShiftMask) != 0);
+            return true;
         }
         if (focused && focused->OnDialogKey(msg.wParam)) return true;
     }

@@ -1,9 +1,13 @@
-// Drawing of labels with DrawTextW: a single line, "&" shown as it is, the box clipping.
+// Drawing of labels with DrawTextW: a single line, "&" shown as it is, the box clipping
+// (a path elided in its middle instead), and their tooltips.
 #include "win32/bindings/LabelBinding.h"
+
+#include <commctrl.h>
 
 #include <cmath>
 
 #include "toolkit/Label.h"
+#include "win32/bindings/ChildBinding.h"
 #include "win32/platform/Dpi.h"
 #include "win32/platform/Utf8.h"
 
@@ -35,6 +39,7 @@ HFONT LabelBinding::FontFor(const toolkit::Label& label, int dpi) {
 
 void LabelBinding::Paint(toolkit::Control& control, const PaintContext& ctx) {
     auto& label = static_cast<toolkit::Label&>(control);
+    SyncToolTip(label, ctx.twipsPerPixel);
     RECT box = PixelBox(label, ctx.twipsPerPixel);
     if (box.right <= box.left || box.bottom <= box.top) return;
     if (!label.Transparent()) {
@@ -57,8 +62,73 @@ void LabelBinding::Paint(toolkit::Control& control, const PaintContext& ctx) {
     UINT align = DT_LEFT;
     if (label.TextAlignment() == toolkit::Alignment::Center) align = DT_CENTER;
     if (label.TextAlignment() == toolkit::Alignment::Right) align = DT_RIGHT;
+    const UINT ellipsis = label.PathEllipsis() ? DT_PATH_ELLIPSIS : 0;
     DrawTextW(ctx.target, text.c_str(), static_cast<int>(text.size()), &box,
-              DT_SINGLELINE | DT_NOPREFIX | DT_TOP | align);
+              DT_SINGLELINE | DT_NOPREFIX | DT_TOP | align | ellipsis);
+}
+
+void LabelBinding::StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) {
+    if (!control.Shown()) RemoveTool();  // the next paint of a shown label registers it again
+    if (NeedsRepaint(control, notice)) Repaint(control);
+}
+
+void LabelBinding::WindowGone() {
+    font_.Reset();
+    tip_.Reset();
+    toolWindow_ = nullptr;
+}
+
+void LabelBinding::RemoveTool() {
+    if (!tip_ || !toolWindow_) return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = toolWindow_;
+    tool.uId = 1;
+    SendMessageW(tip_.Get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    toolWindow_ = nullptr;
+}
+
+void LabelBinding::SyncToolTip(const toolkit::Label& label, float twipsPerPixel) {
+    // The window that draws the label: its container's panel, or the form.
+    POINT origin{0, 0};
+    HWND window = nullptr;
+    if (const toolkit::Container* container = label.Parent()) {
+        if (auto* holder = dynamic_cast<ChildBinding*>(container->Peer())) window = holder->ChildrenWindow(origin);
+    } else {
+        window = reinterpret_cast<HWND>(label.Owner().Handle());
+    }
+    const std::wstring text = Widen(label.ToolTipText());
+    if (!window || text.empty()) {
+        RemoveTool();
+        return;
+    }
+    RECT box = PixelBox(label, twipsPerPixel);
+    OffsetRect(&box, -origin.x, -origin.y);
+    if (window == toolWindow_ && EqualRect(&box, &toolBox_) && text == toolText_) return;
+    RemoveTool();
+    if (!tip_) {
+        static const bool registered = [] {
+            INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES};
+            return InitCommonControlsEx(&init) != FALSE;
+        }();
+        (void)registered;
+        tip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   GetAncestor(window, GA_ROOT), nullptr, GetModuleHandleW(nullptr), nullptr));
+        if (!tip_) return;
+    }
+    toolText_ = text;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = 1;
+    tool.rect = box;
+    tool.lpszText = toolText_.data();
+    if (SendMessageW(tip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
+        toolWindow_ = window;
+        toolBox_ = box;
+    }
 }
 
 toolkit::Label* ClickableLabelAt(const std::vector<toolkit::Control*>& controls, const toolkit::Container* parent,

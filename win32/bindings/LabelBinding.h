@@ -1,7 +1,7 @@
 // A toolkit label drawn by the window that holds it (the form, or a container's panel):
 // one line of text in the label's font and colour, an opaque label's back colour, its
-// border, clipped to the label's box. A label with a click handler takes the clicks on
-// its box.
+// border, clipped to the label's box, or a path with its middle elided. A label with a
+// click handler takes the clicks on its box; one with a tooltip shows it over its box.
 #pragma once
 
 #include <string>
@@ -18,15 +18,17 @@ namespace win32 {
 
 class LabelBinding : public ControlBinding {
 public:
-    void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override {
-        if (NeedsRepaint(control, notice)) Repaint(control);
-    }
+    void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override;
     Layer PaintLayer() const override { return Texts; }
     void Paint(toolkit::Control& control, const PaintContext& ctx) override;
-    void WindowGone() override { font_.Reset(); }
+    void WindowGone() override;
 
 private:
     HFONT FontFor(const toolkit::Label& label, int dpi);
+    // The tooltip's tool over the label's box in the window that draws it, as the label
+    // now stands (none while it is hidden or has no tooltip).
+    void SyncToolTip(const toolkit::Label& label, float twipsPerPixel);
+    void RemoveTool();
 
     // The font held, and what it was made for.
     ScopedFont font_;
@@ -35,6 +37,12 @@ private:
     bool fontBold_ = false;
     bool fontSystem_ = false;
     int fontDpi_ = 0;
+
+    // The tooltip, made when first needed, and its one tool as last registered.
+    ScopedWindow tip_;
+    HWND toolWindow_ = nullptr;
+    RECT toolBox_{};
+    std::wstring toolText_;
 };
 
 // The topmost shown label among controls that lies directly in parent (null: on the

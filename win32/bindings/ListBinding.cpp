@@ -131,6 +131,8 @@ void ListBinding::DoubleClicked() {
     if (List().OnDblClick) List().OnDblClick();
 }
 
+bool ListBinding::OnDialogKey(WPARAM virtualKey) { return List().KeyDown(static_cast<int>(virtualKey), KeyShiftState()); }
+
 bool ListBinding::OnControlMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     int button = 0;
     if (msg == WM_LBUTTONUP) button = toolkit::LeftButton;
@@ -139,10 +141,10 @@ bool ListBinding::OnControlMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
     if (!button || !List().OnMouseUp) return false;
     // The list finishes its own handling of the release first, as a click would.
     result = CallOriginal(msg, wp, lp);
-    int shift = 0;
-    if (wp & MK_SHIFT) shift |= 1;
-    if (wp & MK_CONTROL) shift |= 2;
-    if (GetKeyState(VK_MENU) < 0) shift |= 4;
+    // The button message carries Shift and Ctrl itself.
+    int shift = KeyShiftState() & toolkit::AltMask;
+    if (wp & MK_SHIFT) shift |= toolkit::ShiftMask;
+    if (wp & MK_CONTROL) shift |= toolkit::CtrlMask;
     const float tpp = TwipsPerPixel();
     List().OnMouseUp(button, shift, static_cast<float>(GET_X_LPARAM(lp)) * tpp,
                      static_cast<float>(GET_Y_LPARAM(lp)) * tpp);

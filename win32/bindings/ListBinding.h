@@ -15,6 +15,8 @@ class ListBinding : public ChildBinding {
 public:
     using ChildBinding::ChildBinding;
     void WindowShown() override;
+    // Every key goes to the list's key event first.
+    bool OnDialogKey(WPARAM virtualKey) override;
 
 protected:
     HWND CreateControl(HWND parent, const RECT& box, UINT id) override;

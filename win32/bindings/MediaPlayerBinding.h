@@ -1,19 +1,21 @@
-// The face of a window's song player, drawn by the window that holds it: a small push
-// button with a play triangle. It takes no input: a click over it goes to whatever lies
-// above it (the options window's click label).
+// The face of a window's song player as a real owner-drawn BUTTON: a small push button
+// with a play triangle, in the Tab order, pressed by a click, Space or Enter, which is the
+// player's Click.
 #pragma once
 
-#include "win32/bindings/ControlBinding.h"
+#include "win32/bindings/ChildBinding.h"
 
 namespace win32 {
 
-class MediaPlayerBinding : public ControlBinding {
+class MediaPlayerBinding : public ChildBinding {
 public:
-    void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override {
-        if (NeedsRepaint(control, notice)) Repaint(control);
-    }
-    Layer PaintLayer() const override { return Pictures; }
-    void Paint(toolkit::Control& control, const PaintContext& ctx) override;
+    using ChildBinding::ChildBinding;
+    bool OnDialogKey(WPARAM virtualKey) override;
+
+protected:
+    HWND CreateControl(HWND parent, const RECT& box, UINT id) override;
+    bool OnCommand(int code, LRESULT& result) override;
+    bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
 };
 
 }  // namespace win32

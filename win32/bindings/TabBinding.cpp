@@ -42,8 +42,13 @@ void TabControlBinding::MirrorAll() {
 }
 
 void TabControlBinding::Mirror(const toolkit::ChangeNotice& notice) {
-    if (notice.What == toolkit::Change::Checked)
+    if (notice.What == toolkit::Change::Checked) {
         SendMessageW(Window(), TCM_SETCURSEL, static_cast<WPARAM>(Tabs(control_).Tab()), 0);
+        // A control of the page just hidden keeps the focus unless given another: the tabs
+        // take it, as after a click on a tab (Ctrl+Tab from inside a page).
+        HWND focus = GetFocus();
+        if (focus && IsChild(Window(), focus) && !IsWindowVisible(focus)) SetFocus(Window());
+    }
     if (notice.What == toolkit::Change::Bounds) PlacePages();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/PictureWriter.h"
 #include "win32/platform/Utf8.h"
 
 using namespace std::chrono_literals;
@@ -117,6 +118,18 @@ std::string OptionsWindow::Attach() {
     if (!driver::WaitUntil([&] { return Control("Command1") != nullptr; }, 5s)) return "the controls did not come";
     if (!driver::Activate(window_)) return "the window does not become the active one";
     return {};
+}
+
+std::string OptionsWindow::StartCopy(const driver::TempDirectory& dir, const std::string& settings,
+                                     const std::string& workingDir) {
+    if (!dir.Ok()) return "no temporary directory";
+    prog_ = dir.File("prog");
+    CreateDirectoryW(win32::Widen(prog_).c_str(), nullptr);
+    scr_ = driver::CopyInto(driver::LumoraPath(), prog_);
+    if (scr_.empty()) return "cannot copy " + driver::LumoraPath();
+    if (!settings.empty() && !testsupport::WriteBytes(prog_ + "\\Lumora.ini", settings))
+        return "cannot write the settings";
+    return Start(scr_, workingDir.empty() ? prog_ : workingDir);
 }
 
 HWND OptionsWindow::Control(const std::string& name) const { return driver::FindControl(window_, name); }

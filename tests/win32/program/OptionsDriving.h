@@ -41,6 +41,14 @@ public:
     // The two halves of Start, for a test that meets a message box before the window.
     void Launch(const std::string& scr, const std::string& workingDir);
     std::string Attach();
+    // Copies Lumora.scr into the directory "prog" of dir, writes settings there as
+    // Lumora.ini (none when empty), and starts the copy as Start does, in workingDir (prog
+    // when empty).
+    std::string StartCopy(const driver::TempDirectory& dir, const std::string& settings,
+                          const std::string& workingDir);
+    // The copy's directory and the copy, once StartCopy made them.
+    const std::string& ProgramDirectory() const { return prog_; }
+    const std::string& Copy() const { return scr_; }
 
     driver::Program& Process() { return *program_; }
     HWND Window() const { return window_; }
@@ -68,6 +76,7 @@ public:
 private:
     std::unique_ptr<driver::Program> program_;
     HWND window_ = nullptr;
+    std::string prog_, scr_;
 };
 
 }  // namespace optionsdriving

@@ -12,25 +12,20 @@
 
 #include "Driver.h"
 #include "OptionsDriving.h"
-#include "options/Layout.h"
+#include "OptionsProgram.h"
 #include "support/PictureWriter.h"
 #include "tests/win32/fixtures/Paths.h"
+#include "win32/platform/ControlNames.h"
 #include "win32/platform/Utf8.h"
 #include "win32/platform/WinFileSystem.h"
 
 using namespace driver;
 using namespace optionsdriving;
+using namespace optionsprogram;
 using namespace std::chrono_literals;
 namespace {
 
-constexpr float kTwipsPerPixel = 15;  // the Xvfb screen runs at 96 DPI
 constexpr std::uint32_t kRed = 0xE00000, kBlue = 0x2040E0;
-
-std::string Lines(const Strings& lines) {
-    std::string text;
-    for (const std::string& l : lines) text += l + "\r\n";
-    return text;
-}
 
 // Where the player log says that the song at path was given to the player, from from
 // on, and started before the next song was given; npos when it does not.
@@ -42,8 +37,6 @@ size_t Played(const std::string& log, const std::string& path, size_t from = 0) 
     return started < next ? given : std::string::npos;
 }
 
-bool MakeDirectory(const std::string& path) { return CreateDirectoryW(win32::Widen(path).c_str(), nullptr) != 0; }
-
 bool Near(std::uint32_t a, std::uint32_t b) {
     for (int shift : {0, 8, 16}) {
         const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
@@ -51,55 +44,6 @@ bool Near(std::uint32_t a, std::uint32_t b) {
     }
     return true;
 }
-
-class OptionsProgram : public ::testing::Test {
-protected:
-    TempDirectory dir{"options"};
-    std::string prog;  // the copy's directory, where it also starts
-    std::string scr;
-    OptionsWindow options;
-    HWND window = nullptr;
-
-    std::string Ini() const { return prog + "\\Lumora.ini"; }
-    Program& program() { return options.Process(); }
-
-    // Copies Lumora.scr into prog, writes its settings there (none when lines is empty),
-    // starts "/c" in workingDir (prog when empty) and waits for the window.
-    ::testing::AssertionResult Start(const Strings& settings = {}, const std::string& workingDir = "") {
-        if (!dir.Ok()) return ::testing::AssertionFailure() << "no temporary directory";
-        prog = dir.File("prog");
-        MakeDirectory(prog);
-        scr = CopyInto(LumoraPath(), prog);
-        if (scr.empty()) return ::testing::AssertionFailure() << "cannot copy " << LumoraPath();
-        if (!settings.empty() && !testsupport::WriteBytes(Ini(), Lines(settings)))
-            return ::testing::AssertionFailure() << "cannot write the settings";
-        const std::string failure = options.Start(scr, workingDir.empty() ? prog : workingDir);
-        if (!failure.empty()) return ::testing::AssertionFailure() << failure;
-        window = options.Window();
-        return ::testing::AssertionSuccess();
-    }
-
-    HWND Control(const std::string& name) const {
-        HWND control = options.Control(name);
-        EXPECT_NE(control, nullptr) << "no real control " << name;
-        return control;
-    }
-    bool Checked(const std::string& option) const { return CheckState(Control(option)) == BST_CHECKED; }
-
-    // The window's box for a control of the layout, in screen pixels.
-    Rect LayoutBox(const std::string& name) const {
-        float left = 0, top = 0;
-        const options::ControlLayout* row = options::FindLayout(name);
-        for (const options::ControlLayout* r = row; r; r = *r->In ? options::FindLayout(r->In) : nullptr) {
-            left += r->Left;
-            top += r->Top;
-        }
-        const Rect client = ClientRectOnScreen(window);
-        auto px = [](float twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); };
-        return {client.left + px(left), client.top + px(top), client.left + px(left + row->Width),
-                client.top + px(top + row->Height)};
-    }
-};
 
 TEST_F(OptionsProgram, OpensTitledOptionsWithBothTabsTheMenusAndEveryControlInItsPlace) {
     ASSERT_TRUE(Start());
@@ -260,6 +204,41 @@ TEST_F(OptionsProgram, ANewUsersChoicesAreSavedAsTheFileFormatSaysAndTheShowUses
     show.Kill();
 }
 
+TEST_F(OptionsProgram, ATypedTextThatIsNoDurationIsRefusedAndCancelKeepsTheDuration) {
+    ASSERT_TRUE(Start({"0001", "0", "2500", "True", "True", "True"}));
+    ASSERT_TRUE(options.ChooseDuration());
+    HWND input = program().WaitForMessageBox(5s);
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(Activate(input));
+    TypeText("3 seconds");
+    PressKey(VK_RETURN);
+    // The word on what to type, then the box again.
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            box = program().WaitForMessageBox(0ms);
+            return box && box != input && WindowText(box) == "Lumora";
+        },
+        5s));
+    EXPECT_EQ(MessageBoxText(box), "Type the time in milliseconds, such as 5000 for five seconds: a whole number from "
+                                   "1 to 2147483647.");
+    ASSERT_TRUE(DismissMessageBox(box));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            input = program().WaitForMessageBox(0ms);
+            return input && WindowText(input) == "Change Picture Duration Period";
+        },
+        5s));
+    ASSERT_TRUE(Activate(input));
+    PressKey(VK_ESCAPE);  // Cancel
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(input); }, 3s));
+
+    ASSERT_TRUE(DeleteFileW(win32::Widen(Ini()).c_str()));
+    options.ClickControl("Command1");
+    ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
+    EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines({"0001", "0", "2500", "True", "True", "True"}));
+}
+
 TEST_F(OptionsProgram, AReadOnlySettingsFileIsReportedAndTheWindowKeepsItsEdits) {
     const Strings old{"0001", "0", "900", "True", "True", "True"};
     ASSERT_TRUE(Start(old));
@@ -271,6 +250,14 @@ TEST_F(OptionsProgram, AReadOnlySettingsFileIsReportedAndTheWindowKeepsItsEdits)
     EXPECT_EQ(MessageBoxText(box), "The settings could not be saved in " + Ini() +
                                        ".\n\nThe file is read-only.\n\nYour choices are still in the window: put "
                                        "the cause right and choose Accept again.");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            // The failure carries the warning sign.
+            for (HWND item = GetWindow(box, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT))
+                if ((GetWindowLongW(item, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(item)) return true;
+            return false;
+        },
+        2s));
     ASSERT_TRUE(DismissMessageBox(box));
     EXPECT_TRUE(program().Running());
     EXPECT_TRUE(IsWindowVisible(window));
@@ -333,7 +320,7 @@ TEST_F(OptionsProgram, ThePreviewShowsAPictureFittedIntoItsFrameAtTheRightPlace)
     }
 }
 
-TEST_F(OptionsProgram, TheSongTestPlaysThroughTheWindowsOwnPlayerAndStopsWithTheWindow) {
+TEST_F(OptionsProgram, TheSongTestPlaysOnAClickSpaceOrEnterThroughTheWindowsOwnPlayerAndStopsWithIt) {
     const std::string music = dir.File("Music");
     ASSERT_TRUE(MakeDirectory(music));
     ASSERT_FALSE(CopyInto(fixtures::Path("song3.mp3"), music).empty());
@@ -346,8 +333,30 @@ TEST_F(OptionsProgram, TheSongTestPlaysThroughTheWindowsOwnPlayerAndStopsWithThe
     // Label3, the click area over the player, 5880,120 in Frame4, 615 x 615 twips.
     const Rect frame4 = options.Box("Frame4");
     ClickAt({frame4.left + 392, frame4.top + 8, frame4.left + 433, frame4.top + 49});
-    EXPECT_TRUE(WaitUntil([&] { return Played(ReadShared(log), music + "\\song3.mp3") != std::string::npos; }, 5s))
-        << ReadShared(log);
+    // How many times the song was given to the player and started.
+    auto plays = [&] {
+        const std::string text = ReadShared(log), song = music + "\\song3.mp3";
+        int n = 0;
+        for (size_t at = Played(text, song); at != std::string::npos; at = Played(text, song, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return plays() == 1; }, 5s)) << ReadShared(log);
+    EXPECT_TRUE(Items(Control("List2")).empty());
+
+    // The player is in the Tab order: from File3, the last, Tab goes round to the tabs,
+    // the song list, Clear, then the player, which plays on Space and on Enter.
+    ASSERT_TRUE(options.ClickEntry("File3", "song3.mp3"));
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(window) == Control("File3"); }, 2s));
+    std::vector<std::string> order;
+    for (int i = 0; i < 4; ++i) {
+        Press(VK_TAB);
+        order.push_back(win32::ControlWindowName(FocusOf(window)));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"SSTab1", "List2", "Command4", "MediaPlayer1"}));
+    Press(VK_SPACE);
+    EXPECT_TRUE(WaitUntil([&] { return plays() == 2; }, 5s)) << ReadShared(log);
+    Press(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return plays() == 3; }, 5s)) << ReadShared(log);
     EXPECT_TRUE(Items(Control("List2")).empty());
 
     ASSERT_TRUE(options.Exit());
