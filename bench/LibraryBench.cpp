@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/NamesInMemory.h"
+#include "bench/Timing.h"
 #include "display/MainForm.h"
 #include "display/ShowHost.h"
 #include "support/PictureWriter.h"
@@ -34,24 +36,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double TimeOnce(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return Milliseconds(Clock::now() - start);
-}
-
-// Runs work several times and prints the fastest and the median run.
-void Time(const char* label, int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(TimeOnce(work));
-    std::sort(times.begin(), times.end());
-    std::printf("  %-44s best %9.1f ms  median %9.1f ms  (%d runs)\n", label, times.front(),
-                times[times.size() / 2], runs);
-}
+using bench::NamesInMemory;
+using bench::Time;
+using bench::TimeOnce;
 
 struct Library {
     std::vector<std::string> names;  // in the order they were written
@@ -92,21 +79,6 @@ bool WriteLibrary(const std::string& dir, const std::string& scratch, int count,
     }
     return true;
 }
-
-// One directory's file names from memory, for timing the file list without the disk.
-struct NamesInMemory : toolkit::FileSystem {
-    std::string dir;
-    std::vector<std::string> names;
-    std::vector<std::string> ListFiles(const std::string& d) override {
-        return d == dir ? names : std::vector<std::string>{};
-    }
-    std::vector<std::string> ListDirectories(const std::string&) override { return {}; }
-    bool DirectoryExists(const std::string& d) override { return d == dir; }
-    std::string Unreadable(const std::string& d) override { return d == dir ? "" : "no such directory"; }
-    std::vector<std::string> Drives() override { return {}; }
-    std::string VolumeLabel(const std::string&) override { return {}; }
-    std::string DriveDirectory(const std::string& root) override { return root; }
-};
 
 // What the display window asks of the start-up module, for a show in run mode whose
 // program directory (the settings file's) and start directory are both programDir.

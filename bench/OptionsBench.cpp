@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/NamesInMemory.h"
+#include "bench/Timing.h"
 #include "options/Options.h"
 #include "options/OptionsHost.h"
 #include "settings/Settings.h"
@@ -37,24 +39,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Milliseconds;
+using bench::NamesInMemory;
+using bench::TimeOnce;
 
-double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double TimeOnce(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return Milliseconds(Clock::now() - start);
-}
-
-// Runs work several times and prints the fastest and the median run.
-double Time(const char* label, int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(TimeOnce(work));
-    std::sort(times.begin(), times.end());
-    std::printf("  %-52s best %8.1f ms  median %8.1f ms\n", label, times.front(), times[times.size() / 2]);
-    return times[times.size() / 2];
-}
+// Several runs of work, timed, with this benchmark's wider labels.
+void Time(const char* label, int runs, const std::function<void()>& work) { bench::Time(label, runs, work, 52); }
 
 void Say(const char* label, double ms) { std::printf("  %-52s %8.1f ms\n", label, ms); }
 
@@ -101,21 +92,6 @@ int PlainSortedListing(const std::string& dir) {
     UpdateWindow(list);
     return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
 }
-
-// One directory's file names from memory, for timing the file list without the disk.
-struct NamesInMemory : toolkit::FileSystem {
-    std::string dir;
-    std::vector<std::string> names;
-    std::vector<std::string> ListFiles(const std::string& d) override {
-        return d == dir ? names : std::vector<std::string>{};
-    }
-    std::vector<std::string> ListDirectories(const std::string&) override { return {}; }
-    bool DirectoryExists(const std::string& d) override { return d == dir; }
-    std::string Unreadable(const std::string& d) override { return d == dir ? "" : "no such directory"; }
-    std::vector<std::string> Drives() override { return {}; }
-    std::string VolumeLabel(const std::string&) override { return {}; }
-    std::string DriveDirectory(const std::string& root) override { return root; }
-};
 
 // What the options window asks of the start-up module: the settings file and the start
 // directory, both in programDir.
