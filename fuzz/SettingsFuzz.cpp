@@ -1,6 +1,7 @@
 // libFuzzer target for the settings reader. Any bytes must give a status and a record
 // without a crash, the same whether the text comes whole or in small pieces, and
-// whatever was read must write out and read back the same.
+// whatever was read must write out and read back the same: the lines after the BMP line
+// too, and the choices that a save writes into them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "settings/Choices.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -39,7 +41,7 @@ struct MemoryStorage : settings::SettingsStorage {
 bool Same(const settings::Settings& a, const settings::Settings& b) {
     return a.ModeCode == b.ModeCode && a.Directory == b.Directory && a.PictureList == b.PictureList &&
            a.SongList == b.SongList && a.DurationText == b.DurationText && a.JpgFlag == b.JpgFlag &&
-           a.GifFlag == b.GifFlag && a.BmpFlag == b.BmpFlag;
+           a.GifFlag == b.GifFlag && a.BmpFlag == b.BmpFlag && a.LaterLines == b.LaterLines;
 }
 
 settings::Flag Written(settings::Flag f) {
@@ -72,5 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!settings::WriteSettings(storage, settings::FileName, first.Record)) std::abort();
     const settings::ReadResult second = settings::ReadSettings(storage, settings::FileName);
     if (second.Status != settings::SettingsStatus::Complete || !Same(second.Record, expected)) std::abort();
+
+    // The choices written back into the later lines read back as they were, and every
+    // line that names no choice stays.
+    const settings::Choices choices = settings::ReadChoices(first.Record.LaterLines);
+    const std::vector<std::string> rewritten = settings::WriteChoices(choices, first.Record.LaterLines);
+    if (settings::ReadChoices(rewritten) != choices) std::abort();
+    if (settings::WriteChoices(choices, rewritten) != rewritten) std::abort();
     return 0;
 }

@@ -175,10 +175,14 @@ SettingsField ReadLines(LineReader& lines, Settings& s) {
         if (!lines.Next(value)) return fields[i];
         *flags[i] = ParseFlag(value);
     }
-    return SettingsField::None;  // lines after the BMP line are not read
+    // The fixed sequence ends here; what follows is kept as it stands.
+    while (lines.Next(value)) s.LaterLines.push_back(std::move(value));
+    return SettingsField::None;
 }
 
 }  // namespace
+
+Flag FlagValue(std::string_view value) { return ParseFlag(value); }
 
 ReadResult ReadSettings(SettingsStorage& storage, const std::string& path) {
     ReadResult result;
@@ -226,6 +230,7 @@ WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, con
                        record.DurationText.size();
     for (const std::string& e : record.PictureList) size += e.size() + 2;
     for (const std::string& e : record.SongList) size += e.size() + 2;
+    for (const std::string& e : record.LaterLines) size += e.size() + 2;
     text.reserve(size);
 
     line(record.ModeCode);
@@ -240,6 +245,7 @@ WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, con
     flag(record.JpgFlag);
     flag(record.GifFlag);
     flag(record.BmpFlag);
+    for (const std::string& later : record.LaterLines) line(later);
 
     if (!fits) return WriteResult::Failed("A value holds a line break, which the file cannot keep.");
     return storage.WriteText(path, text);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace settings {
@@ -27,6 +28,11 @@ std::string ModeCodeOf(PictureMode mode);
 
 enum class Flag { Off, On, Invalid };
 
+// A picture-type value: "True" / "False" in any letter case, or a value that is wholly a
+// decimal number (optional sign, digits, optional fraction), zero off and anything else
+// on; any other value, the empty one included, is invalid.
+Flag FlagValue(std::string_view value);
+
 struct Settings {
     std::string ModeCode;  // "1000", "0100", "0010", "0001", or empty
     std::string Directory;
@@ -36,6 +42,10 @@ struct Settings {
     Flag JpgFlag = Flag::Invalid;
     Flag GifFlag = Flag::Invalid;
     Flag BmpFlag = Flag::Invalid;
+    // The lines after the BMP line, blanks trimmed, in file order: the fixed sequence
+    // ends before them. This version keeps its show choices there (settings/Choices.h);
+    // the writer writes them back after the BMP line as they stand.
+    std::vector<std::string> LaterLines;
 };
 
 enum class SettingsStatus { Complete, NoFile, Truncated };

@@ -1,0 +1,53 @@
+// Where the show stood when it ended, kept in a small file of its own ("Lumora.state")
+// beside the settings file: the last picture shown and, for a shuffled show, the round
+// of pictures in the order it is dealt. State, not settings: a missing or damaged file
+// means a fresh start, so the reader refuses anything that is not exactly as written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/Settings.h"
+
+namespace settings {
+
+// The state file's name; it lies beside the settings file.
+constexpr const char* StateFileName = "Lumora.state";
+// The state file's path beside the settings file at settingsPath; empty when that is.
+std::string StatePathBeside(const std::string& settingsPath);
+
+struct ShowState {
+    std::string ModeCode;  // the mode the state belongs to
+    // The last picture shown, as the show named it (a full path, or a list entry).
+    std::string Last;
+    // The list entry it came from (mode 1: the directory; mode 2: the picture), by its
+    // place and its text; -1 when none.
+    std::int64_t Entry = -1;
+    std::string EntryText;
+    bool NextEntry = false;  // mode 1: the next picture comes from the next directory
+    // A shuffled show: every picture of the round once, in the order it is dealt; the
+    // first Shown of them have been shown.
+    std::vector<std::string> Round;
+    std::size_t Shown = 0;
+
+    bool operator==(const ShowState& o) const;
+};
+
+// The state the text holds; nothing when it is no state this version wrote, cut short or
+// changed in any way the writer would not write.
+std::optional<ShowState> ReadShowState(std::string_view text);
+// The text of the state, every line ended by CR LF. Values hold no line ends.
+std::string WriteShowState(const ShowState& state);
+
+// The most of a state file that is read (some 2 million pictures); a longer one is taken
+// for a damaged one.
+constexpr std::size_t MaxStateBytes = std::size_t{64} << 20;
+// The state in the file at path; nothing when there is none, it cannot be read or it is
+// no state.
+std::optional<ShowState> LoadShowState(SettingsStorage& storage, const std::string& path);
+
+}  // namespace settings

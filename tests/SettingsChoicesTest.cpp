@@ -1,0 +1,164 @@
+// The choice lines after the BMP line and the show's state file: what the reader makes of
+// each kind of line, what a save writes back (a later version's lines kept), and a state
+// that is not exactly as written read as none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeSettingsStorage.h"
+#include "settings/Choices.h"
+#include "settings/Settings.h"
+#include "settings/ShowState.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using settings::Choices;
+
+const std::string kPath = "C:\\Saver\\Lumora.ini";
+const std::string kFixed = "1000\r\nC:\\Pics\r\n0\r\n5000\r\nTrue\r\nTrue\r\nTrue\r\n";
+
+std::string Marks(const Choices& c) {
+    std::string s;
+    s += c.Shuffle ? 'S' : '-';
+    s += c.Resume ? 'R' : '-';
+    s += c.Subfolders ? 'B' : '-';
+    s += c.Png ? 'P' : '-';
+    s += c.WebP ? 'W' : '-';
+    s += c.EveryMonitor ? 'E' : '-';
+    s += c.Fade ? 'F' : '-';
+    return s;
+}
+
+TEST(SettingsChoices, TheLinesAfterTheBmpLineAreKeptAndWrittenBackAfterIt) {
+    FakeSettingsStorage storage;
+    storage.files[kPath] = kFixed + "  Shuffle = True \r\nFuture=42\n\r\nlast";
+    const settings::ReadResult read = settings::ReadSettings(storage, kPath);
+    EXPECT_EQ(read.Status, settings::SettingsStatus::Complete);
+    EXPECT_EQ(read.Record.LaterLines, (Lines{"Shuffle = True", "Future=42", "", "last"}));
+    ASSERT_TRUE(settings::WriteSettings(storage, kPath, read.Record));
+    EXPECT_EQ(storage.files[kPath], kFixed + "Shuffle = True\r\nFuture=42\r\n\r\nlast\r\n");
+
+    // A file of the fixed lines alone has none, and a short one none either.
+    storage.files[kPath] = kFixed;
+    EXPECT_TRUE(settings::ReadSettings(storage, kPath).Record.LaterLines.empty());
+    storage.files[kPath] = "1000\r\nC:\\Pics\r\n";
+    EXPECT_TRUE(settings::ReadSettings(storage, kPath).Record.LaterLines.empty());
+}
+
+TEST(SettingsChoices, EachChoiceIsReadByItsNameAndValue) {
+    const struct {
+        Lines lines;
+        const char* marks;
+    } cases[] = {
+        {{}, "-------"},
+        {{"Shuffle=True", "Resume=True", "Subfolders=True", "PNG=True", "WebP=True", "EveryMonitor=True", "Fade=True"},
+         "SRBPWEF"},
+        {{"shuffle=true", " png = 1 ", "WEBP=TRUE", "fade=2.5"}, "S--PW-F"},  // case and numbers as flag lines
+        {{"Shuffle=False", "Resume=0", "Subfolders=yes", "PNG=", "Fade"}, "-------"},  // off or no value
+        {{"Shuffle=True", "Shuffle=False"}, "-------"},  // the last line of a name counts
+        {{"Future=True", "# Shuffle=True", "Shuffle Mode=True"}, "-------"},  // other names
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.lines));
+        EXPECT_EQ(Marks(settings::ReadChoices(c.lines)), c.marks);
+    }
+}
+
+TEST(SettingsChoices, ASaveWritesTheChoicesOnAndKeepsEveryOtherLineWhereItStood) {
+    Choices on;
+    on.Shuffle = on.Png = on.Fade = true;
+    const struct {
+        const char* what;
+        Lines before;
+        Choices choices;
+        Lines after;
+    } cases[] = {
+        {"all off, none before", {}, Choices{}, {}},
+        {"appended in their order", {}, on, {"Shuffle=True", "PNG=True", "Fade=True"}},
+        {"in the place of their lines; lines turned off go",
+         {"Future=1", "fade=yes", "Resume=True", "Other", "PNG=False"},
+         on,
+         {"Future=1", "Fade=True", "Other", "PNG=True", "Shuffle=True"}},
+        {"a name twice is written once", {"Shuffle=True", "Shuffle=True"}, on,
+         {"Shuffle=True", "PNG=True", "Fade=True"}},
+        {"all off: only the lines of other names stay", {"Shuffle=True", "x=1", "", "WebP=True"}, Choices{},
+         {"x=1", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Lines written = settings::WriteChoices(c.choices, c.before);
+        EXPECT_EQ(written, c.after);
+        EXPECT_EQ(Marks(settings::ReadChoices(written)), Marks(c.choices));
+    }
+}
+
+TEST(SettingsChoices, PngAndWebpAddTheirPatterns) {
+    Choices c;
+    EXPECT_EQ(settings::PicturePatterns("*.jpg;*.gif", c), "*.jpg;*.gif");
+    c.Png = true;
+    EXPECT_EQ(settings::PicturePatterns("*.jpg;*.gif", c), "*.jpg;*.gif;*.png");
+    c.WebP = true;
+    EXPECT_EQ(settings::PicturePatterns("*.jpg;*.gif", c), "*.jpg;*.gif;*.png;*.webp");
+    c.Png = false;
+    EXPECT_EQ(settings::PicturePatterns("*.jpg;*.gif", c), "*.jpg;*.gif;*.webp");
+}
+
+settings::ShowState SampleState() {
+    settings::ShowState s;
+    s.ModeCode = "0100";
+    s.Last = "C:\\A\\sub\\x=1.jpg";
+    s.Entry = 3;
+    s.EntryText = "C:\\A";
+    s.NextEntry = true;
+    s.Round = {"C:\\A\\a.jpg", "C:\\A\\sub\\b.jpg", "C:\\a.jpg", "relative.png", "C:\\A\\c\td.jpg", "C:\\A\\ e.jpg "};
+    s.Shown = 2;
+    return s;
+}
+
+TEST(ShowStateFile, WhatIsWrittenReadsBackTheSame) {
+    const settings::ShowState states[] = {settings::ShowState{}, SampleState()};
+    for (const auto& s : states) {
+        const std::string text = settings::WriteShowState(s);
+        const std::optional<settings::ShowState> back = settings::ReadShowState(text);
+        ASSERT_TRUE(back.has_value()) << text;
+        EXPECT_TRUE(*back == s) << text;
+    }
+    // One folder line for the pictures of a folder.
+    const std::string text = settings::WriteShowState(SampleState());
+    EXPECT_NE(text.find("Folders=4\r\nC:\\A\\\r\nC:\\A\\sub\\\r\nC:\\\r\n\r\nPictures=6\r\n0\ta.jpg\r\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(ShowStateFile, AStateThatIsNotExactlyAsWrittenIsNone) {
+    const std::string good = settings::WriteShowState(SampleState());
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        const size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return t.replace(at, from.size(), to);
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"another header", replaced("Lumora show state 1", "Lumora show state 2")},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"no last line end", good.substr(0, good.size() - 2)},
+        {"lone LF line ends", replaced("\r\nMode=", "\nMode=")},
+        {"a field missing", replaced("Entry=3\r\n", "")},
+        {"fields swapped", replaced("Last=", "Lost=")},
+        {"a flag that is no flag", replaced("NextEntry=True", "NextEntry=yes")},
+        {"a negative entry other than -1", replaced("Entry=3", "Entry=-3")},
+        {"a folder beyond the table", replaced("0\ta.jpg", "4\ta.jpg")},
+        {"a picture without its folder", replaced("0\ta.jpg", "a.jpg")},
+        {"more shown than the round holds", replaced("Shown=2", "Shown=7")},
+        {"a count beyond the text", replaced("Pictures=6", "Pictures=99999999999")},
+        {"lines after the end", good + "more\r\n"},
+        {"a signed count", replaced("Folders=4", "Folders=+4")},
+        {"a lone CR in a value", replaced("Mode=0100", "Mode=01\r00")},
+    };
+    for (const auto& [what, text] : cases) EXPECT_FALSE(settings::ReadShowState(text).has_value()) << what;
+}
+
+}  // namespace
