@@ -17,6 +17,7 @@ struct FakeFormPeer : toolkit::FormPeer {
     std::intptr_t handle = 0x1234;
     bool destroyed = false;
     int redraws = 0;
+    std::vector<int> fades;  // the FadeIn calls, by their milliseconds
     std::vector<std::string>* log = nullptr;
 
     float TwipsPerPixel() const override { return 1.0f; }  // pictures' pixels are twips
@@ -28,6 +29,7 @@ struct FakeFormPeer : toolkit::FormPeer {
         if (log) log->push_back("Destroy");
     }
     std::intptr_t Handle() const override { return handle; }
+    void FadeIn(int ms) override { fades.push_back(ms); }
 };
 
 struct FakeWindowSystem : toolkit::WindowSystem {

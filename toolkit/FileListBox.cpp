@@ -17,6 +17,11 @@ void FileListBox::SetPath(const std::string& dir) {
     Refresh();
 }
 
+void FileListBox::SetPattern(const std::string& pattern) {
+    pattern_ = pattern;
+    Refresh();
+}
+
 void FileListBox::Refresh() {
     std::vector<std::string> names;
     for (auto& n : files_.ListFiles(path_))

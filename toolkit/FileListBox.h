@@ -18,6 +18,8 @@ public:
     // Lists dir. A directory that cannot be read lists no files; the path is still set.
     void SetPath(const std::string& dir);
     const std::string& Pattern() const { return pattern_; }
+    // Lists the directory afresh with another pattern list.
+    void SetPattern(const std::string& pattern);
 
 private:
     void Refresh();

@@ -32,6 +32,13 @@ bool WildMatch(const std::string& name, const std::string& pat) {
 
 }  // namespace
 
+FolderListing FileSystem::ListFolder(const std::string& dir) {
+    FolderListing listing;
+    listing.Files = ListFiles(dir);
+    for (std::string& name : ListDirectories(dir)) listing.Folders.push_back(FolderEntry{std::move(name)});
+    return listing;
+}
+
 std::string JoinPath(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '\\') return dir + name;
     return dir + "\\" + name;

@@ -7,6 +7,19 @@
 
 namespace toolkit {
 
+// A subfolder as a walk over a tree needs to know it.
+struct FolderEntry {
+    std::string Name;
+    bool Hidden = false;  // marked hidden or system
+    bool Link = false;    // a symbolic link or a junction: it may lead back up the tree
+};
+
+// What one listing of a folder gives: its plain files and its subfolders, by name.
+struct FolderListing {
+    std::vector<std::string> Files;
+    std::vector<FolderEntry> Folders;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -23,6 +36,13 @@ public:
     virtual std::string VolumeLabel(const std::string& root) = 0;
     // The drive's current directory (the process keeps one per drive); root when unknown.
     virtual std::string DriveDirectory(const std::string& root) = 0;
+
+    // The files and subfolders of dir in one listing; empty when dir cannot be read. By
+    // default from ListFiles and ListDirectories, with nothing hidden and no links.
+    virtual FolderListing ListFolder(const std::string& dir);
+    // dir with every link and junction on its way resolved, as a full path; empty when it
+    // cannot be resolved. By default dir itself.
+    virtual std::string ResolvedPath(const std::string& dir) { return dir; }
 };
 
 // Joins a directory and a name: directly when the directory ends in "\" (a drive

@@ -37,6 +37,10 @@ float Form::Height() const { return peer_ ? peer_->Height() : 0.0f; }
 float Form::TwipsPerPixel() const { return peer_ ? peer_->TwipsPerPixel() : 15.0f; }
 std::intptr_t Form::Handle() const { return peer_ ? peer_->Handle() : 0; }
 
+void Form::FadeIn(int ms) {
+    if (peer_) peer_->FadeIn(ms);
+}
+
 void Form::Unregister(Control* c) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
 }

@@ -50,6 +50,9 @@ public:
     virtual void Redraw() = 0;                // a control the window draws changed
     virtual void Destroy() = 0;               // the close went ahead: the window goes
     virtual std::intptr_t Handle() const = 0; // native window handle, as a number
+    // The next frame drawn fades in over the one on screen now, over about ms
+    // milliseconds. Without it a new frame replaces the old one at once.
+    virtual void FadeIn(int /*ms*/) {}
 };
 
 class Form {
@@ -86,6 +89,8 @@ public:
     float Height() const;
     float TwipsPerPixel() const;
     std::intptr_t Handle() const;
+    // What the window draws next fades in over what it shows now (see FormPeer::FadeIn).
+    void FadeIn(int ms);
     bool Unloaded() const { return unloaded_; }
 
     void AttachPeer(FormPeer* peer) { peer_ = peer; }
