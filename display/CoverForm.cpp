@@ -1,10 +1,12 @@
 #include "display/CoverForm.h"
 
 #include "display/MainForm.h"
+#include "toolkit/Fitting.h"
 
 namespace display {
 
-CoverForm::CoverForm(MainForm& show, const toolkit::ScreenArea& area) : show_(show) {
+CoverForm::CoverForm(MainForm& show, const toolkit::ScreenArea& area, toolkit::PictureSource* pictures)
+    : show_(show) {
     Style.BackColor = 0x000000;
     Style.BorderStyle = toolkit::FormStyle::Border::None;
     Style.TitleBar = false;
@@ -12,6 +14,28 @@ CoverForm::CoverForm(MainForm& show, const toolkit::ScreenArea& area) : show_(sh
     Style.ShowInTaskbar = false;
     Style.Area = area;
     Style.Owner = &show;
+    if (!pictures) return;
+    // The caption looks as the show's does; the picture is drawn under it.
+    Label1 = std::make_unique<toolkit::Label>(*this, "Label1");
+    Label1->SetFont(show.Label1.TextFont());
+    Label1->SetForeColor(show.Label1.ForeColor());
+    Label1->SetTransparent(true);
+    Label1->SetBounds(show.Label1.Left(), show.Label1.Top(), show.Label1.Width(), show.Label1.Height());
+    Image1 = std::make_unique<toolkit::Image>(*this, "Image1", *pictures);
+}
+
+CoverForm::~CoverForm() = default;
+
+void CoverForm::ShowPicture(const std::string& path, int fadeMs) {
+    if (!Image1) return;
+    if (fadeMs > 0) FadeIn(fadeMs);
+    Image1->SetStretch(false);
+    Image1->SetVisible(false);
+    Label1->SetCaption("NAME:  " + path);
+    if (!Image1->LoadPicture(path)) return;  // stays hidden; the caption names the file
+    toolkit::FitPicture(Width(), Height(), *Image1);
+    toolkit::CenterPicture(Width(), Height(), *Image1);
+    Image1->SetVisible(true);
 }
 
 void CoverForm::Form_KeyPress(int character) { show_.Form_KeyPress(character); }

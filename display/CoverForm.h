@@ -1,9 +1,16 @@
 // A black window over a monitor other than the one the show is on, so that in run mode
 // no desktop stays readable or usable beside the show. Its input counts as the show's: a
 // typed key, a button release and the moves over it reach the display window's handlers.
+// With the choice of every monitor it shows pictures of the show's source too, each fitted
+// and centred on its own monitor with its caption, as the show's own window does.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "toolkit/Form.h"
+#include "toolkit/Image.h"
+#include "toolkit/Label.h"
 
 namespace display {
 
@@ -12,8 +19,18 @@ class MainForm;
 class CoverForm : public toolkit::Form {
 public:
     // Covers area and hands its input to show; it is owned by the show's window and goes
-    // with it.
-    CoverForm(MainForm& show, const toolkit::ScreenArea& area);
+    // with it. With pictures it has a picture and a caption of its own; without, it stays
+    // black.
+    CoverForm(MainForm& show, const toolkit::ScreenArea& area, toolkit::PictureSource* pictures = nullptr);
+    ~CoverForm() override;
+
+    // Shows the picture at path as the show's window shows its own (caption, load, fit,
+    // centre), the new picture fading in over the old one for fadeMs when that is not 0.
+    void ShowPicture(const std::string& path, int fadeMs);
+    bool ShowsPictures() const { return Image1 != nullptr; }
+    // The picture and its caption; null on a black cover.
+    std::unique_ptr<toolkit::Label> Label1;
+    std::unique_ptr<toolkit::Image> Image1;
 
     void Form_KeyPress(int character) override;
     void Form_MouseUp(int button) override;

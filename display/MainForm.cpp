@@ -2,7 +2,9 @@
 // picture display through the fit and centre rules, the song list and the input rules.
 #include "display/MainForm.h"
 
+#include "display/CoverForm.h"
 #include "display/Duration.h"
+#include "display/ShowOrder.h"
 #include "toolkit/FileSystem.h"
 #include "toolkit/Fitting.h"
 
@@ -15,6 +17,7 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::Settings
       Timer1(*this, "Timer1"),
       HostCheck(*this, "HostCheck", HostCheckInterval, false),
       PictureDeadline(*this, "PictureDeadline", PictureWaitLimit, false),
+      Timer2(*this, "Timer2", DiscoverInterval, false),
       Label1(*this, "Label1"),
       Image1(*this, "Image1", machine.Pictures),
       player_(machine.Players.CreatePlayer()),
@@ -44,6 +47,7 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::Settings
     HostCheck.OnTick = [this] { HostCheck_Timer(); };
     PictureDeadline.OnTick = [this] { PictureDeadline_Timer(); };
     Image1.OnPictureArrived = [this] { Image1_PictureArrived(); };
+    Timer2.OnTick = [this] { Timer2_Timer(); };
     MediaPlayer1.PlayStateChange = [this](int oldState, int newState) { NextSong(oldState, newState); };
 }
 
@@ -82,7 +86,8 @@ bool MainForm::StartShow() {
     Duration = DurationNumber(s.DurationText);
 
     if (read.Status != settings::SettingsStatus::Complete) return false;
-    if (ShowMode == PictureMode::SingleDirectory && !OpenPictureDirectory()) return false;
+    TakeChoices(s);
+    if (ShowMode == PictureMode::SingleDirectory && !(order_ ? StartOrder() : OpenPictureDirectory())) return false;
     if (!StartNextSong(false)) {
         // The fallback runs without music: a late event of the failed start must not
         // start the next song either.
@@ -104,7 +109,9 @@ void MainForm::LoadFallback() {
 bool MainForm::Form_QueryUnload(toolkit::CloseReason reason) { return host_.RefuseClose(*this, reason); }
 
 void MainForm::Form_Unload() {
-    if (RunMode()) host_.LeaveSaverMode(*this);
+    if (!RunMode()) return;
+    SaveShowState();
+    host_.LeaveSaverMode(*this);
 }
 
 void MainForm::Form_KeyPress(int) {
@@ -133,6 +140,11 @@ void MainForm::Timer1_Timer() {
     // reaches the screen in its turn.
     if (Image1.PictureOnItsWay()) {
         tickHeld_ = true;
+        return;
+    }
+    if (order_) {
+        ShowOrderedPictures();
+        PrepareNextPicture();
         return;
     }
     switch (ShowMode) {
@@ -177,6 +189,10 @@ std::string MainForm::NextPicturePath() const {
 }
 
 void MainForm::PrepareNextPicture() {
+    if (order_) {
+        PrepareOrderedPictures();
+        return;
+    }
     // Only a running timer brings a next picture.
     Image1.SetNextPicture(Timer1.Running() ? NextPicturePath() : std::string(), Width(), Height());
 }
@@ -203,6 +219,7 @@ void MainForm::File1_Click() { ShowPicture(toolkit::JoinPath(File1.Path(), File1
 
 void MainForm::ShowPicture(const std::string& path) {
     PictureDeadline.SetEnabled(false);
+    if (ShowChoices.Fade) FadeIn(FadeMs);
     Image1.SetStretch(false);
     Image1.SetVisible(false);
     Label1.SetCaption("NAME:  " + path);

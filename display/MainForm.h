@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "display/ShowHost.h"
+#include "settings/Choices.h"
 #include "settings/Settings.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/Form.h"
@@ -22,6 +24,9 @@ namespace display {
 
 using settings::PictureMode;
 
+class CoverForm;
+class ShowOrder;
+
 class MainForm : public toolkit::Form {
 public:
     // How often the preview checks that its host pane still exists.
@@ -31,6 +36,10 @@ public:
     // A picture not on the screen this long after it was shown counts as one that cannot
     // be loaded, so that no file holds the show.
     static constexpr std::int64_t PictureWaitLimit = 2000;
+    // How long a new picture takes to fade in, with the choice of fading.
+    static constexpr int FadeMs = 500;
+    // How often a shuffled tree lists a few more of its folders while the show runs.
+    static constexpr std::int64_t DiscoverInterval = 10;
 
     // File1 starts at the directory the process was started in; the window's player comes
     // from the machine's player factory; the settings are read from storage.
@@ -43,6 +52,8 @@ public:
     std::string Duration;       // the interval's number as text
     bool NextDirPending = false;
     std::int16_t MoveCount = 0; // mouse moves received, stops at 32767
+    // The show's choices from the settings file; all off without them.
+    settings::Choices ShowChoices;
 
     // Controls; only Label1 and Image1 are ever visible.
     toolkit::FileListBox File1;
@@ -51,6 +62,7 @@ public:
     toolkit::Timer Timer1;
     toolkit::Timer HostCheck;  // preview only: ends the program when the pane is gone
     toolkit::Timer PictureDeadline;  // runs from a picture's showing until it has arrived
+    toolkit::Timer Timer2;     // a shuffled tree: lists more of its folders between pictures
     toolkit::Label Label1;
     toolkit::Image Image1;
 
@@ -93,6 +105,16 @@ public:
 
     bool MusicStopped() const { return musicStopped_; }
 
+    // With the choice of every monitor in run mode: the other monitors' windows show
+    // pictures too, each the next of the same source.
+    bool ShowsEveryMonitor() const;
+    // A cover that shows pictures takes its turn after this window and the covers added
+    // before it; in single-directory mode it shows its first picture now.
+    void AddScreen(CoverForm& cover);
+    // Where the show's state is kept: "Lumora.state" beside the settings file; empty when
+    // there is no settings file to keep it beside.
+    std::string StatePath() const;
+
 private:
     // The load sequence after saver mode: takes over the settings, opens the picture
     // directory, starts the music and the timer. False when the fallback must run.
@@ -110,6 +132,18 @@ private:
 
     bool RunMode() const { return host_.RunMode() == ShowHost::Mode::Run; }
 
+    // The choices (display/ShowChoices.cpp): taken from the settings' later lines; with
+    // any that changes the order, the show goes by a ShowOrder from then on.
+    void TakeChoices(const settings::Settings& s);
+    // Single-directory mode in order: its first picture, as OpenPictureDirectory shows it.
+    bool StartOrder();
+    // A tick in order: the next picture on this window, then on each cover.
+    void ShowOrderedPictures();
+    void PrepareOrderedPictures();
+    void Timer2_Timer();
+    // Saves the state when the show ends, with Shuffle or Resume; failures are silent.
+    void SaveShowState();
+
     ShowHost& host_;
     toolkit::Machine& machine_;
     settings::SettingsStorage& storage_;
@@ -119,6 +153,8 @@ private:
     bool firstSongPending_ = false;  // that song is the load's first
     int failedInARow_ = 0;           // songs that could not start since one last did
     bool tickHeld_ = false;          // a tick came while Image1's picture was on its way
+    std::unique_ptr<ShowOrder> order_;
+    std::vector<CoverForm*> screens_;
 };
 
 }  // namespace display

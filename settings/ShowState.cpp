@@ -136,7 +136,7 @@ std::optional<ShowState> ReadShowState(std::string_view text) {
 std::string WriteShowState(const ShowState& state) {
     // Each picture is split after its last backslash: the folder part goes to the table.
     std::vector<std::string_view> folders;
-    std::unordered_map<std::string_view, std::size_t> folderIndex;
+    std::unordered_map<std::string, std::uint32_t> folderIndex;
     std::vector<std::pair<std::size_t, std::string_view>> pictures;
     std::size_t shown = 0;
     pictures.reserve(state.Round.size());
@@ -146,7 +146,8 @@ std::string WriteShowState(const ShowState& state) {
         if (i < state.Shown) ++shown;
         const std::size_t slash = picture.rfind('\\');
         const std::size_t cut = slash == std::string_view::npos ? 0 : slash + 1;
-        const auto [it, added] = folderIndex.emplace(picture.substr(0, cut), folders.size());
+        const auto [it, added] =
+            folderIndex.emplace(std::string(picture.substr(0, cut)), static_cast<std::uint32_t>(folders.size()));
         if (added) folders.push_back(picture.substr(0, cut));
         pictures.emplace_back(it->second, picture.substr(cut));
     }

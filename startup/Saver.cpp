@@ -152,13 +152,17 @@ bool Saver::Dispatch() {
 
 void Saver::CoverOtherMonitors(display::MainForm& show) {
     // The show is on the primary monitor; every other one gets a black window of its own,
-    // kept above other windows as the show is while a password is in use.
+    // kept above other windows as the show is while a password is in use. With the choice
+    // of every monitor, each shows pictures of the show's source too.
     bool topmost = false, asked = false;
+    const bool pictures = show.ShowsEveryMonitor();
     for (const toolkit::Monitor& monitor : machine_.Windows.Monitors()) {
         if (monitor.Primary) continue;
-        covers_.push_back(std::make_unique<display::CoverForm>(show, monitor.Area));
+        covers_.push_back(
+            std::make_unique<display::CoverForm>(show, monitor.Area, pictures ? &machine_.Pictures : nullptr));
         display::CoverForm& cover = *covers_.back();
         machine_.Windows.Load(cover);
+        if (pictures) show.AddScreen(cover);
         if (!asked) {
             topmost = PasswordEnabled();
             asked = true;

@@ -1,0 +1,75 @@
+// The pictures of one folder and, with subfolders, of every folder below it, in a stable
+// order: a folder's pictures by name, then the tree of each of its subfolders by name.
+// Folders are listed one at a time, as the walk reaches them, so a large tree costs the
+// start of a show one listing. Hidden and system folders are passed over, and so are links
+// and junctions that lead back to a folder the walk is inside (they would never end).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/FileSystem.h"
+
+namespace display {
+
+class PictureWalk {
+public:
+    // The deepest a walk goes below its root.
+    static constexpr std::size_t MaxDepth = 64;
+
+    PictureWalk(toolkit::FileSystem& files, std::string root, std::string patterns, bool subfolders);
+
+    const std::string& Root() const { return root_; }
+
+    // The next picture's full path; nothing once the walk has passed every folder.
+    std::optional<std::string> Next();
+    // The pictures of the next folder the walk reaches (full paths, by name), and that
+    // folder in folder; false once the walk has passed every folder.
+    bool NextFolder(std::string& folder, std::vector<std::string>& pictures);
+    // Starts the walk again at the root; folders are listed afresh as it reaches them.
+    void Restart();
+    // Starts the walk again and moves it to just after path, so that Next() gives the
+    // first picture that comes after path in the walk's order, whether path itself is
+    // still there or not. False when path is no picture of this walk (another root, or
+    // below the root while subfolders are not walked): the walk is then at its start.
+    bool SeekAfter(const std::string& path);
+    // True once the walk has passed every folder.
+    bool Done() const { return done_; }
+    // Folders listed since the walk was made.
+    int Listings() const { return listings_; }
+    // Whether path names a picture in the part of the tree this walk covers, by its
+    // folder alone (the file itself is not looked at).
+    bool Covers(const std::string& path) const;
+
+private:
+    struct Folder {
+        std::string path;  // as the walk names it: the root, then the names below it
+        std::string real;  // with links resolved, for telling a loop
+        std::vector<std::string> pictures;    // names, sorted
+        std::vector<std::string> subfolders;  // by name; none when not walked
+        std::vector<std::string> links;       // those of them that are links or junctions
+        std::size_t nextPicture = 0, nextSubfolder = 0;
+    };
+
+    void Enter(const std::string& path, const std::string& real);
+    // Moves to the next folder that is to be listed; false at the end of the walk.
+    bool Advance();
+    bool LeadsBack(const std::string& real) const;
+
+    toolkit::FileSystem& files_;
+    std::string root_;
+    std::string patterns_;
+    bool subfolders_;
+    std::vector<Folder> stack_;
+    bool started_ = false;
+    bool done_ = false;
+    int listings_ = 0;
+};
+
+// Case-blind order of names (ASCII letters), as the file system tells names apart.
+bool SameName(const std::string& a, const std::string& b);
+// True when path is dir itself or lies below it, letter case ignored.
+bool IsWithin(const std::string& path, const std::string& dir);
+
+}  // namespace display

@@ -1,0 +1,166 @@
+// The order of a show with choices. In order, each step follows the sequencing of the
+// modes: single directory round and round; multi-directory each directory in turn, its
+// first picture again when it wraps, the next directory at the step after; custom list
+// entry after entry. A walk stands in for a directory's file list.
+#include "display/ShowOrder.h"
+
+#include <utility>
+
+namespace display {
+
+using settings::PictureMode;
+
+ShowOrder::ShowOrder(toolkit::FileSystem& files, ShowSource source, const std::optional<settings::ShowState>& state,
+                     std::uint64_t seed)
+    : files_(files), source_(std::move(source)) {
+    const bool sameMode = state && state->ModeCode == settings::ModeCodeOf(source_.Mode);
+    if (source_.Shuffle) {
+        shuffled_ = std::make_unique<ShuffledPictures>(files_, source_, seed);
+        if (sameMode) shuffled_->Restore(state->Round, state->Shown);
+    } else if (source_.Mode == PictureMode::SingleDirectory) {
+        walk_ = WalkOf(source_.Directory);
+    }
+    if (sameMode && (source_.Resume || source_.Shuffle)) TakeOver(*state);
+}
+
+ShowOrder::~ShowOrder() = default;
+
+std::unique_ptr<PictureWalk> ShowOrder::WalkOf(const std::string& dir) const {
+    return std::make_unique<PictureWalk>(files_, dir, source_.Patterns, source_.Subfolders);
+}
+
+std::int64_t ShowOrder::FindEntry(const settings::ShowState& state) const {
+    const std::vector<std::string>& entries = source_.Entries;
+    if (state.Entry >= 0 && state.Entry < static_cast<std::int64_t>(entries.size()) &&
+        entries[static_cast<std::size_t>(state.Entry)] == state.EntryText)
+        return state.Entry;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == state.EntryText) return static_cast<std::int64_t>(i);
+    return -1;
+}
+
+void ShowOrder::TakeOver(const settings::ShowState& state) {
+    shown_ = Mark{state.Last, state.Entry, state.EntryText, state.NextEntry};
+    if (shuffled_) return;  // the round carries its own place
+    const auto count = static_cast<std::int64_t>(source_.Entries.size());
+    switch (source_.Mode) {
+    case PictureMode::SingleDirectory:
+        if (!state.Last.empty()) walk_->SeekAfter(state.Last);
+        break;
+    case PictureMode::MultiDirectory: {
+        const std::int64_t entry = FindEntry(state);
+        if (entry < 0) break;  // that directory is no longer listed: from the start
+        entry_ = entry;
+        nextEntry_ = state.NextEntry;
+        if (!nextEntry_) {
+            walk_ = WalkOf(source_.Entries[static_cast<std::size_t>(entry)]);
+            walkGaveAny_ = !state.Last.empty();
+            if (walkGaveAny_) walk_->SeekAfter(state.Last);
+        }
+        break;
+    }
+    case PictureMode::CustomList: {
+        const std::int64_t entry = FindEntry(state);
+        // An entry that was taken out: the one that now stands in its place comes next.
+        if (entry >= 0)
+            entry_ = entry;
+        else if (state.Entry >= 0 && state.Entry < count)
+            entry_ = state.Entry - 1;
+        break;
+    }
+    case PictureMode::CompleteDrive:
+        break;
+    }
+}
+
+ShowOrder::Step ShowOrder::ComputeInOrder() {
+    Step step;
+    const std::vector<std::string>& entries = source_.Entries;
+    const auto count = static_cast<std::int64_t>(entries.size());
+    auto nextIndex = [&] { return entry_ < 0 || entry_ >= count - 1 ? 0 : entry_ + 1; };
+    switch (source_.Mode) {
+    case PictureMode::SingleDirectory:
+        if (barren_) break;
+        step.picture = walk_->Next();
+        if (!step.picture) {
+            // Round again from the first picture, listed afresh.
+            walk_->Restart();
+            step.picture = walk_->Next();
+            barren_ = !step.picture;
+        }
+        break;
+    case PictureMode::MultiDirectory:
+        if (count == 0) break;  // no directory to move to
+        if (nextEntry_) {
+            entry_ = nextIndex();
+            walk_ = WalkOf(entries[static_cast<std::size_t>(entry_)]);
+            walkGaveAny_ = false;
+            nextEntry_ = false;
+        }
+        step.picture = walk_->Next();
+        if (!step.picture) {
+            // The wrap shows the directory's first picture again; the next step moves on.
+            nextEntry_ = true;
+            if (walkGaveAny_) {
+                walk_->Restart();
+                step.picture = walk_->Next();
+            }
+        }
+        if (step.picture) walkGaveAny_ = true;
+        step.mark.entry = entry_;
+        step.mark.entryText = entries[static_cast<std::size_t>(entry_)];
+        step.mark.nextEntry = nextEntry_;
+        break;
+    case PictureMode::CustomList:
+        if (count == 0) break;
+        entry_ = nextIndex();
+        step.picture = entries[static_cast<std::size_t>(entry_)];
+        step.mark.entry = entry_;
+        step.mark.entryText = *step.picture;
+        break;
+    case PictureMode::CompleteDrive:
+        break;
+    }
+    step.mark.last = step.picture.value_or(std::string());
+    return step;
+}
+
+ShowOrder::Step ShowOrder::Compute() {
+    if (!shuffled_) return ComputeInOrder();
+    Step step;
+    step.picture = shuffled_->Next();
+    step.mark.last = step.picture.value_or(std::string());
+    return step;
+}
+
+std::optional<std::string> ShowOrder::Next() {
+    Step step;
+    if (ahead_.empty()) {
+        step = Compute();
+    } else {
+        step = std::move(ahead_.front());
+        ahead_.erase(ahead_.begin());
+    }
+    shown_ = step.mark;
+    return step.picture;
+}
+
+std::string ShowOrder::Peek(std::size_t ahead) {
+    while (ahead_.size() <= ahead) ahead_.push_back(Compute());
+    return ahead_[ahead].picture.value_or(std::string());
+}
+
+bool ShowOrder::Discover() { return shuffled_ && shuffled_->Discover(); }
+
+settings::ShowState ShowOrder::State() {
+    settings::ShowState state;
+    state.ModeCode = settings::ModeCodeOf(source_.Mode);
+    state.Last = shown_.last;
+    state.Entry = shown_.entry;
+    state.EntryText = shown_.entryText;
+    state.NextEntry = shown_.nextEntry;
+    if (shuffled_) state.Round = shuffled_->Round(ahead_.size(), state.Shown);
+    return state;
+}
+
+}  // namespace display

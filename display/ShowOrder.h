@@ -1,0 +1,74 @@
+// The order of a show with choices: the pictures of the source one after another as the
+// sequencing of the modes gives them (a folder's tree standing in for the folder with
+// subfolders), or shuffled; where the last show stopped taken over from its state, and
+// the state to save when this one ends. The next few pictures can be told ahead, for
+// decoding them early and for the other monitors' screens.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "display/PictureWalk.h"
+#include "display/ShowSource.h"
+#include "display/Shuffle.h"
+#include "settings/ShowState.h"
+#include "toolkit/FileSystem.h"
+
+namespace display {
+
+class ShowOrder {
+public:
+    // state: what the last show saved, when there is one; taken over when it belongs to
+    // the same mode (and, without shuffle, only with Resume).
+    ShowOrder(toolkit::FileSystem& files, ShowSource source, const std::optional<settings::ShowState>& state,
+              std::uint64_t seed);
+    ~ShowOrder();
+
+    // The picture to show now: a path (or a custom list's entry as it stands); nothing
+    // when there is none this time (an empty folder, an empty list).
+    std::optional<std::string> Next();
+    // The picture the Next after ahead more will give; empty when none or not known.
+    std::string Peek(std::size_t ahead);
+    // A shuffled tree: lists a few more of its folders. True while there are more.
+    bool Discover();
+    // What to save when the show ends.
+    settings::ShowState State();
+
+private:
+    // Where the sequence stands after a picture: what the state file keeps.
+    struct Mark {
+        std::string last;
+        std::int64_t entry = -1;
+        std::string entryText;
+        bool nextEntry = false;
+    };
+    struct Step {
+        std::optional<std::string> picture;
+        Mark mark;
+    };
+
+    Step Compute();
+    Step ComputeInOrder();
+    void TakeOver(const settings::ShowState& state);
+    std::unique_ptr<PictureWalk> WalkOf(const std::string& dir) const;
+    // The entry of the list a saved state names: its index, found again by its text when
+    // the list changed; -1 when it is gone.
+    std::int64_t FindEntry(const settings::ShowState& state) const;
+
+    toolkit::FileSystem& files_;
+    ShowSource source_;
+    std::unique_ptr<ShuffledPictures> shuffled_;
+    // In order: the walk of the directory (mode 0) or of the current list entry (mode 1),
+    // the current entry of the list and whether the next step moves to the next one.
+    std::unique_ptr<PictureWalk> walk_;
+    bool walkGaveAny_ = false;  // the walk showed a picture since it last started
+    bool barren_ = false;       // mode 0: a whole walk found no picture
+    std::int64_t entry_ = -1;
+    bool nextEntry_ = true;
+    std::vector<Step> ahead_;  // told ahead, not shown yet: a few, one for each screen
+    Mark shown_;  // after the last picture shown
+};
+
+}  // namespace display

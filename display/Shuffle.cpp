@@ -1,0 +1,265 @@
+// The shuffled show: the deck's draws, and the pictures of the source it deals, found by
+// walking the source's folders or taken from its list.
+#include "display/Shuffle.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace display {
+
+namespace {
+
+// The part of a path up to and with its last backslash; empty when it has none.
+std::string PrefixOf(const std::string& path) {
+    const std::size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The directory a prefix names, as the file system is asked for it: no trailing
+// backslash but on a drive root.
+std::string DirectoryOf(const std::string& prefix) {
+    if (prefix.size() > 1 && prefix.back() == '\\' && prefix[prefix.size() - 2] != ':')
+        return prefix.substr(0, prefix.size() - 1);
+    return prefix;
+}
+
+}  // namespace
+
+void ShuffleDeck::Restore(std::vector<std::uint32_t> rest) {
+    order_ = std::move(rest);
+    next_ = 0;
+    pool_.clear();
+    avoid_.reset();
+}
+
+void ShuffleDeck::NewRound(std::vector<std::uint32_t> items, std::optional<std::uint32_t> avoid) {
+    order_.clear();
+    next_ = 0;
+    pool_ = std::move(items);
+    avoid_ = avoid;
+}
+
+std::optional<std::uint32_t> ShuffleDeck::Draw() {
+    const std::size_t left = Left();
+    if (left == 0) return std::nullopt;
+    if (avoid_) {
+        // The first of a new round: any but the one shown last, when there is another.
+        const auto at = std::find(pool_.begin(), pool_.end(), *avoid_);
+        avoid_.reset();
+        if (at != pool_.end() && left > 1 && order_.size() == next_) {
+            std::iter_swap(at, pool_.end() - 1);
+            const std::size_t i = Below(pool_.size() - 1);
+            const std::uint32_t item = pool_[i];
+            pool_[i] = pool_[pool_.size() - 2];
+            pool_[pool_.size() - 2] = pool_.back();
+            pool_.pop_back();
+            return item;
+        }
+    }
+    const std::size_t r = Below(left);
+    if (r < pool_.size()) {
+        const std::uint32_t item = pool_[r];
+        pool_[r] = pool_.back();
+        pool_.pop_back();
+        return item;
+    }
+    return order_[next_++];
+}
+
+std::vector<std::uint32_t> ShuffleDeck::Rest() {
+    std::vector<std::uint32_t> rest;
+    rest.reserve(Left());
+    // The draws that would come, made now: each the pool's with the pool's share.
+    while (Left() > 0) {
+        const std::size_t r = Below(Left());
+        if (r < pool_.size()) {
+            rest.push_back(pool_[r]);
+            pool_[r] = pool_.back();
+            pool_.pop_back();
+        } else {
+            rest.push_back(order_[next_++]);
+        }
+    }
+    Restore(rest);
+    return rest;
+}
+
+ShuffledPictures::ShuffledPictures(toolkit::FileSystem& files, const ShowSource& source, std::uint64_t seed)
+    : files_(files), source_(source), deck_(seed) {
+    if (source.Mode == settings::PictureMode::SingleDirectory) {
+        walks_.push_back(std::make_unique<PictureWalk>(files, source.Directory, source.Patterns, source.Subfolders));
+    } else if (source.Mode == settings::PictureMode::MultiDirectory) {
+        for (const std::string& dir : source.Entries)
+            walks_.push_back(std::make_unique<PictureWalk>(files, dir, source.Patterns, source.Subfolders));
+    }
+    complete_ = walks_.empty();
+}
+
+ShuffledPictures::~ShuffledPictures() = default;
+
+std::uint32_t ShuffledPictures::Intern(const std::string& path) {
+    const std::string prefix = PrefixOf(path);
+    auto [at, added] = folderIds_.emplace(prefix, static_cast<std::uint32_t>(folders_.size()));
+    if (added) folders_.push_back(Folder{prefix, false, false});
+    const std::uint32_t folder = at->second;
+    std::string name = path.substr(prefix.size());
+    if (const std::uint32_t known = slots_.empty() ? 0 : slots_[Slot(folder, name)]) return known - 1;
+    if ((pictures_.size() + 1) * 2 > slots_.size()) {
+        // Twice as many slots, every picture put in again.
+        slots_.assign(std::max<std::size_t>(64, slots_.size() * 2), 0);
+        for (std::uint32_t i = 0; i < pictures_.size(); ++i)
+            slots_[Slot(pictures_[i].folder, pictures_[i].name)] = i + 1;
+    }
+    const auto id = static_cast<std::uint32_t>(pictures_.size());
+    slots_[Slot(folder, name)] = id + 1;
+    pictures_.push_back(Picture{folder, std::move(name)});
+    return id;
+}
+
+std::size_t ShuffledPictures::Slot(std::uint32_t folder, const std::string& name) const {
+    std::uint64_t hash = 1469598103934665603ull ^ folder;  // FNV-1a over the folder and the name
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = slots_[i];
+        if (slot == 0 || (pictures_[slot - 1].folder == folder && pictures_[slot - 1].name == name)) return i;
+    }
+}
+
+std::string ShuffledPictures::PathOf(std::uint32_t id) const {
+    const Picture& p = pictures_[id];
+    return folders_[p.folder].prefix + p.name;
+}
+
+void ShuffledPictures::Restore(const std::vector<std::string>& round, std::size_t shown) {
+    std::vector<std::uint32_t> rest;
+    for (std::size_t i = 0; i < round.size(); ++i) {
+        const std::uint32_t id = Intern(round[i]);
+        if (pictures_[id].inRound) continue;  // once per round, whatever the file says
+        pictures_[id].inRound = true;
+        (i < shown ? drawn_ : rest).push_back(id);
+    }
+    deck_.Restore(std::move(rest));
+    if (!drawn_.empty()) last_ = drawn_.back();
+}
+
+void ShuffledPictures::Take(const std::vector<std::string>& paths, bool walked) {
+    for (const std::string& path : paths) {
+        const std::uint32_t id = Intern(path);
+        Picture& p = pictures_[id];
+        p.present = true;
+        Folder& folder = folders_[p.folder];
+        folder.listed = true;
+        folder.walked = folder.walked || walked;
+        if (!p.inRound) {
+            p.inRound = true;
+            deck_.Deal(id);
+        }
+    }
+}
+
+bool ShuffledPictures::InSource(const std::string& path) const {
+    for (const auto& walk : walks_)
+        if (walk->Covers(path)) return true;
+    return false;
+}
+
+bool ShuffledPictures::Gone(std::uint32_t id) {
+    const Picture& p = pictures_[id];
+    if (walks_.empty()) return !p.present;  // a list: gone once it is no entry of it
+    Folder& folder = folders_[p.folder];
+    if (complete_) return !(folder.walked && p.present);
+    if (!InSource(PathOf(id))) return true;
+    if (!folder.listed) {
+        // Its turn came before the walk reached its folder: the folder is listed now.
+        folder.listed = true;
+        std::vector<std::string> paths;
+        const std::string dir = DirectoryOf(folder.prefix);
+        for (const std::string& name : files_.ListFiles(dir))
+            if (toolkit::MatchesPatternList(name, source_.Patterns)) paths.push_back(folder.prefix + name);
+        Take(paths, false);
+    }
+    return !pictures_[id].present;
+}
+
+bool ShuffledPictures::DiscoverFolder() {
+    std::string folder;
+    std::vector<std::string> paths;
+    while (walking_ < walks_.size()) {
+        PictureWalk& walk = *walks_[walking_];
+        if (walk.NextFolder(folder, paths)) {
+            Take(paths, true);
+            // A folder without pictures is walked too: its pictures of an earlier show are gone.
+            if (paths.empty()) {
+                const auto at = folderIds_.find(PrefixOf(toolkit::JoinPath(folder, "x")));
+                if (at != folderIds_.end()) folders_[at->second].walked = folders_[at->second].listed = true;
+            }
+            return true;
+        }
+        ++walking_;
+    }
+    complete_ = true;
+    return false;
+}
+
+bool ShuffledPictures::Discover() {
+    if (!started_) Start();
+    for (int i = 0; i < FoldersPerStep && DiscoverFolder(); ++i) {
+    }
+    return !complete_;
+}
+
+void ShuffledPictures::Start() {
+    started_ = true;
+    if (walks_.empty()) Take(source_.Entries, true);  // a list is known whole from the start
+}
+
+bool ShuffledPictures::BeginRound() {
+    std::vector<std::uint32_t> all;
+    for (std::uint32_t i = 0; i < pictures_.size(); ++i) {
+        Picture& p = pictures_[i];
+        p.inRound = !Gone(i);
+        if (p.inRound) all.push_back(i);
+    }
+    if (all.empty()) return false;
+    drawn_.clear();
+    deck_.NewRound(std::move(all), last_);
+    return true;
+}
+
+std::optional<std::string> ShuffledPictures::Next() {
+    if (!started_) Start();
+    for (;;) {
+        const std::optional<std::uint32_t> id = deck_.Draw();
+        if (!id) {
+            // Every picture known so far has come: the round is over only once every
+            // folder has been listed.
+            if (!complete_) {
+                DiscoverFolder();
+                continue;
+            }
+            if (!BeginRound()) return std::nullopt;
+            continue;
+        }
+        if (Gone(*id)) continue;
+        drawn_.push_back(*id);
+        last_ = *id;
+        return PathOf(*id);
+    }
+}
+
+std::vector<std::string> ShuffledPictures::Round(std::size_t ahead, std::size_t& shown) {
+    if (!started_) Start();
+    // A round that is over with the whole source known: the next show starts the next one,
+    // without listing every folder again first.
+    if (ahead == 0 && deck_.Left() == 0 && complete_ && !drawn_.empty()) BeginRound();
+    shown = drawn_.size() >= ahead ? drawn_.size() - ahead : 0;
+    std::vector<std::string> round;
+    const std::vector<std::uint32_t> rest = deck_.Rest();
+    round.reserve(drawn_.size() + rest.size());
+    for (std::uint32_t id : drawn_) round.push_back(PathOf(id));
+    for (std::uint32_t id : rest) round.push_back(PathOf(id));
+    return round;
+}
+
+}  // namespace display

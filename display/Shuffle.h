@@ -1,0 +1,121 @@
+// A shuffled show: every picture of the source once, in a random order, before any comes
+// again. The round's order survives the end of a show (its state is saved and taken
+// over); pictures that become known during a round are dealt into what is left of it, and
+// pictures that are gone are passed over when their turn comes. Each picture costs the
+// show a draw of constant time; folders of a tree are listed a few at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "display/PictureWalk.h"
+#include "display/ShowSource.h"
+#include "toolkit/FileSystem.h"
+
+namespace display {
+
+// The order of a round of numbered items. The rest of the round keeps its order; items
+// dealt in wait in a pool, and each draw takes either the head of the rest or an item of
+// the pool, with the chance the pool's share gives it: the same as if each had been put at
+// a random place in the rest when it was dealt, but without moving the rest.
+class ShuffleDeck {
+public:
+    explicit ShuffleDeck(std::uint64_t seed) : random_(seed) {}
+
+    // The rest of a round, in the order it comes.
+    void Restore(std::vector<std::uint32_t> rest);
+    void Deal(std::uint32_t item) { pool_.push_back(item); }
+    // A new round of these items, in a fresh order whose first is not avoid (unless it
+    // is the only one).
+    void NewRound(std::vector<std::uint32_t> items, std::optional<std::uint32_t> avoid);
+    // The next item of the round; nothing once every item has been drawn.
+    std::optional<std::uint32_t> Draw();
+    // What is left of the round, in the order it will come; later draws follow it.
+    std::vector<std::uint32_t> Rest();
+    std::size_t Left() const { return order_.size() - next_ + pool_.size(); }
+
+private:
+    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+    std::mt19937_64 random_;
+    std::vector<std::uint32_t> order_;
+    std::size_t next_ = 0;
+    std::vector<std::uint32_t> pool_;
+    std::optional<std::uint32_t> avoid_;
+};
+
+// The pictures of a source in shuffled rounds.
+class ShuffledPictures {
+public:
+    // The most folders one Discover call lists.
+    static constexpr int FoldersPerStep = 16;
+
+    ShuffledPictures(toolkit::FileSystem& files, const ShowSource& source, std::uint64_t seed);
+    ~ShuffledPictures();
+
+    // Takes over a saved round: its first shown pictures were shown, the rest come in
+    // their order. Before the first Next.
+    void Restore(const std::vector<std::string>& round, std::size_t shown);
+    // The next picture: the round's next that is still there; a new round when every
+    // picture has come. Nothing when the source holds no picture.
+    std::optional<std::string> Next();
+    // Lists up to FoldersPerStep more folders of the source, dealing what is new into the
+    // round. False once every folder has been listed.
+    bool Discover();
+    bool Discovered() const { return complete_; }
+    // The round as it stands: the pictures drawn in it, then the rest in the order it will
+    // come. The last ahead pictures drawn were not shown: shown counts the others.
+    std::vector<std::string> Round(std::size_t ahead, std::size_t& shown);
+
+private:
+    struct Picture {
+        std::uint32_t folder;
+        std::string name;
+        bool present = false;  // seen in a listing of this show (custom list: an entry)
+        bool inRound = false;  // known to the round, drawn or still to come
+    };
+    struct Folder {
+        std::string prefix;  // the path up to and with its last backslash
+        bool listed = false;
+        bool walked = false;
+    };
+
+    std::uint32_t Intern(const std::string& path);
+    // The slot of the picture of folder and name in slots_: where it is, or the empty one
+    // where it would go.
+    std::size_t Slot(std::uint32_t folder, const std::string& name) const;
+    std::string PathOf(std::uint32_t id) const;
+    // Marks the pictures of a listing present and deals those the round does not know.
+    void Take(const std::vector<std::string>& paths, bool walked);
+    bool Gone(std::uint32_t id);
+    bool InSource(const std::string& path) const;
+    bool DiscoverFolder();
+    void Start();
+    // A new round of every picture that is still there; false when there is none.
+    bool BeginRound();
+
+    toolkit::FileSystem& files_;
+    ShowSource source_;
+    std::vector<std::unique_ptr<PictureWalk>> walks_;  // one per directory
+    std::size_t walking_ = 0;                          // the first walk not done
+    bool complete_ = false;
+    bool started_ = false;
+    std::vector<Picture> pictures_;
+    // The pictures found by folder and name: an open table of their numbers plus one (0 is
+    // an empty slot), never more than half full. Some bytes a picture, where a map of
+    // strings would take a hundred.
+    std::vector<std::uint32_t> slots_;
+    std::vector<Folder> folders_;
+    std::unordered_map<std::string, std::uint32_t> folderIds_;
+    ShuffleDeck deck_;
+    std::vector<std::uint32_t> drawn_;  // this round's, in order
+    std::optional<std::uint32_t> last_;
+};
+
+}  // namespace display

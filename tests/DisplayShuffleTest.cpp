@@ -1,0 +1,156 @@
+// The shuffle's deal: the deck gives every item once a round, dealing in items that come
+// late at random places, and starts no round with the item the last one ended with; over
+// a tree of 100 000 pictures in 5000 folders the order survives a restart, each picture
+// costs no listing once the tree is known, and the first picture costs one listing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include "FakeFileSystem.h"
+#include "display/ShowOrder.h"
+#include "display/Shuffle.h"
+#include "settings/ShowState.h"
+
+namespace {
+
+using Items = std::vector<std::uint32_t>;
+
+TEST(ShuffleDeck, EveryItemOnceARoundWithItemsDealtInAnywhereInTheRest) {
+    std::vector<int> firstPlaces(10, 0);  // how often item 9, dealt in late, comes at each place
+    std::vector<int> firstItems(9, 0);
+    for (std::uint64_t seed = 1; seed <= 2000; ++seed) {
+        display::ShuffleDeck deck(seed);
+        deck.NewRound({0, 1, 2, 3, 4, 5, 6, 7, 8}, std::nullopt);
+        Items drawn{*deck.Draw()};
+        deck.Deal(9);
+        while (auto item = deck.Draw()) drawn.push_back(*item);
+        ASSERT_EQ(drawn.size(), 10u);
+        ASSERT_EQ(std::set<std::uint32_t>(drawn.begin(), drawn.end()).size(), 10u);
+        ++firstItems[drawn[0]];
+        ++firstPlaces[static_cast<size_t>(std::find(drawn.begin(), drawn.end(), 9u) - drawn.begin())];
+    }
+    // Uniform within a wide margin: 2000 / 9 is about 222 a place.
+    for (int n : firstItems) EXPECT_GT(n, 120);
+    EXPECT_EQ(firstPlaces[0], 0);  // it came after the first draw
+    for (size_t place = 1; place < firstPlaces.size(); ++place) EXPECT_GT(firstPlaces[place], 120) << place;
+}
+
+TEST(ShuffleDeck, TheRestKeepsItsOrderAndANewRoundAvoidsTheLastItem) {
+    display::ShuffleDeck deck(7);
+    deck.Restore({5, 3, 8});
+    deck.Deal(1);
+    const Items rest = deck.Rest();
+    EXPECT_EQ(rest.size(), 4u);
+    Items without1 = rest;
+    without1.erase(std::find(without1.begin(), without1.end(), 1u));
+    EXPECT_EQ(without1, (Items{5, 3, 8}));
+    Items drawn;
+    while (auto item = deck.Draw()) drawn.push_back(*item);
+    EXPECT_EQ(drawn, rest);  // later draws follow what Rest said
+
+    for (std::uint64_t seed = 0; seed < 200; ++seed) {
+        display::ShuffleDeck d(seed);
+        d.NewRound({1, 2}, 2u);
+        EXPECT_EQ(d.Draw(), 1u);
+        display::ShuffleDeck one(seed);
+        one.NewRound({2}, 2u);
+        EXPECT_EQ(one.Draw(), 2u);  // the only one
+    }
+}
+
+// 100 000 pictures: 5000 folders of 20, in 50 folders of 100 subfolders under C:\Big.
+struct BigTree : FakeFileSystem {
+    static constexpr int kTop = 50, kSub = 100, kPictures = 20;
+    BigTree() {
+        for (int t = 0; t < kTop; ++t) {
+            const std::string top = "C:\\Big\\t" + std::to_string(t);
+            dirs["C:\\Big"].push_back("t" + std::to_string(t));
+            for (int s = 0; s < kSub; ++s) {
+                const std::string sub = top + "\\s" + std::to_string(s);
+                dirs[top].push_back("s" + std::to_string(s));
+                auto& names = files[sub];
+                for (int p = 0; p < kPictures; ++p) names.push_back("p" + std::to_string(p) + ".jpg");
+            }
+        }
+        files["C:\\Big"] = {};
+    }
+};
+
+display::ShowSource BigSource() {
+    display::ShowSource source;
+    source.Directory = "C:\\Big";
+    source.Patterns = "*.jpg";
+    source.Subfolders = true;
+    source.Shuffle = true;
+    return source;
+}
+
+TEST(ShuffleOfATree, AHundredThousandPicturesComeOnceEachAcrossRestartsAtNoListingPerPicture) {
+    constexpr size_t kAll = 100000;
+    BigTree fs;
+    std::unordered_set<std::string> seen;
+    seen.reserve(kAll);
+    size_t repeats = 0;
+    auto show = [&](display::ShowOrder& order, size_t pictures) {
+        for (size_t i = 0; i < pictures; ++i) {
+            const std::optional<std::string> p = order.Next();
+            ASSERT_TRUE(p.has_value());
+            if (!seen.insert(*p).second) ++repeats;
+        }
+    };
+
+    // The first picture lists the root and the folders on the way to one with pictures.
+    std::optional<settings::ShowState> state;
+    {
+        display::ShowOrder order(fs, BigSource(), state, 1);
+        show(order, 1);
+        EXPECT_LE(fs.listings, 3);
+        while (order.Discover()) {
+        }
+        EXPECT_EQ(fs.listings, 1 + BigTree::kTop + BigTree::kTop * BigTree::kSub);
+        const int listed = fs.listings;
+        show(order, 30000);
+        EXPECT_EQ(fs.listings, listed) << "a picture costs no listing once the tree is known";
+        state = settings::ReadShowState(settings::WriteShowState(order.State()));
+        ASSERT_TRUE(state.has_value());
+        EXPECT_EQ(state->Round.size(), kAll);
+        EXPECT_EQ(state->Shown, 30001u);
+    }
+    // After a restart the round goes on where it was: each picture's folder is listed
+    // when its turn comes first (is it still there?), or by the walk in the background.
+    fs.listings = 0;
+    {
+        display::ShowOrder order(fs, BigSource(), state, 2);
+        show(order, 100);
+        EXPECT_LE(fs.listings, 100 + 2);
+        while (order.Discover()) {
+        }
+        show(order, kAll - 30001 - 100);
+        EXPECT_EQ(seen.size(), kAll);
+        EXPECT_EQ(repeats, 0u);
+        state = order.State();
+    }
+    // The round is over: the next show starts the next one at once, on the whole tree.
+    EXPECT_EQ(state->Shown, 0u);
+    EXPECT_EQ(state->Round.size(), kAll);
+    fs.listings = 0;
+    display::ShowOrder order(fs, BigSource(), state, 3);
+    seen.clear();
+    show(order, 10);
+    EXPECT_LE(fs.listings, 10 + 2);
+    EXPECT_EQ(repeats, 0u);
+}
+
+TEST(ShuffleOfATree, TheTreeInOrderStartsWithOneListing) {
+    BigTree fs;
+    display::ShowSource source = BigSource();
+    source.Shuffle = false;
+    display::ShowOrder order(fs, source, std::nullopt, 1);
+    EXPECT_EQ(order.Next().value_or(""), "C:\\Big\\t0\\s0\\p0.jpg");
+    EXPECT_EQ(fs.listings, 3);  // C:\Big, t0, t0\s0
+    EXPECT_EQ(order.Peek(0), "C:\\Big\\t0\\s0\\p1.jpg");
+}
+
+}  // namespace
