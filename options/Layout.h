@@ -40,8 +40,17 @@ inline constexpr ControlLayout kLayout[] = {
     {"MnuJpg", toolkit::ControlKind::MenuItem, "MnuType", 0, 0, 0, 0, "JPG"},
     {"MnuGif", toolkit::ControlKind::MenuItem, "MnuType", 0, 0, 0, 0, "GIF"},
     {"MnuBmp", toolkit::ControlKind::MenuItem, "MnuType", 0, 0, 0, 0, "BMP"},
+    {"MnuPng", toolkit::ControlKind::MenuItem, "MnuType", 0, 0, 0, 0, "PNG"},
+    {"MnuWebp", toolkit::ControlKind::MenuItem, "MnuType", 0, 0, 0, 0, "WebP"},
     {"MnuDuration", toolkit::ControlKind::MenuItem, "MnuOptions", 0, 0, 0, 0, "&Picture Duration"},
     {"MyDuration", toolkit::ControlKind::MenuItem, "MnuDuration", 0, 0, 0, 0, "700 Ms"},
+    // The show's choices, each a check mark.
+    {"MnuShow", toolkit::ControlKind::MenuItem, "", 0, 0, 0, 0, "&Show"},
+    {"MnuShuffle", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Shuffle"},
+    {"MnuResume", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Go On Where It Stopped"},
+    {"MnuSubfolders", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "Su&bfolders"},
+    {"MnuEveryMonitor", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Every Monitor"},
+    {"MnuFade", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Fade"},
 
     {"SSTab1", toolkit::ControlKind::TabControl, "", 0, 120, 8295, 7215, ""},
     {PicturesPage, toolkit::ControlKind::TabPage, "SSTab1", 0, 0, 8295, 7215, "Pictures"},

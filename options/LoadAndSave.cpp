@@ -41,6 +41,8 @@ bool Options::LoadSettings() {
     // A file cut short gives the fields before its missing line, and the entries read
     // into a list cut short, then the fallback.
     const bool complete = read.Status == settings::SettingsStatus::Complete;
+    // Kept whatever the load comes to, so that a save keeps what this version does not know.
+    laterLines_ = s.LaterLines;
     auto wasRead = [&](SettingsField field) { return complete || field < read.StoppedAt; };
 
     if (!wasRead(SettingsField::ModeCode)) return false;
@@ -72,6 +74,7 @@ bool Options::LoadSettings() {
         if (!wasRead(field) || flag == settings::Flag::Invalid) return false;
         items[i]->SetChecked(flag == settings::Flag::On);
     }
+    ApplyChoices(settings::ReadChoices(s.LaterLines));
 
     // The start directories. A drive root that cannot be read leaves a list where it is.
     if (DirHolder.Caption().empty()) Dir1.SetPath(StartDirectory);
@@ -109,6 +112,7 @@ void Options::SaveOptions() {
     s.JpgFlag = FlagOf(MnuJpg);
     s.GifFlag = FlagOf(MnuGif);
     s.BmpFlag = FlagOf(MnuBmp);
+    s.LaterLines = settings::WriteChoices(MenuChoices(), laterLines_);
 
     const std::string path = host_.SettingsPath();
     const settings::WriteResult written = settings::WriteSettings(storage_, path, s);

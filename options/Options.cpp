@@ -48,8 +48,16 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine, settings::Setting
       MnuJpg(*this, "MnuJpg", "", &MnuType),
       MnuGif(*this, "MnuGif", "", &MnuType),
       MnuBmp(*this, "MnuBmp", "", &MnuType),
+      MnuPng(*this, "MnuPng", "", &MnuType),
+      MnuWebp(*this, "MnuWebp", "", &MnuType),
       MnuDuration(*this, "MnuDuration", "", &MnuOptions),
       MyDuration(*this, "MyDuration", "", &MnuDuration),
+      MnuShow(*this, "MnuShow", ""),
+      MnuShuffle(*this, "MnuShuffle", "", &MnuShow),
+      MnuResume(*this, "MnuResume", "", &MnuShow),
+      MnuSubfolders(*this, "MnuSubfolders", "", &MnuShow),
+      MnuEveryMonitor(*this, "MnuEveryMonitor", "", &MnuShow),
+      MnuFade(*this, "MnuFade", "", &MnuShow),
       SSTab1(*this, "SSTab1", {FindLayout(PicturesPage)->Caption, FindLayout(SongsPage)->Caption}),
       Frame3(*this, "Frame3", &SSTab1.Page(0)),
       Modes(*this, "Modes", 4, 0, &Frame3),
@@ -147,6 +155,7 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine, settings::Setting
     File3.OnClick = [this] { File3_Click(); };
     Label3.OnClick = [this] { Label3_Click(); };
     MediaPlayer1.OnClick = [this] { MediaPlayer1_Click(); };
+    WireChoices();
 }
 
 Options::~Options() = default;

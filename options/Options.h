@@ -5,8 +5,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "options/OptionsHost.h"
+#include "settings/Choices.h"
 #include "settings/Settings.h"
 #include "toolkit/Button.h"
 #include "toolkit/DirListBox.h"
@@ -51,8 +53,17 @@ public:
     toolkit::MenuItem MnuJpg;
     toolkit::MenuItem MnuGif;
     toolkit::MenuItem MnuBmp;
+    toolkit::MenuItem MnuPng;   // with its check mark the picture lists take "*.png" too
+    toolkit::MenuItem MnuWebp;  // and "*.webp"
     toolkit::MenuItem MnuDuration;
     toolkit::MenuItem MyDuration;  // its caption holds the duration: the text, then " Ms"
+    // The show's choices, each a check mark; all off at creation.
+    toolkit::MenuItem MnuShow;
+    toolkit::MenuItem MnuShuffle;
+    toolkit::MenuItem MnuResume;
+    toolkit::MenuItem MnuSubfolders;
+    toolkit::MenuItem MnuEveryMonitor;
+    toolkit::MenuItem MnuFade;
 
     toolkit::TabControl SSTab1;
 
@@ -129,6 +140,14 @@ public:
     void MnuJpg_Click();
     void MnuGif_Click();
     void MnuBmp_Click();
+    // The PNG and WebP check marks, and those of the Show menu (options/Choices.cpp).
+    void MnuPng_Click();
+    void MnuWebp_Click();
+    void MnuShuffle_Click();
+    void MnuResume_Click();
+    void MnuSubfolders_Click();
+    void MnuEveryMonitor_Click();
+    void MnuFade_Click();
     void MyDuration_Click();
     void MnuExit_Click();
     void Command1_Click();  // Accept, on either page
@@ -169,6 +188,12 @@ private:
     bool KeyDoes(int key, int shift, int wanted, void (Options::*reaction)());
     // A message box with OK that says what failed and why.
     void ReportFailure(const std::string& what, const std::string& reason);
+    // The choices (options/Choices.cpp): the check marks' click events; the choices the
+    // check marks hold, and setting them; the picture lists' patterns after the marks.
+    void WireChoices();
+    settings::Choices MenuChoices() const;
+    void ApplyChoices(const settings::Choices& choices);
+    void FollowPictureTypes();
 
     OptionsHost& host_;
     toolkit::Machine& machine_;
@@ -178,6 +203,9 @@ private:
     // The settings file was there but could not be read: the user has not yet agreed
     // that Accept replaces it.
     bool askBeforeReplacing_ = false;
+    // The lines after the BMP line of the file loaded: a save writes them back, with this
+    // window's choices in them.
+    std::vector<std::string> laterLines_;
 };
 
 }  // namespace options

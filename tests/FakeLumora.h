@@ -39,12 +39,14 @@ struct FakeLumora {
         pictures.otherSize = {100, 100};
     }
 
-    // Writes the settings file from its lines (CR LF after each).
-    void Settings(const std::vector<std::string>& lines) {
+    // The text of a settings file of these lines (CR LF after each).
+    static std::string Lines(const std::vector<std::string>& lines) {
         std::string text;
         for (const auto& l : lines) text += l + "\r\n";
-        storage.files[IniPath] = text;
+        return text;
     }
+    // Writes the settings file from its lines.
+    void Settings(const std::vector<std::string>& lines) { storage.files[IniPath] = Lines(lines); }
 
     bool Run(const std::string& arguments) {
         host.arguments = arguments;

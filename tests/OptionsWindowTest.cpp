@@ -48,8 +48,17 @@ const Designed kDesign[] = {
     {"MnuJpg", K::MenuItem, "MnuType", 0, 0, 0, 0, "JPG"},
     {"MnuGif", K::MenuItem, "MnuType", 0, 0, 0, 0, "GIF"},
     {"MnuBmp", K::MenuItem, "MnuType", 0, 0, 0, 0, "BMP"},
+    {"MnuPng", K::MenuItem, "MnuType", 0, 0, 0, 0, "PNG"},
+    {"MnuWebp", K::MenuItem, "MnuType", 0, 0, 0, 0, "WebP"},
     {"MnuDuration", K::MenuItem, "MnuOptions", 0, 0, 0, 0, "&Picture Duration"},
     {"MyDuration", K::MenuItem, "MnuDuration", 0, 0, 0, 0, "700 Ms"},
+    // The show's choices, a menu of their own after Options.
+    {"MnuShow", K::MenuItem, "", 0, 0, 0, 0, "&Show"},
+    {"MnuShuffle", K::MenuItem, "MnuShow", 0, 0, 0, 0, "&Shuffle"},
+    {"MnuResume", K::MenuItem, "MnuShow", 0, 0, 0, 0, "&Go On Where It Stopped"},
+    {"MnuSubfolders", K::MenuItem, "MnuShow", 0, 0, 0, 0, "Su&bfolders"},
+    {"MnuEveryMonitor", K::MenuItem, "MnuShow", 0, 0, 0, 0, "&Every Monitor"},
+    {"MnuFade", K::MenuItem, "MnuShow", 0, 0, 0, 0, "&Fade"},
     {"SSTab1", K::TabControl, "", 0, 120, 8295, 7215, ""},
     // The pages lie on the tab control: what they hold is placed from its corner.
     {"SSTab1.Page0", K::TabPage, "SSTab1", 0, 0, 8295, 7215, "Pictures"},
