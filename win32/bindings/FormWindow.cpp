@@ -269,6 +269,10 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         UpdateBindings();
         return 0;
     case WM_TIMER:
+        if (wp == FadePresenter::TimerId) {  // a fade's step, not a control's timer
+            fade_.Step(hwnd);
+            return 0;
+        }
         for (toolkit::Control* c : form.Controls()) {
             auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
             if (binding && binding->OnTimer(wp, *c)) return 0;
@@ -496,7 +500,7 @@ void FormWindow::Paint() {
     // The controls inside containers are drawn by their containers' panels.
     const PaintContext ctx{buffer.Get(), source.Get(), TwipsPerPixel(), Dpi(), back};
     PaintDrawnControls(form_->Controls(), nullptr, ctx);
-    BitBlt(paint.Get(), 0, 0, width, height, buffer.Get(), 0, 0, SRCCOPY);
+    fade_.Present(hwnd_.Get(), paint.Get(), buffer.Get(), width, height);
 }
 
 }  // namespace win32

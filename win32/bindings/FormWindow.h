@@ -9,6 +9,7 @@
 #include "toolkit/Form.h"
 #include "win32/bindings/ChildBinding.h"
 #include "win32/bindings/ControlBinding.h"
+#include "win32/bindings/FadePresenter.h"
 #include "win32/bindings/MenuBinding.h"
 #include "win32/platform/Scoped.h"
 
@@ -57,6 +58,7 @@ public:
     void Redraw() override;
     void Destroy() override;
     std::intptr_t Handle() const override;
+    void FadeIn(int ms) override { fade_.Begin(ms); }
 
 private:
     // ControlHost
@@ -99,6 +101,7 @@ private:
     wchar_t pendingHighSurrogate_ = 0;
     bool painted_ = false;  // the first paint draws even while a picture is on its way
     bool updatePosted_ = false;
+    FadePresenter fade_;  // how frames reach the screen: at once, or fading in
 };
 
 }  // namespace win32

@@ -19,27 +19,44 @@ bool IsDotEntry(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
-std::vector<std::string> List(const std::string& dir, Kind kind) {
-    std::vector<std::string> names;
-    if (dir.empty()) return names;
+// Calls visit with every entry of dir but "." and "..".
+template <typename Visit>
+void ForEachEntry(const std::string& dir, Visit visit) {
+    if (dir.empty()) return;
     const std::wstring pattern = Widen(toolkit::JoinPath(dir, "*"));
     WIN32_FIND_DATAW data;
     // Basic info skips the short names; the large fetch cuts round trips on big folders.
     ScopedFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (!find) return names;
+    if (!find) return;
     BusyCursor busy;  // a folder of many thousand files takes a while
     do {
         BusyCursor::Progress();
-        const bool isDir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (kind == Kind::Files) {
-            if (isDir || (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)) continue;
-        } else if (!isDir || IsDotEntry(data.cFileName)) {
-            continue;
-        }
-        names.push_back(Narrow(data.cFileName, static_cast<int>(wcslen(data.cFileName))));
+        if (!IsDotEntry(data.cFileName)) visit(data);
     } while (FindNextFileW(find.Get(), &data));
+}
+
+bool IsDirectory(const WIN32_FIND_DATAW& data) { return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+bool IsPlainFile(const WIN32_FIND_DATAW& data) {
+    return !IsDirectory(data) && !(data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
+}
+std::string NameOf(const WIN32_FIND_DATAW& data) {
+    return Narrow(data.cFileName, static_cast<int>(wcslen(data.cFileName)));
+}
+
+std::vector<std::string> List(const std::string& dir, Kind kind) {
+    std::vector<std::string> names;
+    ForEachEntry(dir, [&](const WIN32_FIND_DATAW& data) {
+        if (kind == Kind::Files ? IsPlainFile(data) : IsDirectory(data)) names.push_back(NameOf(data));
+    });
     return names;
+}
+
+// "\\?\C:\x" as "C:\x", "\\?\UNC\server\share" as "\\server\share".
+std::wstring WithoutLongPrefix(std::wstring path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+    return path;
 }
 
 }  // namespace
@@ -69,6 +86,40 @@ std::vector<std::string> WinFileSystem::ListFiles(const std::string& dir) {
 
 std::vector<std::string> WinFileSystem::ListDirectories(const std::string& dir) {
     return List(dir, Kind::Directories);
+}
+
+toolkit::FolderListing WinFileSystem::ListFolder(const std::string& dir) {
+    toolkit::FolderListing listing;
+    ForEachEntry(dir, [&](const WIN32_FIND_DATAW& data) {
+        if (IsPlainFile(data)) listing.Files.push_back(NameOf(data));
+        if (!IsDirectory(data)) return;
+        // The reparse tag stands in dwReserved0. Other reparse points (a cloud folder's)
+        // are folders like any other.
+        const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        const bool link = reparse && (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+                                      data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+        const bool hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+        listing.Folders.push_back(toolkit::FolderEntry{NameOf(data), hidden, link});
+    });
+    return listing;
+}
+
+std::string WinFileSystem::ResolvedPath(const std::string& dir) {
+    if (dir.empty()) return std::string();
+    // A folder opens only with backup semantics; reading its attributes needs no rights.
+    ScopedFile folder(CreateFileW(Widen(dir).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) return std::string();
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(folder.Get(), path.data(), static_cast<DWORD>(path.size()), 0);
+    if (n >= path.size()) {  // too small: n is the size needed
+        path.assign(n + 1, L'\0');
+        n = GetFinalPathNameByHandleW(folder.Get(), path.data(), static_cast<DWORD>(path.size()), 0);
+    }
+    if (n == 0 || n >= path.size()) return std::string();
+    path.resize(n);
+    return Narrow(WithoutLongPrefix(std::move(path)));
 }
 
 bool WinFileSystem::DirectoryExists(const std::string& dir) {
