@@ -18,8 +18,8 @@
 
 #include "bench/NamesInMemory.h"
 #include "bench/Timing.h"
+#include "bench/ShowBench.h"
 #include "display/MainForm.h"
-#include "display/ShowHost.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 #include "settings/Settings.h"
@@ -39,6 +39,7 @@ namespace {
 using bench::NamesInMemory;
 using bench::Time;
 using bench::TimeOnce;
+using bench::RunHost;
 
 struct Library {
     std::vector<std::string> names;  // in the order they were written
@@ -79,20 +80,6 @@ bool WriteLibrary(const std::string& dir, const std::string& scratch, int count,
     }
     return true;
 }
-
-// What the display window asks of the start-up module, for a show in run mode whose
-// program directory (the settings file's) and start directory are both programDir.
-// Saver mode is left alone: the benchmark neither hides the pointer nor takes the screen.
-struct RunHost : display::ShowHost {
-    std::string programDir;
-    Mode RunMode() const override { return Mode::Run; }
-    void EnterSaverMode(toolkit::Form&) override {}
-    void LeaveSaverMode(toolkit::Form&) override {}
-    bool RefuseClose(toolkit::Form&, toolkit::CloseReason) override { return false; }
-    bool HostPaneAlive() override { return true; }
-    std::string SettingsPath() override { return toolkit::JoinPath(programDir, settings::FileName); }
-    std::string StartDirectory() override { return programDir; }
-};
 
 }  // namespace
 
@@ -151,7 +138,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "library_bench: could not write the settings\n");
         return 1;
     }
-    RunHost host;
+    bench::RunHost host;
     host.programDir = program;
     win32::WinWindowSystem windows;
     win32::WinPlayerFactory players(nullptr);  // no songs: the player stays closed
