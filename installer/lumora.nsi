@@ -6,8 +6,13 @@
 ; Built by installer/installer.cmake, which defines VERSION, VERSION_NUMBERS (a.b.c.0),
 ; FILES_NSH (the list of shipped files), ICON, SIDE_BITMAP and OUTFILE.
 ;
+; A first install, where no Lumora.ini is, writes one that shows the user's own Pictures
+; folder and every folder in it, shuffled, PNG and WebP pictures too, five seconds a
+; picture, no songs.
+;
 ; The uninstaller also takes /RemoveSettings: remove Lumora.ini without asking. Without
-; it an uninstaller run with /S keeps Lumora.ini, as a user who is asked and says No.
+; it an uninstaller run with /S keeps Lumora.ini, as a user who is asked and says No. A
+; Lumora.ini that is still the one the first install wrote is removed like the programs.
 
 Unicode true
 Target amd64-unicode
@@ -70,6 +75,11 @@ Section "Lumora and Drowsel"
   !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
+  ${IfNot} ${FileExists} "$INSTDIR\Lumora.ini"
+  ${AndIf} $PICTURES != ""
+    Call WriteFirstSettings
+  ${EndIf}
+
   ; The current screen saver, as the shell's Install command of a .scr sets it: the full
   ; path of the program in the per-user value. Windows 7 and later store the long path
   ; there; the uninstaller also recognises the short (8.3) form older settings dialogs wrote.
@@ -87,6 +97,36 @@ Section "Lumora and Drowsel"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+; Lumora.ini for a new user: single-directory mode on the Pictures folder, no songs, 5000
+; ms, the three picture types of the options window, then the choice lines. Its time is
+; kept in the uninstall key, so that the uninstaller can tell it from the user's own.
+Function WriteFirstSettings
+  ClearErrors
+  FileOpen $0 "$INSTDIR\Lumora.ini" w
+  IfErrors done
+  StrCpy $1 "1000$\r$\n$PICTURES$\r$\n0$\r$\n5000$\r$\nTrue$\r$\nTrue$\r$\nTrue$\r$\n"
+  StrCpy $1 "$1Shuffle=True$\r$\nSubfolders=True$\r$\nPNG=True$\r$\nWebP=True$\r$\n"
+  Call WriteUtf8
+  FileClose $0
+  GetFileTime "$INSTDIR\Lumora.ini" $1 $2
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "FirstSettings" "$1 $2"
+done:
+FunctionEnd
+
+; Writes $1 to the open file $0 in UTF-8, which Lumora reads whatever the folder's name
+; holds (FileWrite would write the ANSI code page).
+Function WriteUtf8
+  System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r1, i -1, p 0, i 0, p 0, p 0) i .r2'
+  ${If} $2 > 1
+    System::Alloc $2
+    Pop $3
+    System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r1, i -1, p r3, i r2, p 0, p 0) i .r2'
+    IntOp $2 $2 - 1
+    System::Call 'kernel32::WriteFile(p r0, p r3, i r2, *i 0, p 0) i .r4'
+    System::Free $3
+  ${EndIf}
+FunctionEnd
 
 ; Windows 7 to 11 open their Screen Saver Settings dialog with this command (the display
 ; control panel's screen-saver page, by name).
@@ -124,17 +164,25 @@ Section "Uninstall"
   ${EndIf}
 
   ; Lumora.ini is the user's: kept unless /RemoveSettings says otherwise or the user says so.
+  ; The one the first install wrote, untouched since (its time is the one kept), is ours.
+  ReadRegStr $3 HKCU "${UNINSTALL_KEY}" "FirstSettings"
   ${If} ${FileExists} "$INSTDIR\Lumora.ini"
+    GetFileTime "$INSTDIR\Lumora.ini" $4 $5
     ${GetParameters} $1
     ClearErrors
     ${GetOptions} $1 "/RemoveSettings" $2
     ${IfNot} ${Errors}
+      Delete "$INSTDIR\Lumora.ini"
+    ${ElseIf} $3 != ""
+    ${AndIf} $3 == "$4 $5"
       Delete "$INSTDIR\Lumora.ini"
     ${ElseIf} ${Cmd} `MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "Also remove your Lumora settings (Lumora.ini)?" /SD IDNO IDYES`
       Delete "$INSTDIR\Lumora.ini"
     ${EndIf}
   ${EndIf}
 
+  ; Where the last show stopped: the show's, not the user's.
+  Delete "$INSTDIR\Lumora.state"
   !insertmacro UninstallFiles
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"

@@ -1,5 +1,6 @@
 // The Windows file system against real directories: what is listed as a file, what as
-// a directory, and that names come back as UTF-8 exactly as they were created.
+// a directory, and that names come back as UTF-8 exactly as they were created; hidden
+// folders and links as a walk over a tree sees them, and where a link leads.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -28,7 +29,9 @@ void RemoveTree(const std::wstring& dir) {
             const std::wstring name = data.cFileName;
             if (name == L"." || name == L"..") continue;
             const std::wstring path = dir + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                RemoveDirectoryW(path.c_str());  // a link goes, not what it leads to
+            else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 RemoveTree(path);
             else
                 DeleteFileW(path.c_str());
@@ -123,6 +126,37 @@ TEST_F(WinFileSystemTest, ListsEveryFileOfALargeDirectory) {
     const int count = 1000;  // several fetch buffers of names
     for (int i = 0; i < count; ++i) MakeFile("picture " + std::to_string(i) + ".jpg");
     EXPECT_EQ(fs_.ListFiles(Root()).size(), static_cast<size_t>(count));
+}
+
+TEST_F(WinFileSystemTest, AFolderListingMarksHiddenAndSystemFoldersAndLinks) {
+    MakeFile("a.jpg");
+    for (const char* d : {"plain", "hidden", "system", "target"}) MakeDir(d);
+    ASSERT_TRUE(SetFileAttributesW(win32::Widen(Root() + "\\hidden").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(win32::Widen(Root() + "\\system").c_str(), FILE_ATTRIBUTE_SYSTEM));
+    // A link to a folder, where the system lets a user make one (Wine 8 says it made one
+    // and makes none).
+    const std::wstring link = win32::Widen(Root() + "\\link");
+    const bool linked = CreateSymbolicLinkW(link.c_str(), win32::Widen(Root() + "\\target").c_str(),
+                                            SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /* allow unprivileged */) &&
+                        GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const toolkit::FolderListing listing = fs_.ListFolder(Root());
+    EXPECT_EQ(listing.Files, Names{"a.jpg"});
+    std::vector<std::string> marks;
+    for (const toolkit::FolderEntry& e : listing.Folders)
+        marks.push_back(e.Name + (e.Hidden ? " hidden" : "") + (e.Link ? " link" : ""));
+    Names expected{"hidden hidden", "plain", "system hidden", "target"};
+    if (linked) expected.push_back("link link");
+    EXPECT_EQ(Sorted(marks), Sorted(expected));
+
+    // A folder resolves to itself, a link to where it leads, a missing one to nothing.
+    auto same = [](const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; };
+    const std::string plain = fs_.ResolvedPath(Root() + "\\plain");
+    EXPECT_TRUE(same(plain, fs_.ResolvedPath(Root()) + "\\plain")) << plain;
+    EXPECT_EQ(plain.rfind("\\\\?", 0), std::string::npos) << plain;
+    if (linked) {
+        EXPECT_TRUE(same(fs_.ResolvedPath(Root() + "\\link"), fs_.ResolvedPath(Root() + "\\target")));
+    }
+    EXPECT_EQ(fs_.ResolvedPath(Root() + "\\missing"), "");
 }
 
 TEST(WinFileSystemDrives, ListsDriveRootsIncludingTheSystemDrive) {

@@ -93,11 +93,10 @@ toolkit::FolderListing WinFileSystem::ListFolder(const std::string& dir) {
     ForEachEntry(dir, [&](const WIN32_FIND_DATAW& data) {
         if (IsPlainFile(data)) listing.Files.push_back(NameOf(data));
         if (!IsDirectory(data)) return;
-        // The reparse tag stands in dwReserved0. Other reparse points (a cloud folder's)
-        // are folders like any other.
-        const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        const bool link = reparse && (data.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
-                                      data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+        // Any reparse point may lead elsewhere: a link or a junction (Wine shows the Unix
+        // links so too, without their tag), and a cloud folder's placeholder, which a walk
+        // finds leads nowhere but to itself.
+        const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         const bool hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
         listing.Folders.push_back(toolkit::FolderEntry{NameOf(data), hidden, link});
     });

@@ -16,7 +16,7 @@ public:
     // An empty dir is no directory: it lists nothing and does not exist.
     std::vector<std::string> ListFiles(const std::string& dir) override;
     std::vector<std::string> ListDirectories(const std::string& dir) override;
-    // Hidden and system folders marked so; symbolic links and junctions marked as links.
+    // Hidden and system folders marked so; reparse points (links, junctions) as links.
     toolkit::FolderListing ListFolder(const std::string& dir) override;
     // The folder's final path as the system resolves it (GetFinalPathNameByHandleW).
     std::string ResolvedPath(const std::string& dir) override;

@@ -1,7 +1,8 @@
 // The installer as a user runs it, silently (/S), under Wine: it installs every shipped
 // file into the user's own programs folder, makes Lumora the screen saver and registers
-// its uninstaller; the programs run from there; the silent uninstaller leaves nothing of
-// ours and leaves another screen saver alone. The tests install where a user's installer
+// its uninstaller, and a first install writes the settings that show the user's Pictures
+// folder; the programs run from there; the silent uninstaller leaves nothing of ours and
+// leaves another screen saver alone. The tests install where a user's installer
 // would, into the test prefix's user folder, and put back the screen-saver value they found.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 
 #include "Driver.h"
 #include "ResourcesCheck.h"
+#include "support/PictureWriter.h"
+#include "support/TempDir.h"
 #include "win32/platform/Utf8.h"
 
 using namespace driver;
@@ -242,6 +245,94 @@ TEST_F(Installer, InstalledProgramsRunFromTheirFolderWhichTheUserCanWriteTo) {
     ASSERT_TRUE(WriteText(settings, text));
     EXPECT_EQ(Contents(settings), text);
     EXPECT_TRUE(DeleteFileW(win32::Widen(settings).c_str()));
+}
+
+// The user's Pictures folder, as the installer and the system name it.
+std::string PicturesFolder() {
+    PWSTR path = nullptr;
+    std::string dir;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &path))) dir = win32::Narrow(path);
+    CoTaskMemFree(path);
+    return dir;
+}
+
+// Points the user's Pictures folder somewhere else for as long as it lives.
+class PicturesFolderAt {
+public:
+    explicit PicturesFolderAt(const std::string& dir) : saved_(ReadString(kShellFolders, kPictures)) {
+        Set(dir);
+    }
+    ~PicturesFolderAt() {
+        if (saved_) Set(*saved_);
+    }
+
+private:
+    static constexpr const wchar_t* kShellFolders =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    static constexpr const wchar_t* kPictures = L"My Pictures";
+    static void Set(const std::string& dir) {
+        const std::wstring text = win32::Widen(dir);
+        RegSetKeyValueW(HKEY_CURRENT_USER, kShellFolders, kPictures, REG_EXPAND_SZ, text.c_str(),
+                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    std::optional<std::string> saved_;
+};
+
+// A first install writes the settings a new user starts with: the Pictures folder and
+// every folder in it, shuffled, PNG and WebP too, five seconds, no songs; the show they
+// give finds a picture two folders down. An uninstaller leaves that file, untouched, no
+// more than it leaves the programs, and takes where the show stopped with it.
+TEST_F(Installer, AFirstInstallWritesSettingsThatShowTheUsersOwnPictures) {
+    testsupport::TempDir pictures("Lumora pictures é");
+    ASSERT_TRUE(pictures.Ok());
+    const std::string deep = pictures.File("2026\\Holiday");
+    ASSERT_TRUE(CreateDirectoryW(win32::Widen(pictures.File("2026")).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(win32::Widen(deep).c_str(), nullptr));
+    constexpr std::uint32_t kGreen = 0x00C000;
+    ASSERT_TRUE(testsupport::WriteSolid(deep + "\\beach.png", 400, 300, kGreen));
+    PicturesFolderAt redirected(pictures.Path());
+    ASSERT_TRUE(SamePath(PicturesFolder(), pictures.Path())) << PicturesFolder();
+
+    ASSERT_TRUE(Install());
+    const std::string expected = "1000\r\n" + pictures.Path() +
+                                 "\r\n0\r\n5000\r\nTrue\r\nTrue\r\nTrue\r\n"
+                                 "Shuffle=True\r\nSubfolders=True\r\nPNG=True\r\nWebP=True\r\n";
+    EXPECT_EQ(Contents(Installed("Lumora.ini")), expected);  // UTF-8: the folder's é as it is
+
+    {
+        Program lumora(Installed("Lumora.scr"), "/s", InstallDir());
+        ASSERT_TRUE(lumora.Started()) << lumora.Describe();
+        HWND window = lumora.WaitForWindow(15s);
+        ASSERT_NE(window, nullptr) << "no window: " << lumora.Describe();
+        const Rect s = ScreenRect();
+        std::uint32_t middle = 0;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                middle = ScreenPixel((s.left + s.right) / 2, (s.top + s.bottom) / 2);
+                return middle == kGreen;
+            },
+            10s))
+            << "the middle of the screen is " << ColorText(middle);
+        EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }, 5s));
+        TypeText("k");
+        EXPECT_TRUE(lumora.WaitForExit(10s).has_value()) << lumora.Describe();
+    }
+    EXPECT_TRUE(Exists(Installed("Lumora.state")));
+
+    // A second install keeps the settings there are.
+    ASSERT_TRUE(WriteText(Installed("Lumora.ini"), "0001\r\n0\r\n900\r\nTrue\r\nTrue\r\nTrue\r\n"));
+    ASSERT_TRUE(Install());
+    EXPECT_EQ(Contents(Installed("Lumora.ini")), "0001\r\n0\r\n900\r\nTrue\r\nTrue\r\nTrue\r\n");
+    ASSERT_TRUE(WriteText(Installed("Lumora.ini"), expected));  // as the first install wrote it, but later
+    ASSERT_TRUE(Uninstall());
+    EXPECT_TRUE(Exists(Installed("Lumora.ini"))) << "the user's settings went";
+    EXPECT_FALSE(Exists(Installed("Lumora.state")));
+    ASSERT_TRUE(DeleteFileW(win32::Widen(Installed("Lumora.ini")).c_str()));
+    RemoveDirectoryW(win32::Widen(InstallDir()).c_str());
+
+    ASSERT_TRUE(Install());
+    ASSERT_TRUE(Uninstall());
+    EXPECT_FALSE(Exists(InstallDir())) << "the first install's settings were left";
 }
 
 TEST_F(Installer, SilentUninstallLeavesNothingOfOurs) {
