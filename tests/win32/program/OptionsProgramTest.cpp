@@ -423,4 +423,39 @@ TEST_F(OptionsProgram, TheTemporaryFileOfAKilledSaveIsGoneAfterTheNextSave) {
     EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines({"0001", "0", "900", "True", "True", "True"}));
 }
 
+// The Show menu and the PNG mark, chosen with the keys: Accept writes their choice lines
+// after the BMP line, a line of another name kept; the next window takes them up again
+// (its file list shows the PNG, and choosing Shuffle once more takes it off).
+TEST_F(OptionsProgram, TheShowMenuAndThePngMarkAreSavedAsChoiceLinesAndLoadedAgain) {
+    const std::string pics = dir.File("Pics");
+    ASSERT_TRUE(MakeDirectory(pics));
+    ASSERT_TRUE(testsupport::WriteSolid(pics + "\\a.jpg", 40, 30, kRed));
+    ASSERT_TRUE(testsupport::WriteSolid(pics + "\\b.png", 40, 30, kBlue));
+    const Strings fixed{"1000", pics, "0", "2500", "True", "True", "True"};
+    Strings file = fixed;
+    file.push_back("Later=kept");
+    ASSERT_TRUE(Start(file));
+    EXPECT_EQ(Items(Control("File1")), Strings{"a.jpg"});
+    ASSERT_TRUE(options.ChooseMenu('S', {'S'}));  // Show > Shuffle
+    ASSERT_TRUE(options.ChooseMenu('S', {'B'}));  // Show > Subfolders
+    // Options > Picture Types > the fourth mark, PNG.
+    ASSERT_TRUE(options.ChooseMenu('O', {VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}));
+    EXPECT_TRUE(WaitUntil([&] { return Items(Control("File1")) == Strings{"a.jpg", "b.png"}; }, 3s))
+        << ::testing::PrintToString(Items(Control("File1")));
+    options.ClickControl("Command1");
+    ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
+    Strings saved = file;
+    for (const char* line : {"Shuffle=True", "Subfolders=True", "PNG=True"}) saved.push_back(line);
+    EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines(saved));
+
+    const std::string failure = options.Start(scr, prog);
+    ASSERT_EQ(failure, "");
+    EXPECT_EQ(Items(options.Control("File1")), (Strings{"a.jpg", "b.png"}));
+    ASSERT_TRUE(options.ChooseMenu('S', {'S'}));  // Shuffle off again
+    options.ClickControl("Command1");
+    ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
+    saved.erase(std::find(saved.begin(), saved.end(), "Shuffle=True"));
+    EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines(saved));
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
-// options_screenshots <Lumora.scr> <picture> <pictures.bmp> [<music dir> <song> <mp3.bmp>]
+// options_screenshots <Lumora.scr> <picture> <pictures.bmp> [<music dir> <song> <mp3.bmp>
+//                     [<show-menu.bmp>]]
 //
 // Photographs the options window for the README: starts Lumora.scr /c in its own
 // directory (its Lumora.ini chooses what the window shows), previews <picture> of File1
 // and saves the Pictures page; then, when asked, opens <music dir> in Dir3, names <song>
-// in the song test and saves the MP3 page. Each picture is the window below its title
-// bar. Exits 1 when a step fails.
+// in the song test and saves the MP3 page; then, when asked, opens the Show menu over the
+// Pictures page and saves that. Each picture is the window below its title bar. Exits 1
+// when a step fails.
 #include <windows.h>
 
 #include <cstdio>
@@ -37,9 +39,9 @@ bool SaveWindow(HWND window, const std::string& bmp) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 4 && argc != 7) {
+    if (argc != 4 && argc != 7 && argc != 8) {
         std::fprintf(stderr, "usage: options_screenshots <Lumora.scr> <picture> <pictures.bmp> "
-                             "[<music dir> <song> <mp3.bmp>]\n");
+                             "[<music dir> <song> <mp3.bmp> [<show-menu.bmp>]]\n");
         return 2;
     }
     auto arg = [&](int i) { return win32::Narrow(argv[i], static_cast<int>(wcslen(argv[i]))); };
@@ -55,13 +57,21 @@ int wmain(int argc, wchar_t** argv) {
     if (!options.ClickEntry("File1", arg(2))) return Fail("File1 does not list " + arg(2));
     if (!SaveWindow(options.Window(), arg(3))) return Fail("cannot save " + arg(3));
 
-    if (argc == 7) {
+    if (argc >= 7) {
         options.ShowTab(1);
         if (!options.WaitShown("Dir3")) return Fail("the MP3 page does not show");
         if (!options.ClickEntry("Dir3", arg(4), true)) return Fail("Dir3 does not list " + arg(4));
         if (!driver::WaitUntil([&] { return options.ClickEntry("File3", arg(5)); }, 3s))
             return Fail("File3 does not list " + arg(5));
         if (!SaveWindow(options.Window(), arg(6))) return Fail("cannot save " + arg(6));
+    }
+    if (argc == 8) {
+        options.ShowTab(0);
+        if (!options.WaitShown("File1")) return Fail("the Pictures page does not show");
+        if (!options.ChooseMenu('S', {})) return Fail("the Show menu does not open");
+        if (!SaveWindow(options.Window(), arg(7))) return Fail("cannot save " + arg(7));
+        driver::PressKey(VK_ESCAPE);
+        driver::PressKey(VK_ESCAPE);
     }
     options.Exit();
     if (!options.Process().WaitForExit(10s)) return Fail("the window did not close on Exit");
