@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "media/BmpDecoder.h"
 #include "media/GifDecoder.h"
 #include "media/JpegDecoder.h"
 
@@ -28,6 +29,7 @@ Failure JpegDecode(ByteSource& source, const PictureHeader&, const PixelTarget& 
 PictureDecoders::PictureDecoders() {
     Register(PictureFormat::Jpeg, {JpegSize, JpegDecode, true});
     Register(PictureFormat::Gif, {nullptr, DecodeGif});
+    Register(PictureFormat::Bmp, {nullptr, DecodeBmp});
 }
 
 void PictureDecoders::Register(PictureFormat format, PictureDecoder decoder) {

@@ -1,9 +1,12 @@
-// Picture types by signature, and the sizes in PNG, GIF and BMP headers. Read directly
-// rather than through WIC, which under Wine decodes a whole image before it tells its
-// size (and so falls over on a header that claims 60000 x 60000).
+// Picture types by signature, and the sizes in PNG, GIF and BMP headers (BMP's through the
+// BMP decoder's reader). Read directly rather than through WIC, which under Wine decodes a
+// whole image before it tells its size (and so falls over on a header that claims 60000 x
+// 60000).
 #include "media/PictureHeader.h"
 
 #include <cstring>
+
+#include "media/BmpDecoder.h"
 
 namespace media {
 
@@ -13,9 +16,6 @@ std::uint32_t Be32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 std::uint32_t Le16(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
-std::uint32_t Le32(const std::uint8_t* p) {
-    return Le16(p) | (Le16(p + 2) << 16);
-}
 
 bool ReadExactly(ByteReader& f, std::uint8_t* buffer, std::size_t n) { return f.Read(buffer, n) == n; }
 
@@ -36,27 +36,15 @@ bool ReadPng(const std::uint8_t* b, PictureHeader& h) {
     return true;
 }
 
-// File header (14 bytes), then the DIB header whose own size tells its layout: the old
-// 12-byte core header has 16-bit sizes, the later ones 32-bit signed sizes (a negative
-// height means rows stored top-down).
-bool ReadBmp(const std::uint8_t* b, PictureHeader& h) {
-    const std::uint32_t dibSize = Le32(b + 14);
-    std::int64_t w, hgt;
-    if (dibSize == 12) {
-        w = Le16(b + 18);
-        hgt = Le16(b + 20);
-    } else if (dibSize >= 16 && dibSize <= 124) {
-        w = static_cast<std::int32_t>(Le32(b + 18));
-        hgt = static_cast<std::int32_t>(Le32(b + 22));
-        if (hgt < 0) hgt = -hgt;
-    } else {
-        return false;
-    }
-    if (w <= 0 || hgt <= 0 || w > 0x7fffffff || hgt > 0x7fffffff) return false;
-    h.width = static_cast<int>(w);
-    h.height = static_cast<int>(hgt);
+// The BMP decoder's own reading of the headers, so that every header accepted here is
+// decoded as it was sized.
+Failure ReadBmp(ByteSource& source, PictureHeader& h) {
+    BmpLayout layout;
+    if (const Failure f = ReadBmpLayout(source, layout); f != Failure::None) return f;
+    h.width = layout.width;
+    h.height = layout.height;
     WholeFrame(h);
-    return true;
+    return Failure::None;
 }
 
 // Logical screen, then blocks up to the first image descriptor, which places the first
@@ -119,7 +107,7 @@ Failure ReadPictureHeader(ByteSource& source, PictureHeader& header) {
     case PictureFormat::Jpeg: return Failure::None;
     case PictureFormat::Png: whole = n >= 24 && ReadPng(b, header); break;
     case PictureFormat::Gif: whole = n >= 13 && ReadGif(reader, b, header); break;
-    case PictureFormat::Bmp: whole = n >= 26 && ReadBmp(b, header); break;
+    case PictureFormat::Bmp: return ReadBmp(source, header);
     }
     if (reader.Failed()) return Failure::CannotRead;
     return whole ? Failure::None : Failure::Damaged;

@@ -26,7 +26,8 @@ PictureFormat SniffFormat(const std::uint8_t* bytes, std::size_t count);
 
 // Reads from the start of source: NotAPicture when the content is no known picture
 // type, Damaged when its header is broken, CannotRead on a read error. A JPEG only
-// needs its signature here.
+// needs its signature here; a BMP's headers are checked whole, against the BMP reader's
+// limits too (TooLarge, and NotAPicture for kinds it does not read).
 Failure ReadPictureHeader(ByteSource& source, PictureHeader& header);
 
 }  // namespace media

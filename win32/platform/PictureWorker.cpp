@@ -92,7 +92,7 @@ struct PictureWorker::State {
     std::thread thread;  // last: starts once everything above exists
 
     void Run() {
-        // WIC (BMP, PNG) needs COM on this thread; its objects are free-threaded.
+        // WIC (PNG) needs COM on this thread; its objects are free-threaded.
         ComApartment com(COINIT_MULTITHREADED);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {

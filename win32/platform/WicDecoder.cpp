@@ -1,4 +1,4 @@
-// WIC decoding of BMP and PNG. The decoder is the one for the type the file's
+// WIC decoding of PNG. The decoder is the one for the type the file's
 // signature named, never one WIC guesses, and it reads the bytes through a stream over
 // the byte source. Pixels come out premultiplied (32bppPBGRA), which is the colour over
 // black already, and are fetched in strips of rows straight into the box scaler.
@@ -97,7 +97,6 @@ private:
 const GUID* ContainerOf(PictureFormat format) {
     switch (format) {
         case PictureFormat::Png: return &GUID_ContainerFormatPng;
-        case PictureFormat::Bmp: return &GUID_ContainerFormatBmp;
         default: return nullptr;
     }
 }
@@ -160,7 +159,6 @@ Failure Decode(media::ByteSource& source, const media::PictureHeader& header, co
 }  // namespace
 
 void RegisterWicDecoders(media::PictureDecoders& decoders) {
-    decoders.Register(PictureFormat::Bmp, {nullptr, Decode});
     decoders.Register(PictureFormat::Png, {nullptr, Decode});
 }
 

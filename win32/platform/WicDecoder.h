@@ -1,4 +1,4 @@
-// BMP and PNG through the Windows Imaging Component, composited over black and
+// PNG through the Windows Imaging Component, composited over black and
 // box-scaled to the wanted size.
 #pragma once
 
@@ -6,8 +6,8 @@
 
 namespace win32 {
 
-// Registers WIC's decoders for BMP and PNG. They read through the byte source and need
-// COM on the thread that decodes; a cancel is seen between strips of rows.
+// Registers WIC's decoder for PNG. It reads through the byte source and needs COM on
+// the thread that decodes; a cancel is seen between strips of rows.
 void RegisterWicDecoders(media::PictureDecoders& decoders);
 
 }  // namespace win32

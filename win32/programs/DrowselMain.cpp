@@ -13,7 +13,7 @@
 #include "win32/platform/WinWindowSystem.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // WIC decodes BMP and PNG; without COM those pictures show as background only.
+    // WIC decodes PNG; without COM those pictures show as background only.
     win32::ComApartment com;
     win32::WinPictureSource pictures;
     auto windows = std::make_unique<win32::WinWindowSystem>();

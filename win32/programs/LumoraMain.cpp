@@ -19,7 +19,7 @@
 #include "win32/platform/WinWindowSystem.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // WIC (BMP, PNG) needs COM on the window thread.
+    // WIC (PNG) needs COM on the window thread.
     win32::ComApartment com;
 
     // Declared first, so destroyed last: the forms (owned by the start-up module) are
