@@ -168,32 +168,34 @@ Failure ReadLayout(ByteSource& source, BmpLayout& layout, std::uint64_t& fetched
 }
 
 // One colour channel of a bit-field pixel, scaled to 8 bits to the nearest step of
-// v * 255 / max, for fields of any width.
+// v * 255 / max, for fields of any width: through a table up to 16 bits, in double
+// precision beyond (exact too: v * 255 / max is never within 2^-33 of a half step, and
+// the product's error stays below 2^-40).
 class Channel {
 public:
     explicit Channel(std::uint32_t mask) : mask_(mask) {
         if (mask == 0) return;
         shift_ = LowestBit(mask);
         max_ = mask >> shift_;
+        scale_ = 255.0 / max_;
         if (max_ <= 0xFFFF) {
             table_.resize(std::size_t{max_} + 1);
-            for (std::uint32_t v = 0; v <= max_; ++v) table_[v] = Scale(v);
+            for (std::uint32_t v = 0; v <= max_; ++v)
+                table_[v] = static_cast<std::uint8_t>((std::uint64_t{v} * 255 + max_ / 2) / max_);
         }
     }
     bool Present() const { return mask_ != 0; }
     std::uint32_t operator()(std::uint32_t pixel) const {
         const std::uint32_t v = (pixel & mask_) >> shift_;
-        return table_.empty() ? Scale(v) : table_[v];
+        return table_.empty() ? static_cast<std::uint32_t>(v * scale_ + 0.5) : table_[v];
     }
     std::size_t HeldBytes() const { return table_.size(); }
 
 private:
-    std::uint8_t Scale(std::uint32_t v) const {
-        return max_ == 0 ? 0 : static_cast<std::uint8_t>((std::uint64_t{v} * 255 + max_ / 2) / max_);
-    }
     std::uint32_t mask_;
     int shift_ = 0;
     std::uint32_t max_ = 0;
+    double scale_ = 0;
     std::vector<std::uint8_t> table_;
 };
 
@@ -336,89 +338,168 @@ public:
     enum class Stop { Ended, LeftBand, TooMuchWork, Cancelled, CannotRead };
 
     RleDecoder(ByteSource& source, const BmpLayout& layout, const Palette& palette, DecodeControl& control)
-        : reader_(source, 16 * 1024), width_(layout.width), height_(layout.height),
+        : source_(source), window_(kWindowBytes), width_(layout.width), height_(layout.height),
           rle4_(layout.coding == BmpLayout::Coding::Rle4), palette_(palette), control_(control),
           budget_(static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height) +
                   2 * static_cast<std::uint64_t>(layout.height) + 64) {}
 
     void StartPass() { passCodes_ = 0; }
-    std::uint64_t PassCodes() const { return passCodes_; }
-    std::uint64_t BytesFetched() const { return reader_.BytesFetched(); }
 
     // Runs the codes from cursor on until they end (end of bitmap, end of the data, past
-    // the top row) or move on to row stopRow or beyond. With a band, paints into it; with
-    // starts (one per band of bandRows rows), notes the cursor where each band begins.
+    // the top row) or move on to row stopRow or beyond. Painting, into band; else noting in
+    // starts (one per band of bandRows rows) the cursor where each band begins. Each way
+    // is compiled on its own, the loop being all a run-length decode costs.
+    template <bool kPaints>
     Stop Run(RleCursor& cursor, int stopRow, RleBand* band, std::vector<RleCursor>* starts, int bandRows) {
         if (cursor.y >= stopRow) return Stop::LeftBand;
-        reader_.Seek(cursor.offset);
-        std::uint8_t code[2];
+        SeekTo(cursor.offset);
+        // The loop keeps what it changes in locals, which the band's pixels cannot alias,
+        // and looks at the budget and the cancel flag only at the codes it set for that.
+        std::uint64_t codes = 0;
+        const std::uint64_t allowed = budget_ - std::min(budget_, passCodes_);
+        std::uint64_t lookAt = 0;
+        int x = cursor.x, y = cursor.y;
+        std::uint32_t* row = kPaints ? RowOf(*band, y) : nullptr;
+        Stop stop = Stop::Ended;
         for (;;) {
-            if (++passCodes_ > budget_) return Stop::TooMuchWork;
-            if ((passCodes_ & 0xFFFF) == 0 && control_.Cancelled()) return Stop::Cancelled;
-            if (reader_.Read(code, 2) != 2) return End();
-            ++control_.counters.codesRead;
-            const int rowBefore = cursor.y;
-            if (code[0] > 0) {
-                if (band) {
-                    const std::uint32_t even = palette_[rle4_ ? code[1] >> 4 : code[1]];
-                    const std::uint32_t odd = palette_[rle4_ ? code[1] & 15 : code[1]];
-                    std::uint32_t* row = RowOf(*band, cursor.y);
-                    const int end = std::min(width_, cursor.x + code[0]);
-                    for (int x = cursor.x, i = 0; x < end; ++x, ++i) row[x] = (i & 1) ? odd : even;
+            if (++codes > lookAt) {
+                if (codes > allowed) {
+                    stop = Stop::TooMuchWork;
+                    break;
                 }
-                cursor.x = std::min(width_, cursor.x + code[0]);
-            } else if (code[1] == 0) {  // end of line
-                cursor.x = 0;
-                ++cursor.y;
-            } else if (code[1] == 1) {  // end of bitmap
-                return Stop::Ended;
-            } else if (code[1] == 2) {  // delta
-                std::uint8_t move[2];
-                if (reader_.Read(move, 2) != 2) return End();
-                cursor.x = std::min(width_, cursor.x + move[0]);
-                cursor.y += move[1];
-            } else {  // absolute
-                const int count = code[1];
-                const std::size_t bytes = rle4_ ? (count + 1) / 2 : count;
+                if (control_.Cancelled()) {
+                    stop = Stop::Cancelled;
+                    break;
+                }
+                lookAt = std::min(allowed, codes + 0xFFFF);
+            }
+            if (!Ensure(2)) {
+                stop = End();
+                break;
+            }
+            const int count = Bytes()[0], value = Bytes()[1];
+            at_ += 2;
+            const int rowBefore = y;
+            if (count > 0) {
+                if (kPaints) Paint(row, x, count, value);
+                x = std::min(width_, x + count);
+            } else if (value == 0) {  // end of line
+                x = 0;
+                ++y;
+            } else if (value == 1) {  // end of bitmap
+                break;
+            } else if (value == 2) {  // delta
+                if (!Ensure(2)) {
+                    stop = End();
+                    break;
+                }
+                x = std::min(width_, x + Bytes()[0]);
+                y += Bytes()[1];
+                at_ += 2;
+            } else {  // absolute; a cut shows at the next code
+                const std::size_t bytes = rle4_ ? (value + 1) / 2 : value;
                 const std::size_t padded = bytes + (bytes & 1);
-                if (band) {
-                    std::uint8_t indices[256];
-                    const std::size_t got = reader_.Read(indices, padded);
-                    const int given = static_cast<int>(std::min<std::size_t>(count, rle4_ ? 2 * got : got));
-                    std::uint32_t* row = RowOf(*band, cursor.y);
-                    const int end = std::min(width_, cursor.x + given);
-                    for (int x = cursor.x, i = 0; x < end; ++x, ++i)
-                        row[x] = palette_[rle4_ ? (indices[i / 2] >> ((i & 1) ? 0 : 4)) & 15 : indices[i]];
-                } else {
-                    reader_.Seek(reader_.Position() + padded);  // a cut shows at the next read
+                if (kPaints) {
+                    Ensure(padded);
+                    const std::size_t got = std::min(padded, Available());
+                    PaintIndices(row, x, std::min<std::size_t>(value, rle4_ ? 2 * got : got));
                 }
-                cursor.x = std::min(width_, cursor.x + count);
+                Skip(padded);
+                x = std::min(width_, x + value);
             }
-            if (cursor.y == rowBefore) continue;
-            if (cursor.y >= height_) return Stop::Ended;
-            cursor.offset = reader_.Position();
-            lastRow_ = std::max(lastRow_, cursor.y);
-            if (starts) {
-                while (nextStart_ < starts->size() && cursor.y >= static_cast<int>(nextStart_) * bandRows) {
-                    (*starts)[nextStart_] = cursor;
-                    (*starts)[nextStart_++].set = true;
+            if (y == rowBefore) continue;
+            if (y >= height_) break;
+            lastRow_ = std::max(lastRow_, y);
+            if (!kPaints) {
+                while (nextStart_ < starts->size() && y >= static_cast<int>(nextStart_) * bandRows) {
+                    (*starts)[nextStart_] = RleCursor{Position(), x, y, true};
+                    ++nextStart_;
                 }
             }
-            if (cursor.y >= stopRow) return Stop::LeftBand;
+            if (y >= stopRow) {
+                stop = Stop::LeftBand;
+                break;
+            }
+            if (kPaints) row = RowOf(*band, y);
         }
+        passCodes_ += codes;
+        control_.counters.codesRead += codes;
+        cursor = RleCursor{Position(), x, y, true};
+        return stop;
     }
 
     // Rows the codes reached, from the bottom.
     int RowsReached() const { return std::min(height_, lastRow_ + 1); }
-    std::size_t HeldBytes() const { return 16 * 1024; }
+    std::uint64_t BytesFetched() const { return fetched_; }
+    std::size_t HeldBytes() const { return window_.size(); }
 
 private:
-    Stop End() const { return reader_.Failed() ? Stop::CannotRead : Stop::Ended; }
+    // The codes are read through a window onto the source that holds at least a whole
+    // code from at_ on, wherever the data goes on that long.
+    static constexpr std::size_t kWindowBytes = 16 * 1024;
+    bool Ensure(std::size_t n) { return at_ + n <= length_ || Refill(n); }
+    bool Refill(std::size_t n) {
+        windowStart_ += at_;
+        at_ = length_ = 0;
+        if (failed_ || windowStart_ >= source_.Size()) return false;
+        if (!source_.ReadAt(windowStart_, window_.data(), window_.size(), length_)) {
+            failed_ = true;
+            length_ = 0;
+        }
+        fetched_ += length_;
+        return length_ >= n;
+    }
+    std::size_t Available() const { return length_ - at_; }
+    const std::uint8_t* Bytes() const { return window_.data() + at_; }
+    std::uint64_t Position() const { return windowStart_ + at_; }
+    void Skip(std::size_t n) {
+        if (at_ + n <= length_) {
+            at_ += n;
+        } else {
+            windowStart_ += at_ + n;
+            at_ = length_ = 0;
+        }
+    }
+    void SeekTo(std::uint64_t offset) {
+        if (offset >= windowStart_ && offset <= windowStart_ + length_) {
+            at_ = static_cast<std::size_t>(offset - windowStart_);
+        } else {
+            windowStart_ = offset;
+            at_ = length_ = 0;
+        }
+    }
+    Stop End() const { return failed_ ? Stop::CannotRead : Stop::Ended; }
+
     std::uint32_t* RowOf(RleBand& band, int y) const {
         return band.pixels.data() + static_cast<std::size_t>(y - band.first) * static_cast<std::size_t>(width_);
     }
+    // A run of count pixels from x0 on.
+    void Paint(std::uint32_t* row, int x0, int count, int value) const {
+        const int end = std::min(width_, x0 + count);
+        if (!rle4_) {
+            const std::uint32_t colour = palette_[static_cast<std::size_t>(value)];
+            if (end - x0 == 1) row[x0] = colour;  // the commonest run of noisy pictures
+            else for (int x = x0; x < end; ++x) row[x] = colour;
+            return;
+        }
+        const std::uint32_t colours[2] = {palette_[static_cast<std::size_t>(value >> 4)],
+                                          palette_[static_cast<std::size_t>(value & 15)]};
+        for (int x = x0, i = 0; x < end; ++x, ++i) row[x] = colours[i & 1];
+    }
+    // The first count indices of an absolute code, at the window's position, from x0 on.
+    void PaintIndices(std::uint32_t* row, int x0, std::size_t count) const {
+        const std::uint8_t* indices = Bytes();
+        const int end = std::min<int>(width_, x0 + static_cast<int>(count));
+        for (int x = x0, i = 0; x < end; ++x, ++i)
+            row[x] = palette_[rle4_ ? (indices[i / 2] >> ((i & 1) ? 0 : 4)) & 15 : indices[i]];
+    }
 
-    ByteReader reader_;
+    ByteSource& source_;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t at_ = 0, length_ = 0;
+    std::uint64_t fetched_ = 0;
+    bool failed_ = false;
     int width_, height_;
     bool rle4_;
     const Palette& palette_;
@@ -450,20 +531,22 @@ Failure DecodeRle(ByteSource& source, const BmpLayout& layout, const Palette& pa
     starts[0] = RleCursor{layout.dataOffset, 0, 0, true};
     if (bands > 1) {
         RleCursor cursor = starts[0];
-        if (const Failure f = Stopped(rle.Run(cursor, h, nullptr, &starts, bandRows)); f != Failure::None) return f;
+        if (const Failure f = Stopped(rle.Run<false>(cursor, h, nullptr, &starts, bandRows)); f != Failure::None) return f;
     }
     RleBand band;
     band.pixels.resize(static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(w));
     held = band.pixels.size() * sizeof(std::uint32_t) + starts.size() * sizeof(RleCursor) + rle.HeldBytes();
     rle.StartPass();
+    bool painted = false;  // the band holds more than black
     for (int i = 0; i < bands; ++i) {
         if (control.Cancelled()) return Failure::Cancelled;
         band.first = (bands - 1 - i) * bandRows;
         band.rows = std::min(bandRows, h - band.first);
-        std::fill(band.pixels.begin(), band.pixels.end(), 0u);
         RleCursor cursor = starts[static_cast<std::size_t>(bands - 1 - i)];
+        if (painted) std::fill(band.pixels.begin(), band.pixels.end(), 0u);
+        painted = cursor.set;
         if (cursor.set) {
-            const Failure f = Stopped(rle.Run(cursor, band.first + band.rows, &band, nullptr, bandRows));
+            const Failure f = Stopped(rle.Run<true>(cursor, band.first + band.rows, &band, nullptr, bandRows));
             if (f != Failure::None) return f;
         }
         for (int r = band.rows - 1; r >= 0; --r)
