@@ -164,7 +164,7 @@ TEST(BmpDecoder, DecodesWhatImageMagickWrites) {
         SCOPED_TRACE(c.name);
         const std::string dir = BMP_FIXTURE_DIR;
         Reference ref;
-        ASSERT_TRUE(ReadPam(dir + "/" + c.name + ".pam", ref));
+        ASSERT_TRUE(ReadPam(dir + "-decoded/" + c.name + ".pam", ref));
         const Picture expected = Make(ref.width, ref.height, [&](int x, int y) {
             const std::uint8_t* p = &ref.rgba[(static_cast<std::size_t>(y) * ref.width + x) * 4];
             std::uint32_t v[4];

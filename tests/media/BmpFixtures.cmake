@@ -1,11 +1,12 @@
 # BMP fixtures of the native tests, written by ImageMagick from pictures it generates, each
-# with ImageMagick's own decode of it at full size (a PAM file beside it) as the reference.
-# The test finds them through BMP_FIXTURE_DIR; the fuzz target of the BMP reader takes them
-# as its seeds (the target bmp_fixtures names the directory in SEED_DIRECTORY).
+# with ImageMagick's own decode of it at full size (a PAM file of the same name in a
+# directory beside them) as the reference. The test finds them through BMP_FIXTURE_DIR;
+# the fuzz target of the BMP reader takes the BMPs as its seeds (the target bmp_fixtures
+# names their directory in SEED_DIRECTORY).
 find_program(CONVERT_PROGRAM convert REQUIRED)
 
 set(bmp_fixture_dir ${CMAKE_CURRENT_BINARY_DIR}/fixtures/bmp)
-file(MAKE_DIRECTORY ${bmp_fixture_dir})
+file(MAKE_DIRECTORY ${bmp_fixture_dir} ${bmp_fixture_dir}-decoded)
 
 # The pictures: a cloudy one of many colours, the same with alpha rising from corner to
 # corner, and horizontal bands of six flat colours (long runs for run-length coding). 67
@@ -43,7 +44,7 @@ foreach(fixture IN LISTS bmp_fixtures)
   list(POP_FRONT fixture name picture)
   list(POP_BACK fixture format)
   set(bmp ${bmp_fixture_dir}/${name}.bmp)
-  set(pam ${bmp_fixture_dir}/${name}.pam)
+  set(pam ${bmp_fixture_dir}-decoded/${name}.pam)
   add_custom_command(OUTPUT ${bmp} ${pam}
     COMMAND ${CONVERT_PROGRAM} ${${picture}} ${fixture} ${format}:${bmp}
     COMMAND ${CONVERT_PROGRAM} ${bmp} -depth 8 pam:${pam}
