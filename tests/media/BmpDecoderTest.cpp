@@ -240,6 +240,16 @@ struct Bmp {
     }
 };
 
+// A BMP of that header, size and bit count, rows bottom-up unless topDown.
+Bmp Shaped(std::uint32_t headerSize, int width, int height, int bits, bool topDown = false) {
+    Bmp bmp;
+    bmp.headerSize = headerSize;
+    bmp.width = width;
+    bmp.height = topDown ? -height : height;
+    bmp.bits = static_cast<std::uint32_t>(bits);
+    return bmp;
+}
+
 // A well-mixed number for each pixel, so that every bit of a field varies.
 std::uint32_t Hash(int x, int y) {
     std::uint32_t v = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u;
@@ -290,11 +300,7 @@ struct Made {
 // past it are black): uncompressed rows in a header of headerSize bytes.
 Made Paletted(std::uint32_t headerSize, int width, int height, int bits, int entries, bool topDown,
               std::uint32_t colorsUsed = 0, std::string gap = "") {
-    Bmp bmp;
-    bmp.headerSize = headerSize;
-    bmp.width = width;
-    bmp.height = topDown ? -height : height;
-    bmp.bits = static_cast<std::uint32_t>(bits);
+    Bmp bmp = Shaped(headerSize, width, height, bits, topDown);
     bmp.colorsUsed = colorsUsed;
     bmp.palette = Colours(entries);
     bmp.gap = std::move(gap);
@@ -319,11 +325,7 @@ void Field(std::uint32_t mask, int& shift, int& width) {
 // counted only when alphaCounts): bit fields (compression 3 or 6) or BI_RGB's defaults.
 Made Masked(std::uint32_t headerSize, int width, int height, int bits, std::uint32_t compression,
             std::vector<std::uint32_t> masks, bool topDown = false, bool alphaCounts = true) {
-    Bmp bmp;
-    bmp.headerSize = headerSize;
-    bmp.width = width;
-    bmp.height = topDown ? -height : height;
-    bmp.bits = static_cast<std::uint32_t>(bits);
+    Bmp bmp = Shaped(headerSize, width, height, bits, topDown);
     bmp.compression = compression;
     if (compression != 0 || headerSize >= 52) bmp.masks = masks;  // BI_RGB's are the defaults
     masks.resize(4, 0);
@@ -342,10 +344,7 @@ Made Masked(std::uint32_t headerSize, int width, int height, int bits, std::uint
 }
 
 Made Rgb24(std::uint32_t headerSize, int width, int height, bool topDown, std::string gap = "") {
-    Bmp bmp;
-    bmp.headerSize = headerSize;
-    bmp.width = width;
-    bmp.height = topDown ? -height : height;
+    Bmp bmp = Shaped(headerSize, width, height, 24, topDown);
     bmp.gap = std::move(gap);
     auto colour = [](int x, int y) { return Hash(x, y) & 0xFFFFFF; };
     bmp.pixels = PackRows(width, height, 24, topDown, colour);
@@ -418,11 +417,7 @@ Made RunLength(std::uint32_t headerSize, int width, int height, bool rle4, int e
     std::vector<int> indices(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) indices[static_cast<std::size_t>(y) * width + x] = index(x, y);
-    Bmp bmp;
-    bmp.headerSize = headerSize;
-    bmp.width = width;
-    bmp.height = height;
-    bmp.bits = rle4 ? 4 : 8;
+    Bmp bmp = Shaped(headerSize, width, height, rle4 ? 4 : 8);
     bmp.compression = rle4 ? 2 : 1;
     bmp.palette = Colours(entries);
     bmp.pixels = EncodeRle(indices, width, height, rle4, endOfBitmap);
@@ -466,6 +461,7 @@ TEST(BmpDecoder, DecodesEveryVariantOfItsOwnFiles) {
         {"4-bit OS/2 2.x, 16-byte header", Paletted(16, w, h, 4, 16, false)},
         {"1-bit OS/2 2.x, 24-byte header", Paletted(24, w, h, 1, 2, false)},
         {"8-bit OS/2 1.x core header", Paletted(12, w, h, 8, 256, false)},
+        {"8-bit core header, 40 colours before the pixels", Paletted(12, w, h, 8, 40, false)},
         {"2-bit OS/2 1.x core header", Paletted(12, w, h, 2, 4, false)},
         {"24-bit", Rgb24(40, w, h, false)},
         {"24-bit top-down", Rgb24(40, w, h, true)},
@@ -473,6 +469,21 @@ TEST(BmpDecoder, DecodesEveryVariantOfItsOwnFiles) {
         {"24-bit OS/2 2.x, 64-byte header", Rgb24(64, w, h, false)},
         {"24-bit core header", Rgb24(12, w, h, false)},
         {"24-bit, one pixel", Rgb24(40, 1, 1, false)},
+        {"24-bit with a palette it does not use",
+         [&] {
+             std::string palette;
+             for (std::uint32_t c : Colours(256)) Put32(palette, c);
+             Made m = Rgb24(40, w, h, false, palette);
+             m.bytes[46] = 0, m.bytes[47] = 1;  // 256 colours used
+             return m;
+         }()},
+        {"24-bit, wrong file and pixel sizes in the headers",
+         [&] {
+             Made m = Rgb24(40, w, h, false);
+             m.bytes.replace(2, 4, std::string("\x01\0\0\0", 4));
+             m.bytes.replace(34, 4, std::string("\x07\0\0\0", 4));
+             return m;
+         }()},
         {"16-bit BI_RGB: 5-5-5", Masked(40, w, h, 16, 0, {0x7C00, 0x3E0, 0x1F})},
         {"16-bit BI_RGB top-down", Masked(40, w, h, 16, 0, {0x7C00, 0x3E0, 0x1F}, true)},
         {"32-bit BI_RGB: the fourth byte is no alpha", Masked(40, w, h, 32, 0, {0xFF0000, 0xFF00, 0xFF})},
@@ -702,10 +713,7 @@ private:
 
 // The file header and palette of a run-length BMP of width x height, without its codes.
 std::string RleHead(int width, int height) {
-    Bmp bmp;
-    bmp.width = width;
-    bmp.height = height;
-    bmp.bits = 8;
+    Bmp bmp = Shaped(40, width, height, 8);
     bmp.compression = 1;
     bmp.palette = Colours(2);
     return bmp.Bytes();
