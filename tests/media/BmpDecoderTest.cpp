@@ -556,6 +556,7 @@ TEST(BmpDecoder, RunLengthCodesLeaveWhatTheySkipBlack) {
          {"KKKKKK", "BGRKKK", "RGBRGB", "RRRRRR"}},
         {"the data ends without end of bitmap", false, {6, 1, 0, 0, 2, 2}, {"KKKKKK", "KKKKKK", "GGKKKK", "RRRRRR"}},
         {"the data ends inside an absolute code", false, {6, 1, 0, 5, 2, 3}, {"KKKKKK", "KKKKKK", "KKKKKK", "RRRRRR"}},
+        {"the data ends inside a delta", false, {6, 1, 0, 2, 3}, {"KKKKKK", "KKKKKK", "KKKKKK", "RRRRRR"}},
         {"a delta past the top row ends the picture", false, {6, 1, 0, 2, 0, 9, 6, 2}, {"KKKKKK", "KKKKKK", "KKKKKK", "RRRRRR"}},
         {"end of line at the start of a row leaves it black", false, {0, 0, 0, 0, 4, 3, 0, 1}, {"KKKKKK", "BBBBKK", "KKKKKK", "KKKKKK"}},
         {"index 0 is a colour like the others", false, {6, 0, 0, 1}, {"KKKKKK", "KKKKKK", "KKKKKK", "WWWWWW"}},
@@ -808,22 +809,42 @@ TEST(BmpDecoder, ReadsAsMuchOfABigFileAsItsPictureNeeds) {
     EXPECT_LE(control.counters.bytesRead, small.bytes.size() + 200);
 }
 
-// The bytes a source cannot read: a read error as such, not damage.
+// Reads from failFrom on fail, as a disk error midway would: a read error as such, not
+// damage.
 class FailingSource final : public media::ByteSource {
 public:
-    FailingSource(std::string bytes, std::uint64_t failFrom) : bytes_(std::move(bytes)), failFrom_(failFrom) {}
+    FailingSource(const std::string& bytes, std::uint64_t failFrom) : bytes_(bytes), failFrom_(failFrom) {}
     std::uint64_t Size() const override { return bytes_.size(); }
     bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
         done = 0;
-        if (offset + size > failFrom_) return false;
-        media::MemorySource(bytes_.data(), bytes_.size()).ReadAt(offset, buffer, size, done);
-        return true;
+        return offset < failFrom_ && media::MemorySource(bytes_.data(), bytes_.size()).ReadAt(offset, buffer, size, done);
     }
 
 private:
-    std::string bytes_;
+    const std::string& bytes_;
     std::uint64_t failFrom_;
 };
+
+// Sets the cancel flag once a read reaches from: a cancel that comes while the decode runs.
+class CancellingSource final : public media::ByteSource {
+public:
+    CancellingSource(media::ByteSource& source, std::uint64_t from, std::atomic<bool>& cancel)
+        : source_(source), from_(from), cancel_(cancel) {}
+    std::uint64_t Size() const override { return source_.Size(); }
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
+        if (offset + size > from_) cancel_ = true;
+        return source_.ReadAt(offset, buffer, size, done);
+    }
+
+private:
+    media::ByteSource& source_;
+    std::uint64_t from_;
+    std::atomic<bool>& cancel_;
+};
+
+std::uint64_t DataOffset(const std::string& bmp) {
+    return static_cast<std::uint8_t>(bmp[10]) | (static_cast<std::uint8_t>(bmp[11]) << 8);
+}
 
 TEST(BmpDecoder, StopsOnACancelAndOnAReadError) {
     const Made rgb = Rgb24(40, 64, 64, false);
@@ -834,8 +855,30 @@ TEST(BmpDecoder, StopsOnACancelAndOnAReadError) {
         control.cancel = &cancel;
         Picture out;
         EXPECT_EQ(Decode(made->bytes, 32, 32, out, &control), Failure::Cancelled);
-        FailingSource failing(made->bytes, made->bytes.size() - 10);
+        FailingSource failing(made->bytes, DataOffset(made->bytes));
         EXPECT_EQ(Decode(failing, 32, 32, out), Failure::CannotRead);
+    }
+}
+
+// Seen at the next band of uncompressed rows, within 65536 run-length codes.
+TEST(BmpDecoder, ACancelWhileItRunsStopsItSoon) {
+    const Made rows = Rgb24(40, 1000, 800, false);  // bands of 349 rows
+    media::MemorySource memory(rows.bytes.data(), rows.bytes.size());
+    RepeatingSource codes(RleHead(4096, 600), std::string("\xFF\x01", 2), 1ull << 30);  // 2.5M codes a pass
+    struct Case {
+        const char* name;
+        media::ByteSource& source;
+    } cases[] = {{"rows", memory}, {"run-length codes", codes}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> cancel{false};
+        CancellingSource cancelling(c.source, 2000, cancel);
+        media::DecodeControl control;
+        control.cancel = &cancel;
+        Picture out;
+        EXPECT_EQ(Decode(cancelling, 32, 32, out, &control), Failure::Cancelled);
+        EXPECT_LE(control.counters.rowsDecoded, 349);
+        EXPECT_LE(control.counters.codesRead, 65536u);
     }
 }
 
