@@ -198,8 +198,12 @@ void BoxScaler::PushPixelsAt(int r, int first, int step, int count, const std::u
 void BoxScaler::FinishWithBlack() {
     if (Finished()) return;
     if (order_ == RowOrder::TopDown) {
-        const std::vector<std::uint8_t> black(static_cast<std::size_t>(srcWidth_) * 4, 0);
-        while (!Finished()) PushRow(black.data());
+        // The destination row being gathered has what it will ever get; the rows after it
+        // stay as the constructor cleared them.
+        if (!identity_ && gathering_) EmitRow(nextOutputRow_);
+        gathering_ = false;
+        nextSourceRow_ = rowsReceived_ = srcHeight_;
+        nextOutputRow_ = dstHeight_;
         return;
     }
     // Black adds nothing to the sums: what has come stands, and the rest is complete.

@@ -7,6 +7,7 @@
 #include "media/BmpDecoder.h"
 #include "media/GifDecoder.h"
 #include "media/JpegDecoder.h"
+#include "media/PngDecoder.h"
 
 namespace media {
 
@@ -30,6 +31,7 @@ PictureDecoders::PictureDecoders() {
     Register(PictureFormat::Jpeg, {JpegSize, JpegDecode, true});
     Register(PictureFormat::Gif, {nullptr, DecodeGif});
     Register(PictureFormat::Bmp, {nullptr, DecodeBmp});
+    Register(PictureFormat::Png, {CheckPngSize, DecodePng, true});
 }
 
 void PictureDecoders::Register(PictureFormat format, PictureDecoder decoder) {

@@ -1,6 +1,6 @@
 // Pictures of any format this program reads: the format told by the content, the size
-// by the header, and the decode by the decoder registered for the format. JPEG, GIF and
-// BMP are built in; others join with Register.
+// by the header, and the decode by the decoder registered for the format. JPEG, GIF, BMP
+// and PNG are built in; others join with Register.
 #pragma once
 
 #include <array>

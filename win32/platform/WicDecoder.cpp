@@ -158,8 +158,6 @@ Failure Decode(media::ByteSource& source, const media::PictureHeader& header, co
 
 }  // namespace
 
-void RegisterWicDecoders(media::PictureDecoders& decoders) {
-    decoders.Register(PictureFormat::Png, {nullptr, Decode});
-}
+void RegisterWicDecoders(media::PictureDecoders&) {}
 
 }  // namespace win32
