@@ -8,6 +8,7 @@
 #include "media/GifDecoder.h"
 #include "media/JpegDecoder.h"
 #include "media/PngDecoder.h"
+#include "media/WebPDecoder.h"
 
 namespace media {
 
@@ -32,6 +33,7 @@ PictureDecoders::PictureDecoders() {
     Register(PictureFormat::Gif, {nullptr, DecodeGif});
     Register(PictureFormat::Bmp, {nullptr, DecodeBmp});
     Register(PictureFormat::Png, {CheckPngSize, DecodePng, true});
+    Register(PictureFormat::WebP, {ReadWebPSize, DecodeWebP, true});
 }
 
 void PictureDecoders::Register(PictureFormat format, PictureDecoder decoder) {

@@ -1,6 +1,6 @@
 // Pictures of any format this program reads: the format told by the content, the size
-// by the header, and the decode by the decoder registered for the format. JPEG, GIF, BMP
-// and PNG are built in; others join with Register.
+// by the header, and the decode by the decoder registered for the format. JPEG, GIF, BMP,
+// PNG and WebP are built in; others join with Register.
 #pragma once
 
 #include <array>
@@ -40,7 +40,7 @@ public:
     Failure Decode(ByteSource& source, const PixelTarget& target, DecodeControl& control) const;
 
 private:
-    static constexpr std::size_t kFormats = static_cast<std::size_t>(PictureFormat::Bmp) + 1;
+    static constexpr std::size_t kFormats = static_cast<std::size_t>(PictureFormat::WebP) + 1;
     std::array<PictureDecoder, kFormats> decoders_{};
 };
 

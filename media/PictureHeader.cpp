@@ -91,6 +91,7 @@ PictureFormat SniffFormat(const std::uint8_t* b, std::size_t n) {
     if (n >= 8 && std::memcmp(b, png, 8) == 0) return PictureFormat::Png;
     if (n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) return PictureFormat::Gif;
     if (n >= 2 && b[0] == 'B' && b[1] == 'M') return PictureFormat::Bmp;
+    if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0) return PictureFormat::WebP;
     return PictureFormat::Unknown;
 }
 
@@ -104,7 +105,8 @@ Failure ReadPictureHeader(ByteSource& source, PictureHeader& header) {
     bool whole = false;
     switch (header.format) {
     case PictureFormat::Unknown: return Failure::NotAPicture;
-    case PictureFormat::Jpeg: return Failure::None;
+    case PictureFormat::Jpeg:
+    case PictureFormat::WebP: return Failure::None;
     case PictureFormat::Png: whole = n >= 24 && ReadPng(b, header); break;
     case PictureFormat::Gif: whole = n >= 13 && ReadGif(reader, b, header); break;
     case PictureFormat::Bmp: return ReadBmp(source, header);

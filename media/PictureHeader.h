@@ -1,5 +1,6 @@
 // What a picture file is, told from its content rather than its name, and the size its
-// header gives (PNG, GIF and BMP read here directly; JPEG sizes come from libjpeg).
+// header gives (PNG, GIF and BMP read here directly; JPEG and WebP sizes come from their
+// libraries).
 #pragma once
 
 #include <cstddef>
@@ -10,11 +11,11 @@
 
 namespace media {
 
-enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp };
+enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, WebP };
 
 struct PictureHeader {
     PictureFormat format = PictureFormat::Unknown;
-    // The picture's size; for JPEG left 0 (libjpeg reads it).
+    // The picture's size; for JPEG and WebP left 0 (their libraries read it).
     int width = 0, height = 0;
     // Where the first frame lies on the picture (a GIF's first image may be smaller
     // than its logical screen); the whole picture for the other types.

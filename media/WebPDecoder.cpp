@@ -1,0 +1,172 @@
+// WebP decoding with libwebp's incremental decoder, which writes premultiplied B,G,R,A
+// (the colour over black already) into the target through its own area-averaging
+// scaler. The RIFF chunks are walked here only to find an animation's first frame: its
+// bytes are fed alone, and it is drawn at its place on the canvas, the rest black.
+#include "media/WebPDecoder.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <webp/decode.h>
+
+namespace media {
+
+namespace {
+
+constexpr std::size_t kFeedBytes = 8 * 1024;
+
+std::uint32_t Le24(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16); }
+std::uint32_t Le32(const std::uint8_t* p) { return Le24(p) | (std::uint32_t{p[3]} << 24); }
+
+// The bytes a frame's bitstream occupies and where it lies on the canvas.
+struct Frame {
+    std::uint64_t begin = 0, end = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// An animation's first frame: the first ANMF chunk after the VP8X chunk. False when the
+// file has none that fits its canvas.
+bool FirstAnimationFrame(ByteSource& source, int canvasWidth, int canvasHeight, Frame& frame) {
+    std::uint64_t at = 12;
+    const std::uint64_t size = source.Size();
+    // A file of many small chunks before its frame costs a read each: bounded.
+    for (int chunks = 0; chunks < 4096 && at + 8 <= size; ++chunks) {
+        std::uint8_t head[24];
+        std::size_t n = 0;
+        if (!source.ReadAt(at, head, sizeof head, n) || n < 8) return false;
+        const std::uint64_t length = Le32(head + 4);
+        const std::uint64_t data = at + 8;
+        if (std::equal(head, head + 4, "ANMF")) {
+            if (n < 24 || length < 16) return false;
+            frame.left = static_cast<int>(Le24(head + 8)) * 2;
+            frame.top = static_cast<int>(Le24(head + 11)) * 2;
+            frame.width = static_cast<int>(Le24(head + 14)) + 1;
+            frame.height = static_cast<int>(Le24(head + 17)) + 1;
+            frame.begin = data + 16;
+            frame.end = std::min(data + length, size);
+            return frame.left + frame.width <= canvasWidth && frame.top + frame.height <= canvasHeight &&
+                   frame.begin < frame.end;
+        }
+        at = data + length + (length & 1);
+    }
+    return false;
+}
+
+struct IdecDelete {
+    void operator()(WebPIDecoder* idec) const { WebPIDelete(idec); }
+};
+
+// Decodes the bitstream in [begin, end) of source, scaled to width x height, into the
+// target from (left, top) on. rows tells how many rows of it were written.
+Failure DecodeInto(ByteSource& source, std::uint64_t begin, std::uint64_t end, const PixelTarget& target, int left,
+                   int top, int width, int height, bool scaled, DecodeControl& control, int& rows) {
+    rows = 0;
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return Failure::Damaged;
+    config.options.use_scaling = scaled ? 1 : 0;
+    config.options.scaled_width = width;
+    config.options.scaled_height = height;
+    config.output.colorspace = MODE_bgrA;
+    config.output.is_external_memory = 1;
+    const std::size_t stride = static_cast<std::size_t>(target.width) * 4;
+    config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(target.pixels) + static_cast<std::size_t>(top) * stride +
+                                static_cast<std::size_t>(left) * 4;
+    config.output.u.RGBA.stride = static_cast<int>(stride);
+    config.output.u.RGBA.size = stride * static_cast<std::size_t>(height - 1) + static_cast<std::size_t>(width) * 4;
+    std::unique_ptr<WebPIDecoder, IdecDelete> idec(WebPIDecode(nullptr, 0, &config));
+    if (!idec) return Failure::TooLarge;
+
+    std::vector<std::uint8_t> buffer(kFeedBytes);
+    VP8StatusCode status = VP8_STATUS_SUSPENDED;
+    bool readError = false;
+    for (std::uint64_t at = begin; at < end && status == VP8_STATUS_SUSPENDED;) {
+        if (control.Cancelled()) return Failure::Cancelled;
+        std::size_t n = 0;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kFeedBytes, end - at));
+        if (!source.ReadAt(at, buffer.data(), want, n)) {
+            readError = true;
+            break;
+        }
+        if (n == 0) break;
+        control.counters.bytesRead += n;
+        at += n;
+        status = WebPIAppend(idec.get(), buffer.data(), n);
+    }
+    int lastY = 0, w = 0, h = 0, s = 0;
+    if (WebPIDecGetRGB(idec.get(), &lastY, &w, &h, &s)) rows = std::clamp(lastY, 0, height);
+    control.counters.rowsDecoded += rows;
+    if (status == VP8_STATUS_OK) return Failure::None;
+    if (rows > 0) return Failure::None;  // cut short or damaged after its first rows: those are shown
+    if (readError) return Failure::CannotRead;
+    return status == VP8_STATUS_OUT_OF_MEMORY ? Failure::TooLarge : Failure::Damaged;
+}
+
+Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
+    const std::size_t count = static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height);
+    std::fill(target.pixels, target.pixels + count, 0u);
+
+    std::uint8_t head[64];
+    std::size_t n = 0;
+    if (!source.ReadAt(0, head, sizeof head, n)) return Failure::CannotRead;
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(head, n, &features) != VP8_STATUS_OK) return Failure::Damaged;
+
+    int rows = 0;
+    Failure failure;
+    if (!features.has_animation) {
+        const bool scaled = target.width != header.width || target.height != header.height;
+        failure = DecodeInto(source, 0, source.Size(), target, 0, 0, target.width, target.height, scaled, control, rows);
+    } else {
+        Frame frame;
+        if (!FirstAnimationFrame(source, header.width, header.height, frame)) return Failure::Damaged;
+        // The frame's part of the target, by the same scale as the canvas.
+        auto scaleX = [&](int x) {
+            return static_cast<int>(static_cast<std::uint64_t>(x) * static_cast<std::uint64_t>(target.width) /
+                                    static_cast<std::uint64_t>(header.width));
+        };
+        auto scaleY = [&](int y) {
+            return static_cast<int>(static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(target.height) /
+                                    static_cast<std::uint64_t>(header.height));
+        };
+        const int left = std::min(scaleX(frame.left), target.width - 1);
+        const int top = std::min(scaleY(frame.top), target.height - 1);
+        const int width = std::max(scaleX(frame.left + frame.width) - left, 1);
+        const int height = std::max(scaleY(frame.top + frame.height) - top, 1);
+        const bool scaled = width != frame.width || height != frame.height;
+        failure = DecodeInto(source, frame.begin, frame.end, target, left, top, width, height, scaled, control, rows);
+    }
+    if (failure != Failure::None) return failure;
+    // The fourth byte is alpha, already applied: the target's is always 0.
+    for (std::size_t i = 0; i < count; ++i) target.pixels[i] &= 0x00FFFFFFu;
+    return Failure::None;
+}
+
+}  // namespace
+
+Failure ReadWebPSize(ByteSource& source, PictureHeader& header) {
+    std::uint8_t head[64];
+    std::size_t n = 0;
+    if (!source.ReadAt(0, head, sizeof head, n)) return Failure::CannotRead;
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(head, n, &features) != VP8_STATUS_OK || features.width <= 0 || features.height <= 0)
+        return Failure::Damaged;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
+    const bool whole = features.format != 1 || features.has_alpha || features.has_animation;
+    if (pixels > (whole ? kWebPMaxWholePixels : kWebPMaxLossyPixels)) return Failure::TooLarge;
+    header.width = header.frameWidth = features.width;
+    header.height = header.frameHeight = features.height;
+    header.frameLeft = header.frameTop = 0;
+    return Failure::None;
+}
+
+Failure DecodeWebP(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
+    try {
+        return Decode(source, header, target, control);
+    } catch (const std::bad_alloc&) {
+        return Failure::TooLarge;
+    }
+}
+
+}  // namespace media
