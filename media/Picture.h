@@ -16,7 +16,7 @@ struct PixelTarget {
 
 // What a decode counts while it runs, for the tests and the benchmark.
 struct DecodeCounters {
-    std::uint64_t bytesRead = 0;        // from the source (GIF, BMP)
+    std::uint64_t bytesRead = 0;        // from the source (GIF, BMP, PNG, WebP)
     int imagesRead = 0;                 // image records decoded (GIF)
     int rowsDecoded = 0;                // source rows handed to the scaler
     std::size_t workingBytes = 0;       // the most the decoder held besides the target
@@ -24,6 +24,7 @@ struct DecodeCounters {
     std::uint64_t blocksVisited = 0;    // JPEG coefficient blocks decoded, over all scans
     std::uint64_t coefficientsVisited = 0;  // JPEG coefficients those scans visit, weighed
     std::uint64_t codesRead = 0;        // BMP run-length codes, over both passes
+    int chunksPassedOver = 0;           // PNG chunks not read: text, profiles, others' data
 };
 
 // Handed to a decode: a flag another thread may set to make it stop at its next row or

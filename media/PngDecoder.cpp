@@ -1,11 +1,17 @@
 // PNG decoding with libspng's progressive calls: the chunks before the image data are
-// read first (their sizes limited), then one scanline at a time, converted to RGBA8 with
-// the palette and transparency applied, put over black and handed to the scaler. An
-// interlaced picture comes as its seven passes; each pass's pixels go straight to their
-// place in the scaler's sums, so a row is complete once its last pass has come.
+// read first, then one scanline at a time, converted to RGBA8 with the palette and
+// transparency applied, put over black and handed to the scaler. An interlaced picture
+// comes as its seven passes; each pass's pixels go straight to their place in the
+// scaler's sums, so a row is complete once its last pass has come.
+//
+// libspng reads through a filter of ours that hands it only the chunks a picture needs
+// (the critical ones, transparency, gamma and sRGB): text, EXIF, colour profiles and
+// chunks of other programs are passed over unread, whatever size they claim.
 #include "media/PngDecoder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -18,7 +24,8 @@ namespace media {
 
 namespace {
 
-constexpr std::size_t kMaxTextBytes = 1u << 20;
+// What libspng may hold of the chunks it is handed (none of them is large).
+constexpr std::size_t kMaxChunkBytes = 1u << 20;
 constexpr std::size_t kMaxAncillaryBytes = 4u << 20;
 
 // Adam7: where each pass starts and how far apart its pixels lie.
@@ -38,13 +45,15 @@ std::uint32_t Be32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-// What decoding the scanlines costs, as the limits count it: their bytes, and a fixed
-// cost a row.
-std::uint64_t ScanlineCost(std::uint64_t width, std::uint64_t height, int channels, int depth, bool interlaced) {
+// What decoding the scanlines costs, as the limit counts it: each row's bytes as zlib
+// inflates them twice (inflating, checking and unfiltering), its pixels as converted and
+// scaled four times each, and a fixed cost a row. Measured on a 50 MP picture of each
+// kind, this is within a factor of 1.5 of the time taken for every kind.
+std::uint64_t DecodeCost(std::uint64_t width, std::uint64_t height, int channels, int depth, bool interlaced) {
     auto rows = [&](std::uint64_t w, std::uint64_t h) {
         if (w == 0 || h == 0) return std::uint64_t{0};
-        return h * (1 + (w * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(depth) + 7) / 8 +
-                    kPngRowCost);
+        const std::uint64_t inflated = 1 + (w * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(depth) + 7) / 8;
+        return h * (2 * inflated + 4 * w + kPngRowCost);
     };
     if (!interlaced) return rows(width, height);
     std::uint64_t cost = 0;
@@ -65,54 +74,234 @@ int Channels(int colourType) {
     }
 }
 
-struct Input {
-    ByteReader* reader;
-    DecodeCounters* counters;
-};
-
-int Read(spng_ctx*, void* user, void* dest, std::size_t length) {
-    auto* input = static_cast<Input*>(user);
-    const std::size_t n = input->reader->Read(dest, length);
-    input->counters->bytesRead += n;
-    if (n == length) return 0;
-    return input->reader->Failed() ? SPNG_IO_ERROR : SPNG_IO_EOF;
+// The chunks libspng is handed: the critical ones (upper-case first letter) and those
+// that change the pixels.
+bool Kept(const std::uint8_t* type) {
+    if ((type[0] & 0x20) == 0) return true;
+    return std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "sRGB", 4) == 0;
 }
+
+// The byte stream libspng reads: the file with the chunks it is not to see taken out.
+// Chunk by chunk, each header is looked at first; a chunk passed over costs its header.
+class ChunkFilter {
+public:
+    ChunkFilter(ByteSource& source, DecodeControl& control) : reader_(source), control_(control) {}
+
+    // libspng's read callback: exactly length bytes, or an error.
+    static int Read(spng_ctx*, void* user, void* dest, std::size_t length) {
+        return static_cast<ChunkFilter*>(user)->Fill(static_cast<std::uint8_t*>(dest), length);
+    }
+
+    bool ReadFailed() const { return reader_.Failed(); }
+    bool Cancelled() const { return cancelled_; }
+    // A colour profile was passed over before the image data.
+    bool HasProfile() const { return profile_; }
+    std::uint64_t BytesFetched() const { return reader_.BytesFetched(); }
+
+private:
+    int Fill(std::uint8_t* out, std::size_t length) {
+        // A cancel is seen here too, so that a file of many chunks before its image data
+        // stops as soon as one between rows does.
+        if (control_.Cancelled()) {
+            cancelled_ = true;
+            return SPNG_IO_ERROR;
+        }
+        while (length > 0) {
+            if (passLeft_ == 0 && headerLeft_ == 0 && !NextChunk()) return reader_.Failed() ? SPNG_IO_ERROR : SPNG_IO_EOF;
+            std::size_t n;
+            if (headerLeft_ > 0) {
+                n = std::min(length, headerLeft_);
+                std::memcpy(out, header_ + (sizeof header_ - headerLeft_), n);
+                headerLeft_ -= n;
+            } else {
+                n = reader_.Read(out, static_cast<std::size_t>(std::min<std::uint64_t>(length, passLeft_)));
+                if (n == 0) return reader_.Failed() ? SPNG_IO_ERROR : SPNG_IO_EOF;
+                passLeft_ -= n;
+            }
+            out += n;
+            length -= n;
+        }
+        return 0;
+    }
+
+    // Moves to the next chunk libspng is to see, passing over the others: sets what of it
+    // is to be handed over. The signature counts as a chunk of its own.
+    bool NextChunk() {
+        if (!signature_) {
+            signature_ = true;
+            passLeft_ = 8;
+            return true;
+        }
+        for (;;) {
+            if (reader_.Read(header_, sizeof header_) != sizeof header_) return false;
+            const std::uint64_t length = Be32(header_);
+            const std::uint8_t* type = header_ + 4;
+            if (std::memcmp(type, "IDAT", 4) == 0) imageData_ = true;
+            // A length past 2^31 is damage that libspng reports.
+            if (Kept(type) || length > 0x7FFFFFFFu) {
+                headerLeft_ = sizeof header_;
+                passLeft_ = length + 4;  // and the checksum
+                return true;
+            }
+            if (!imageData_ && std::memcmp(type, "iCCP", 4) == 0) profile_ = true;
+            ++control_.counters.chunksPassedOver;
+            reader_.Seek(reader_.Position() + length + 4);
+        }
+    }
+
+    ByteReader reader_;
+    DecodeControl& control_;
+    std::uint8_t header_[8] = {};
+    std::size_t headerLeft_ = 0;  // of header_, still to hand over
+    std::uint64_t passLeft_ = 0;  // of the chunk's data and checksum
+    bool signature_ = false, imageData_ = false, profile_ = false, cancelled_ = false;
+};
 
 struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
-// RGBA8 to B,G,R,X over black.
-void OverBlack(const std::uint8_t* rgba, std::uint8_t* bgrx, int count) {
-    for (int i = 0; i < count; ++i, rgba += 4, bgrx += 4) {
-        const unsigned a = rgba[3];
-        if (a == 255) {
-            bgrx[0] = rgba[2];
-            bgrx[1] = rgba[1];
-            bgrx[2] = rgba[0];
-        } else {
-            bgrx[0] = static_cast<std::uint8_t>((rgba[2] * a + 127) / 255);
-            bgrx[1] = static_cast<std::uint8_t>((rgba[1] * a + 127) / 255);
-            bgrx[2] = static_cast<std::uint8_t>((rgba[0] * a + 127) / 255);
+// The pixels of one scanline as stored (libspng's raw format: samples packed, 16-bit ones
+// big-endian) to B,G,R,X over black, with the palette, transparency and gamma applied.
+// libspng's own conversion goes sample by sample through generic code; this one takes
+// whole bytes through tables, several times faster for 1- to 4-bit and 16-bit pictures.
+class RowConverter {
+public:
+    // gamma: the exponent values are raised to, or 0 for none.
+    RowConverter(const spng_ihdr& ihdr, const spng_plte& palette, const spng_trns* trns, double gamma)
+        : colourType_(ihdr.color_type), depth_(ihdr.bit_depth), trns_(trns != nullptr) {
+        for (int i = 0; i < 256; ++i)
+            lut_[i] = static_cast<std::uint8_t>(
+                gamma > 0 ? std::min(255.0, std::floor(std::pow(i / 255.0, gamma) * 255.0 + 0.5)) : i);
+        if (trns) trns_values_ = *trns;
+        // One colour per sample value for palettes and grey of up to 8 bits.
+        if (colourType_ == 3) {
+            for (std::uint32_t i = 0; i < 256; ++i) {
+                if (i >= palette.n_entries) {
+                    table_[i] = 0;  // an index past the palette: black
+                    continue;
+                }
+                const spng_plte_entry& e = palette.entries[i];
+                const unsigned alpha = trns && i < trns->n_type3_entries ? trns->type3_alpha[i] : 255u;
+                table_[i] = Over(lut_[e.red], lut_[e.green], lut_[e.blue], alpha);
+            }
+        } else if (colourType_ == 0 && depth_ <= 8) {
+            const unsigned top = (1u << depth_) - 1;
+            for (unsigned i = 0; i <= top; ++i) {
+                const std::uint8_t v = lut_[i * 255 / top];
+                table_[i] = trns && trns->gray == i ? 0 : Over(v, v, v, 255);
+            }
         }
-        bgrx[3] = 0;
     }
-}
+
+    void Convert(const std::uint8_t* raw, int count, std::uint32_t* out) const {
+        const bool wide = depth_ == 16;
+        switch (colourType_) {
+        case 0:
+            if (wide) {
+                for (int i = 0; i < count; ++i, raw += 2) {
+                    const unsigned g = Be16(raw);
+                    const std::uint8_t v = lut_[To8(g)];
+                    out[i] = trns_ && trns_values_.gray == g ? 0 : Over(v, v, v, 255);
+                }
+                break;
+            }
+            [[fallthrough]];
+        case 3:
+            if (depth_ == 8) {
+                for (int i = 0; i < count; ++i) out[i] = table_[raw[i]];
+            } else {
+                // Samples packed from the high bits of each byte down.
+                const int perByte = 8 / depth_;
+                const unsigned mask = (1u << depth_) - 1;
+                for (int i = 0; i < count; ++i) {
+                    const int shift = 8 - depth_ * (i % perByte + 1);
+                    out[i] = table_[(raw[i / perByte] >> shift) & mask];
+                }
+            }
+            break;
+        case 2:
+            for (int i = 0; i < count; ++i) {
+                unsigned r, g, b;
+                if (wide) {
+                    r = Be16(raw), g = Be16(raw + 2), b = Be16(raw + 4);
+                    raw += 6;
+                } else {
+                    r = raw[0], g = raw[1], b = raw[2];
+                    raw += 3;
+                }
+                const bool clear = trns_ && r == trns_values_.red && g == trns_values_.green && b == trns_values_.blue;
+                out[i] = clear ? 0 : wide ? Over(lut_[To8(r)], lut_[To8(g)], lut_[To8(b)], 255)
+                                          : Over(lut_[r], lut_[g], lut_[b], 255);
+            }
+            break;
+        case 4:
+            for (int i = 0; i < count; ++i) {
+                if (wide) {
+                    const std::uint8_t v = lut_[To8(Be16(raw))];
+                    out[i] = Over(v, v, v, To8(Be16(raw + 2)));
+                    raw += 4;
+                } else {
+                    const std::uint8_t v = lut_[raw[0]];
+                    out[i] = Over(v, v, v, raw[1]);
+                    raw += 2;
+                }
+            }
+            break;
+        case 6:
+            for (int i = 0; i < count; ++i) {
+                if (wide) {
+                    out[i] = Over(lut_[To8(Be16(raw))], lut_[To8(Be16(raw + 2))], lut_[To8(Be16(raw + 4))],
+                                  To8(Be16(raw + 6)));
+                    raw += 8;
+                } else {
+                    out[i] = Over(lut_[raw[0]], lut_[raw[1]], lut_[raw[2]], raw[3]);
+                    raw += 4;
+                }
+            }
+            break;
+        default: std::fill(out, out + count, 0u);
+        }
+    }
+
+private:
+    static unsigned Be16(const std::uint8_t* p) { return (unsigned{p[0]} << 8) | p[1]; }
+    // 16 bits to 8, rounded.
+    static unsigned To8(unsigned v) { return (v * 255 + 32767) / 65535; }
+    // 0x00RRGGBB of a colour of alpha a over black, rounded.
+    static std::uint32_t Over(unsigned r, unsigned g, unsigned b, unsigned a) {
+        if (a != 255) {
+            r = (r * a + 127) / 255;
+            g = (g * a + 127) / 255;
+            b = (b * a + 127) / 255;
+        }
+        return (r << 16) | (g << 8) | b;
+    }
+
+    int colourType_, depth_;
+    bool trns_;
+    spng_trns trns_values_{};
+    std::uint8_t lut_[256];
+    std::uint32_t table_[256] = {};
+};
 
 Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
-    ByteReader reader(source);
-    Input input{&reader, &control.counters};
+    ChunkFilter input(source, control);
     std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(0));
     if (!ctx) return Failure::TooLarge;
-    spng_set_png_stream(ctx.get(), Read, &input);
-    spng_set_chunk_limits(ctx.get(), kMaxTextBytes, kMaxAncillaryBytes);
+    spng_set_png_stream(ctx.get(), ChunkFilter::Read, &input);
+    spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxAncillaryBytes);
     // A damaged ancillary chunk is passed over, as browsers do; a damaged critical one is
     // damage.
     spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
-    auto damaged = [&reader] { return reader.Failed() ? Failure::CannotRead : Failure::Damaged; };
+    auto failed = [&] {
+        control.counters.bytesRead = input.BytesFetched();
+        if (input.Cancelled()) return Failure::Cancelled;
+        return input.ReadFailed() ? Failure::CannotRead : Failure::Damaged;
+    };
 
     spng_ihdr ihdr{};
-    if (spng_get_ihdr(ctx.get(), &ihdr) != 0) return damaged();
+    if (spng_get_ihdr(ctx.get(), &ihdr) != 0) return failed();
     const int width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
     if (width != header.width || height != header.height) return Failure::Damaged;
 
@@ -120,44 +309,54 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
     // profile, is shown as stored; otherwise its gAMA chunk, when it has one, is
     // corrected for a display of gamma 2.2, unless that would change values by less
     // than libpng's threshold of 5% (most files say 1/2.2, which is the display's own).
-    int flags = SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE;
+    // The chunks before the image data are all read by the first of these calls.
     std::uint8_t intent = 0;
-    spng_iccp iccp{};
-    double gamma = 0;
+    double gamma = 0, exponent = 0;
     const bool srgb = spng_get_srgb(ctx.get(), &intent) == 0;
-    const bool profile = spng_get_iccp(ctx.get(), &iccp) == 0;
-    if (!srgb && !profile && spng_get_gama(ctx.get(), &gamma) == 0 && std::fabs(gamma * 2.2 - 1) >= 0.05)
-        flags |= SPNG_DECODE_GAMMA;
-    if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RGBA8, flags) != 0) return damaged();
+    if (!srgb && !input.HasProfile() && spng_get_gama(ctx.get(), &gamma) == 0 && gamma > 0 &&
+        std::fabs(gamma * 2.2 - 1) >= 0.05)
+        exponent = 1 / (gamma * 2.2);
+    spng_plte palette{};
+    spng_trns trns{};
+    spng_get_plte(ctx.get(), &palette);
+    const bool transparency = spng_get_trns(ctx.get(), &trns) == 0;
+    if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE) != 0) return failed();
+    const RowConverter converter(ihdr, palette, transparency ? &trns : nullptr, exponent);
 
     const bool interlaced = ihdr.interlace_method != 0;
     BoxScaler scaler(width, height, target.pixels, target.width, target.height, 1,
                      interlaced ? BoxScaler::RowOrder::Any : BoxScaler::RowOrder::TopDown);
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 4), bgrx(rgba.size());
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(Channels(ihdr.color_type) * ihdr.bit_depth) + 7) / 8;
+    std::vector<std::uint8_t> raw(rowBytes);
+    std::vector<std::uint32_t> bgrx(static_cast<std::size_t>(width));
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(bgrx.data());
     int rowsRead = 0;
     for (;;) {
         if (control.Cancelled()) return Failure::Cancelled;
         spng_row_info row{};
         if (spng_get_row_info(ctx.get(), &row) != 0) break;
-        const int result = spng_decode_scanline(ctx.get(), rgba.data(), rgba.size());
+        const int result = spng_decode_scanline(ctx.get(), raw.data(), raw.size());
         if (result != 0 && result != SPNG_EOI) break;  // damaged or cut short here
         ++rowsRead;
         ++control.counters.rowsDecoded;
         if (interlaced) {
             const int pass = row.pass >= 0 && row.pass < 7 ? row.pass : 6;
             const int count = PassWidth(pass, width);
-            OverBlack(rgba.data(), bgrx.data(), count);
-            scaler.PushPixelsAt(static_cast<int>(row.row_num), kPassX0[pass], kPassDx[pass], count, bgrx.data());
+            converter.Convert(raw.data(), count, bgrx.data());
+            scaler.PushPixelsAt(static_cast<int>(row.row_num), kPassX0[pass], kPassDx[pass], count, pixels);
         } else {
-            OverBlack(rgba.data(), bgrx.data(), width);
-            scaler.PushRowAt(static_cast<int>(row.row_num), bgrx.data());
+            converter.Convert(raw.data(), width, bgrx.data());
+            scaler.PushRowAt(static_cast<int>(row.row_num), pixels);
         }
         if (result == SPNG_EOI) break;
     }
-    if (rowsRead == 0) return damaged();
+    if (input.Cancelled()) return failed();
+    if (rowsRead == 0) return failed();
     // What a damaged or short file did not give is black.
     scaler.FinishWithBlack();
-    control.counters.workingBytes = rgba.size() + bgrx.size() + scaler.WorkingBytes();
+    control.counters.bytesRead = input.BytesFetched();
+    control.counters.workingBytes = raw.size() + bgrx.size() * sizeof(std::uint32_t) + scaler.WorkingBytes();
     return Failure::None;
 }
 
@@ -175,7 +374,7 @@ Failure CheckPngSize(ByteSource& source, PictureHeader& header) {
     const std::uint64_t width = Be32(b + 16), height = Be32(b + 20);
     const std::uint64_t rowBytes = (width * static_cast<std::uint64_t>(channels * depth) + 7) / 8;
     if (rowBytes > kPngMaxRowBytes || width * 4 > kPngMaxRowBytes ||
-        ScanlineCost(width, height, channels, depth, b[28] != 0) > kPngMaxScanlineBytes)
+        DecodeCost(width, height, channels, depth, b[28] != 0) > kPngMaxDecodeCost)
         return Failure::TooLarge;
     header.frameWidth = header.width;
     header.frameHeight = header.height;

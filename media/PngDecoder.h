@@ -10,14 +10,17 @@
 namespace media {
 
 // Limits of a PNG decode:
-// - the scanlines, as zlib inflates them, may come to 400 MB (a 50 MP picture of the
-//   heaviest kind, 16-bit RGBA), with every row counted 64 bytes more for its own cost:
-//   a file of a million tiny rows is no cheaper per row than one of large rows;
+// - the work: each row costs twice its bytes as zlib inflates them, four times its
+//   pixels and 64 more for its own overhead (a file of a million tiny rows is no cheaper
+//   per row than one of large rows), at most 640 MB in all: a 50 MP picture of 8-bit
+//   RGBA, about 33 MP of 16-bit RGBA, 150 MP of 1-bit grey, each about 0.8 s on a
+//   current PC;
 // - one scanline may take 4 MB (a million RGBA pixels): libspng and the scaler each keep
 //   a few rows;
-// - a chunk's text, once inflated, may take 1 MB, and the ancillary chunks kept (text,
-//   palettes, tables) 4 MB together.
-constexpr std::uint64_t kPngMaxScanlineBytes = 400ull << 20;
+// - only the chunks that make the pixels are read (the critical ones, transparency,
+//   gamma, sRGB); text, EXIF, colour profiles and other programs' chunks are passed over
+//   unread, whatever size they claim, so none of them costs memory or inflating.
+constexpr std::uint64_t kPngMaxDecodeCost = 640ull << 20;
 constexpr std::uint64_t kPngRowCost = 64;
 constexpr std::uint64_t kPngMaxRowBytes = 4ull << 20;
 

@@ -1,7 +1,8 @@
 // WebP decoding with libwebp's incremental decoder, which writes premultiplied B,G,R,A
 // (the colour over black already) into the target through its own area-averaging
-// scaler. The RIFF chunks are walked here only to find an animation's first frame: its
-// bytes are fed alone, and it is drawn at its place on the canvas, the rest black.
+// scaler, reading the bytes in place as they come. The RIFF chunks are walked here only
+// to find an animation's first frame: its bytes are fed alone, and it is drawn at its
+// place on the canvas, the rest black.
 #include "media/WebPDecoder.h"
 
 #include <algorithm>
@@ -15,7 +16,8 @@ namespace media {
 
 namespace {
 
-constexpr std::size_t kFeedBytes = 8 * 1024;
+// The bytes read between two looks at the cancel flag.
+constexpr std::size_t kFeedBytes = 64 * 1024;
 
 std::uint32_t Le24(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16); }
 std::uint32_t Le32(const std::uint8_t* p) { return Le24(p) | (std::uint32_t{p[3]} << 24); }
@@ -78,22 +80,31 @@ Failure DecodeInto(ByteSource& source, std::uint64_t begin, std::uint64_t end, c
     std::unique_ptr<WebPIDecoder, IdecDelete> idec(WebPIDecode(nullptr, 0, &config));
     if (!idec) return Failure::TooLarge;
 
-    std::vector<std::uint8_t> buffer(kFeedBytes);
+    // libwebp keeps every byte of the bitstream until the picture is done, and copies
+    // what it keeps on each append: fed piece by piece, a large file would cost the
+    // square of its size. So the bytes gather in a buffer of ours, grown by doubling,
+    // which libwebp reads in place.
+    std::vector<std::uint8_t> data;
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
     bool readError = false;
     for (std::uint64_t at = begin; at < end && status == VP8_STATUS_SUSPENDED;) {
         if (control.Cancelled()) return Failure::Cancelled;
-        std::size_t n = 0;
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kFeedBytes, end - at));
-        if (!source.ReadAt(at, buffer.data(), want, n)) {
+        const std::size_t held = data.size();
+        if (held + want > data.capacity()) data.reserve(std::max(2 * data.capacity(), held + want));
+        data.resize(held + want);
+        std::size_t n = 0;
+        if (!source.ReadAt(at, data.data() + held, want, n)) {
             readError = true;
             break;
         }
+        data.resize(held + n);
         if (n == 0) break;
         control.counters.bytesRead += n;
         at += n;
-        status = WebPIAppend(idec.get(), buffer.data(), n);
+        status = WebPIUpdate(idec.get(), data.data(), data.size());
     }
+    control.counters.workingBytes = std::max(control.counters.workingBytes, data.capacity());
     int lastY = 0, w = 0, h = 0, s = 0;
     if (WebPIDecGetRGB(idec.get(), &lastY, &w, &h, &s)) rows = std::clamp(lastY, 0, height);
     control.counters.rowsDecoded += rows;

@@ -174,8 +174,8 @@ TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
          "too large"},
         {"huge.png", [](const std::string& p) { return testsupport::WriteOversizedHeader(p, PictureType::Png); },
          "too large"},
-        {"just-over-256MB.png",
-         [](const std::string& p) { return testsupport::WriteClaimedSize(p, PictureType::Png, 8193, 8192); },
+        {"past-the-work-limit.png",
+         [](const std::string& p) { return testsupport::WriteClaimedSize(p, PictureType::Png, 8192, 8192); },
          "too large"},
         // A 4x4 logical screen whose first image claims 60000 x 60000: decoding it means
         // decoding that image.
@@ -208,11 +208,12 @@ TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
     }
 }
 
-// GIF, BMP and PNG are decoded at their whole size: at most 256 MB of pixels. A baseline
-// JPEG decodes at a fraction of its size, so it has no such limit: one whose data ends
-// early shows what it holds, the rest grey.
+// GIF and BMP are decoded at their whole size: at most 256 MB of pixels. A PNG is
+// decoded row by row within a limit on its work (media/PngDecoder.h). A baseline JPEG
+// decodes at a fraction of its size, so it has no such limit: one whose data ends early
+// shows what it holds, the rest grey.
 TEST_F(PicturesTest, AllowsUpTo256MBOfPixelsAndBaselineJpegsOfAnySize) {
-    for (PictureType t : kAllTypes) {
+    for (PictureType t : {PictureType::Jpeg, PictureType::Gif, PictureType::Bmp}) {
         const std::string path = Path(std::string("limit.") + Name(t));
         ASSERT_TRUE(testsupport::WriteClaimedSize(path, t, 8192, 8192)) << Name(t);
         int w = 0, h = 0;
@@ -221,6 +222,14 @@ TEST_F(PicturesTest, AllowsUpTo256MBOfPixelsAndBaselineJpegsOfAnySize) {
         ASSERT_TRUE(testsupport::WriteClaimedSize(path, t, 8192, 8193)) << Name(t);
         EXPECT_EQ(ReadSize(path, w, h), t == PictureType::Jpeg) << Name(t);
     }
+    // 8-bit RGBA rows of 8192 pixels cost 98370 each: 6822 of them are within 640 MB.
+    const std::string png = Path("limit.png");
+    ASSERT_TRUE(testsupport::WriteClaimedSize(png, PictureType::Png, 8192, 6822));
+    int pw = 0, ph = 0;
+    EXPECT_TRUE(ReadSize(png, pw, ph));
+    EXPECT_EQ(ph, 6822);
+    ASSERT_TRUE(testsupport::WriteClaimedSize(png, PictureType::Png, 8192, 6823));
+    EXPECT_FALSE(ReadSize(png, pw, ph));
     const std::string path = Path("huge.jpg");
     ASSERT_TRUE(testsupport::WriteOversizedHeader(path, PictureType::Jpeg));
     int w = 0, h = 0;

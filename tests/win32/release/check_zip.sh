@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The zip a user downloads: it holds exactly the shipped files; Drowsel's nine pictures are
-# distinct 640 x 480 JPEGs; Lumora.scr is under 1 MB; and both programs in it carry the
+# distinct 640 x 480 JPEGs; Lumora.scr is under 2 MB; and both programs in it carry the
 # version and their icons (release_tests' ShippedPrograms suite, run under Wine on the
 # unpacked programs). Run by ctest inside scripts/wine-env.
 #

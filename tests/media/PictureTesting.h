@@ -1,0 +1,60 @@
+// What the decoders' native tests share: pictures as 0x00RRGGBB pixels, the reference
+// decodes the build writes (PAM files), the box scaler's reduction of a reference, decodes
+// through the programs' dispatch, pixel comparisons and a source whose reads fail.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/ByteSource.h"
+#include "media/Picture.h"
+
+namespace picturetest {
+
+// 0x00RRGGBB, top-down.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+std::string ReadFile(const std::string& path);
+
+// A PAM file of 1 to 4 channels (grey, grey and alpha, RGB, RGBA) of 8 or 16 bits, at 8
+// bits (16-bit samples rounded) and put over black: each channel times alpha / 255,
+// rounded. False when it cannot be read.
+bool ReadPam(const std::string& path, Picture& out);
+
+// The box scaler's reduction of a picture, as a decode to that size must give it.
+Picture Scaled(const Picture& full, int width, int height);
+
+// Decodes through the programs' decoders to width x height (the target filled with
+// 0xABCDEF first, so that a pixel left unwritten shows).
+media::Failure Decode(media::ByteSource& source, int width, int height, Picture& out,
+                      media::DecodeControl* control = nullptr);
+media::Failure Decode(const std::string& bytes, int width, int height, Picture& out,
+                      media::DecodeControl* control = nullptr);
+// The size the programs' header reading gives, or its failure.
+media::Failure ReadSize(const std::string& bytes, int& width, int& height);
+
+// The same size and every channel within tolerance; names the first pixel that is not
+// and how many are not.
+::testing::AssertionResult Same(const Picture& actual, const Picture& expected, int tolerance = 0);
+
+// The bytes read as from memory, but every read that starts at or past failFrom fails, as
+// a disk or network error midway would.
+class FailingSource final : public media::ByteSource {
+public:
+    FailingSource(std::string bytes, std::uint64_t failFrom) : bytes_(std::move(bytes)), failFrom_(failFrom) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override;
+
+private:
+    std::string bytes_;
+    std::uint64_t failFrom_;
+};
+
+}  // namespace picturetest
