@@ -3,12 +3,19 @@
 // (second copy, unknown switch, bad handle) from outside.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 #include "ShowWatch.h"
+#include "fixtures/Paths.h"
 #include "support/JpegWriter.h"
 
 using namespace showwatch;
@@ -175,6 +182,152 @@ TEST_F(LumoraShow, APictureThatWouldTakeSecondsToDecodeLeavesTheShowGoingOn) {
     EXPECT_TRUE(line.find(" failed (too much work) ") != std::string::npos ||
                 line.find(" failed (too slow) ") != std::string::npos)
         << line;
+}
+
+// Pictures of four quadrants with a square of a colour of their own in the middle, by
+// which the screen tells them apart (the WebP fixtures of tests/win32/fixtures are drawn
+// the same).
+constexpr std::uint32_t kQuarters[4] = {0xE00000, 0x00C000, 0x2040E0, 0xF0F000};
+
+std::vector<std::uint32_t> MarkedQuadrants(int width, int height, std::uint32_t marker) {
+    std::vector<std::uint32_t> pixels =
+        testsupport::Quadrants(width, height, kQuarters[0], kQuarters[1], kQuarters[2], kQuarters[3]);
+    for (int y = height * 9 / 20; y <= height * 11 / 20; ++y)
+        for (int x = width * 9 / 20; x <= width * 11 / 20; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = 0xFF000000u | marker;
+    return pixels;
+}
+
+// Probes for such a picture covering exactly r: each quadrant's colour at its outer corner
+// and inside, black two pixels past each edge within the screen, the marker in the middle.
+std::vector<Probe> QuadrantProbes(const Rect& r, std::uint32_t marker) {
+    const Rect s = ScreenRect();
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<Probe> probes{{r.left + 1, r.top + 1, kQuarters[0], "top-left corner"},
+                              {r.right - 2, r.top + 1, kQuarters[1], "top-right corner"},
+                              {r.left + 1, r.bottom - 2, kQuarters[2], "bottom-left corner"},
+                              {r.right - 2, r.bottom - 2, kQuarters[3], "bottom-right corner"},
+                              {r.left + w / 4, r.top + h / 4, kQuarters[0], "top-left quarter"},
+                              {r.left + 3 * w / 4, r.top + h / 4, kQuarters[1], "top-right quarter"},
+                              {r.left + w / 4, r.top + 3 * h / 4, kQuarters[2], "bottom-left quarter"},
+                              {r.left + 3 * w / 4, r.top + 3 * h / 4, kQuarters[3], "bottom-right quarter"},
+                              {r.left + w / 2, r.top + h / 2, marker, "middle"}};
+    if (r.left > s.left + 1) probes.push_back({r.left - 2, r.top + h / 4, kBlack, "left of it"});
+    if (r.right < s.right - 1) probes.push_back({r.right + 1, r.top + h / 4, kBlack, "right of it"});
+    if (r.top > s.top + 1) probes.push_back({r.left + w / 4, r.top - 2, kBlack, "above it"});
+    if (r.bottom < s.bottom - 1) probes.push_back({r.left + w / 4, r.bottom + 1, kBlack, "below it"});
+    return probes;
+}
+
+// PNG, BMP and WebP pictures in a custom list, each shown by pixel, fitted and centred;
+// what a file holds decides how it is read, whatever its name says: a WebP named .jpg, a
+// PNG named .gif, a BMP named .webp.
+TEST_F(LumoraShow, PngBmpAndWebPPicturesAreShownByTheirContentWhateverTheirNames) {
+    const std::string pics = Path("pics");
+    MakeDirectory(pics);
+    const Rect centred{312, 234, 712, 534}, screen{0, 0, 1024, 768};
+    struct Entry {
+        std::string name;
+        std::uint32_t marker;
+        Rect placed;
+        std::function<bool(const std::string& path)> write;
+    };
+    auto written = [](PictureType type, int width, int height, std::uint32_t marker) {
+        return [=](const std::string& path) {
+            return testsupport::WritePixels(path, type, width, height, MarkedQuadrants(width, height, marker));
+        };
+    };
+    auto copied = [](const std::string& fixture) {
+        return [=](const std::string& path) {
+            return CopyFileW(win32::Widen(fixtures::Path(fixture)).c_str(), win32::Widen(path).c_str(), FALSE) != 0;
+        };
+    };
+    // The WebP fixtures' markers are 0xFF00FF (400 x 300) and 0x804000 (2000 x 1500).
+    const std::vector<Entry> entries = {
+        {"quadrants.png", 0x808080, centred, written(PictureType::Png, 400, 300, 0x808080)},
+        {"quadrants.webp", 0xFF00FF, centred, copied("quadrants.webp")},
+        {"quadrants.bmp", 0x00FFFF, centred, written(PictureType::Bmp, 400, 300, 0x00FFFF)},
+        {"large.webp", 0x804000, screen, copied("large.webp")},
+        {"large.png", 0x8000FF, screen, written(PictureType::Png, 2000, 1500, 0x8000FF)},
+        {"webp-named.jpg", 0xFF00FF, centred, copied("quadrants.webp")},
+        {"png-named.gif", 0xFF8080, centred, written(PictureType::Png, 400, 300, 0xFF8080)},
+        {"bmp-named.webp", 0x80FF80, centred, written(PictureType::Bmp, 400, 300, 0x80FF80)},
+    };
+    std::vector<std::string> settings{"0010", std::to_string(entries.size())};
+    std::vector<std::string> expected;
+    for (const Entry& e : entries) {
+        ASSERT_TRUE(e.write(pics + "\\" + e.name)) << e.name;
+        settings.push_back(pics + "\\" + e.name);
+        // The WebP named .jpg shows the marker of the one it copies.
+        if (!names.count(e.marker)) names[e.marker] = e.name;
+        expected.push_back(names[e.marker]);
+    }
+    expected.push_back(entries[0].name);  // and round again
+    ASSERT_TRUE(Start(Concat(settings, Tail())));
+
+    std::map<std::string, int> placed;
+    std::map<std::string, std::string> faults;
+    int index = 0;  // the entry on the screen, by the order seen
+    std::string last;
+    ExpectSequence(expected, [&](const Capture& shot, const std::string& label) {
+        if (label == kNothing || label == kUnknown) return;
+        if (!last.empty() && label != last) ++index;
+        last = label;
+        if (index >= static_cast<int>(entries.size())) return;
+        const Entry& e = entries[static_cast<std::size_t>(index)];
+        const std::string fault = Faults(shot, QuadrantProbes(e.placed, e.marker));
+        if (fault.empty()) ++placed[e.name];
+        else faults[e.name] = fault;
+    });
+    for (const Entry& e : entries)
+        EXPECT_GT(placed[e.name], 0) << e.name << " was never shown as it should be: " << faults[e.name];
+}
+
+// A 108 MP photo (12000 x 9000, what phone cameras write) decodes at an eighth of its size
+// and is shown fitted, within the show's memory target: the program's peak working set
+// stays under 64 MB.
+TEST_F(LumoraShow, AHundredMegapixelJpegIsShownFittedWithinTheMemoryTarget) {
+    const std::string pics = Path("pics");
+    MakeDirectory(pics);
+    const std::string photo = pics + "\\photo.jpg";
+    constexpr int kWidth = 12000, kHeight = 9000;
+    constexpr std::uint32_t kMarker = 0x808080;
+    ASSERT_TRUE(testsupport::WriteJpegRows(photo, kWidth, kHeight, [](int y, std::uint32_t* row) {
+        const bool bottom = y >= kHeight / 2, middleRows = y >= kHeight * 9 / 20 && y <= kHeight * 11 / 20;
+        for (int x = 0; x < kWidth; ++x) {
+            const bool right = x >= kWidth / 2;
+            row[x] = middleRows && x >= kWidth * 9 / 20 && x <= kWidth * 11 / 20 ? kMarker
+                                                                                   : kQuarters[(bottom ? 2 : 0) + (right ? 1 : 0)];
+        }
+    }));
+    names[kMarker] = "photo.jpg";
+    // Two copies, so that each tick decodes a picture of that size afresh.
+    ASSERT_TRUE(CopyFileW(win32::Widen(photo).c_str(), win32::Widen(pics + "\\again.jpg").c_str(), FALSE));
+    ASSERT_TRUE(Start(Concat({"0010", "2", photo, pics + "\\again.jpg"}, Tail())));
+
+    int placed = 0;
+    std::string fault;
+    ExpectSequence({"photo.jpg"}, nullptr);
+    // Several ticks, each showing one of the two.
+    const auto until = std::chrono::steady_clock::now() + 4s;
+    while (std::chrono::steady_clock::now() < until && program->Running()) {
+        const Capture shot = CaptureScreen();
+        if (Label(shot) == "photo.jpg") {
+            const std::string f = Faults(shot, QuadrantProbes({0, 0, 1024, 768}, kMarker));
+            if (f.empty()) ++placed;
+            else fault = f;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_GT(placed, 0) << "never shown as it should be: " << fault;
+    win32::ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program->Id()));
+    ASSERT_TRUE(process) << program->Describe();
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    ASSERT_TRUE(GetProcessMemoryInfo(process.Get(), &memory, sizeof memory));
+    EXPECT_GT(memory.PeakWorkingSetSize, 0u);
+    EXPECT_LT(memory.PeakWorkingSetSize, 64u << 20) << "peak working set " << (memory.PeakWorkingSetSize >> 10) << " KB";
+    std::printf("peak working set showing 12000 x 9000 JPEGs: %zu KB\n", static_cast<std::size_t>(memory.PeakWorkingSetSize >> 10));
 }
 
 // Without Lumora.ini: the pictures of the working directory, not the program's own, one

@@ -2,6 +2,7 @@
 // would define its own `boolean`, unlike libjpeg's.
 #include "support/JpegWriter.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -117,10 +118,23 @@ bool Encode(const std::string& path, int width, int height, const std::vector<st
 
 bool WriteJpeg(const std::string& path, int width, int height, const std::vector<std::uint32_t>& rgb,
                const JpegOptions& options) {
+    if (rgb.size() != static_cast<std::size_t>(width) * height) return false;
+    return WriteJpegRows(path, width, height, [&](int y, std::uint32_t* row) {
+        std::copy_n(rgb.begin() + static_cast<std::ptrdiff_t>(y) * width, width, row);
+    }, options);
+}
+
+bool WriteJpegRows(const std::string& path, int width, int height,
+                   const std::function<void(int y, std::uint32_t* rgb)>& make, const JpegOptions& options) {
+    if (width <= 0 || height <= 0) return false;
     Layout layout;
     layout.options = options;
     if (options.orientation > 0) layout.exif = ExifOrientationSegment(options.orientation);
-    return Encode(path, width, height, rgb, layout);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width));
+    return Write(path, width, height, [&](int y, unsigned char* row) {
+        make(y, pixels.data());
+        RgbRow(pixels, width, 0, row);
+    }, layout);
 }
 
 bool WriteCmykJpeg(const std::string& path, int width, int height, const std::vector<std::uint32_t>& cmyk,

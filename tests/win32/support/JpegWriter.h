@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct JpegOptions {
 // Top-down 0x??RRGGBB pixels as a YCbCr JPEG.
 bool WriteJpeg(const std::string& path, int width, int height, const std::vector<std::uint32_t>& rgb,
                const JpegOptions& options = {});
+
+// The same with each row of width pixels made by make as it is written, for pictures too
+// large to hold whole.
+bool WriteJpegRows(const std::string& path, int width, int height,
+                   const std::function<void(int y, std::uint32_t* rgb)>& make, const JpegOptions& options = {});
 
 // Ink values as stored in the file, 0xCCMMYYKK a pixel, in a CMYK or (ycck) YCCK JPEG.
 // With adobe the file carries Adobe's marker, whose readers take the stored values as
