@@ -1,8 +1,8 @@
 // PNG decoding with libspng's progressive calls: the chunks before the image data are
-// read first, then one scanline at a time, converted to RGBA8 with the palette and
-// transparency applied, put over black and handed to the scaler. An interlaced picture
-// comes as its seven passes; each pass's pixels go straight to their place in the
-// scaler's sums, so a row is complete once its last pass has come.
+// read first, then one scanline at a time as stored, converted here to B,G,R,X with the
+// palette, transparency and gamma applied, put over black and handed to the scaler. An
+// interlaced picture comes as its seven passes; each pass's pixels go straight to their
+// place in the scaler's sums, so a row is complete once its last pass has come.
 //
 // libspng reads through a filter of ours that hands it only the chunks a picture needs
 // (the critical ones, transparency, gamma and sRGB): text, EXIF, colour profiles and
@@ -34,11 +34,11 @@ constexpr int kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
 constexpr int kPassY0[7] = {0, 0, 4, 0, 2, 0, 1};
 constexpr int kPassDy[7] = {8, 8, 8, 4, 4, 2, 2};
 
-int PassWidth(int pass, int width) {
-    return width > kPassX0[pass] ? (width - kPassX0[pass] + kPassDx[pass] - 1) / kPassDx[pass] : 0;
-}
-int PassHeight(int pass, int height) {
-    return height > kPassY0[pass] ? (height - kPassY0[pass] + kPassDy[pass] - 1) / kPassDy[pass] : 0;
+// The pixels of a pass across or down a side of size: those from start on, every step.
+// Unsigned 64-bit, as a header's sizes may take any 32-bit value.
+std::uint64_t PassSize(std::uint64_t size, int start, int step) {
+    const auto first = static_cast<std::uint64_t>(start);
+    return size > first ? (size - first + static_cast<std::uint64_t>(step) - 1) / static_cast<std::uint64_t>(step) : 0;
 }
 
 std::uint32_t Be32(const std::uint8_t* p) {
@@ -58,8 +58,7 @@ std::uint64_t DecodeCost(std::uint64_t width, std::uint64_t height, int channels
     if (!interlaced) return rows(width, height);
     std::uint64_t cost = 0;
     for (int pass = 0; pass < 7; ++pass)
-        cost += rows(static_cast<std::uint64_t>(PassWidth(pass, static_cast<int>(width))),
-                     static_cast<std::uint64_t>(PassHeight(pass, static_cast<int>(height))));
+        cost += rows(PassSize(width, kPassX0[pass], kPassDx[pass]), PassSize(height, kPassY0[pass], kPassDy[pass]));
     return cost;
 }
 
@@ -107,7 +106,8 @@ private:
             return SPNG_IO_ERROR;
         }
         while (length > 0) {
-            if (passLeft_ == 0 && headerLeft_ == 0 && !NextChunk()) return reader_.Failed() ? SPNG_IO_ERROR : SPNG_IO_EOF;
+            if (passLeft_ == 0 && headerLeft_ == 0 && !NextChunk())
+                return reader_.Failed() || cancelled_ ? SPNG_IO_ERROR : SPNG_IO_EOF;
             std::size_t n;
             if (headerLeft_ > 0) {
                 n = std::min(length, headerLeft_);
@@ -133,6 +133,10 @@ private:
             return true;
         }
         for (;;) {
+            if (control_.Cancelled()) {
+                cancelled_ = true;
+                return false;
+            }
             if (reader_.Read(header_, sizeof header_) != sizeof header_) return false;
             const std::uint64_t length = Be32(header_);
             const std::uint8_t* type = header_ + 4;
@@ -163,8 +167,9 @@ struct ContextFree {
 
 // The pixels of one scanline as stored (libspng's raw format: samples packed, 16-bit ones
 // big-endian) to B,G,R,X over black, with the palette, transparency and gamma applied.
-// libspng's own conversion goes sample by sample through generic code; this one takes
-// whole bytes through tables, several times faster for 1- to 4-bit and 16-bit pictures.
+// libspng's own conversion goes sample by sample through generic code; this one looks
+// samples up in tables: 14 times as fast for 1-bit grey, 2.5 times for 8-bit grey, about
+// as fast for 16-bit RGBA, where inflating takes most of the time.
 class RowConverter {
 public:
     // gamma: the exponent values are raised to, or 0 for none.
@@ -342,7 +347,7 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
         ++control.counters.rowsDecoded;
         if (interlaced) {
             const int pass = row.pass >= 0 && row.pass < 7 ? row.pass : 6;
-            const int count = PassWidth(pass, width);
+            const int count = static_cast<int>(PassSize(static_cast<std::uint64_t>(width), kPassX0[pass], kPassDx[pass]));
             converter.Convert(raw.data(), count, bgrx.data());
             scaler.PushPixelsAt(static_cast<int>(row.row_num), kPassX0[pass], kPassDx[pass], count, pixels);
         } else {
@@ -373,6 +378,7 @@ Failure CheckPngSize(ByteSource& source, PictureHeader& header) {
     if (channels == 0 || (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)) return Failure::Damaged;
     const std::uint64_t width = Be32(b + 16), height = Be32(b + 20);
     const std::uint64_t rowBytes = (width * static_cast<std::uint64_t>(channels * depth) + 7) / 8;
+    // The row's limit first: it keeps the cost's sums far from overflowing.
     if (rowBytes > kPngMaxRowBytes || width * 4 > kPngMaxRowBytes ||
         DecodeCost(width, height, channels, depth, b[28] != 0) > kPngMaxDecodeCost)
         return Failure::TooLarge;
