@@ -1,5 +1,6 @@
 #include "PictureTesting.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -68,6 +69,16 @@ media::Failure Decode(media::ByteSource& source, int width, int height, Picture&
 media::Failure Decode(const std::string& bytes, int width, int height, Picture& out, media::DecodeControl* control) {
     media::MemorySource source(bytes.data(), bytes.size());
     return Decode(source, width, height, out, control);
+}
+
+media::Failure DecodeCancelled(const std::string& bytes, int width, int height, media::DecodeCounters& counters) {
+    const std::atomic<bool> cancel{true};
+    media::DecodeControl control;
+    control.cancel = &cancel;
+    Picture out;
+    const media::Failure failure = Decode(bytes, width, height, out, &control);
+    counters = control.counters;
+    return failure;
 }
 
 media::Failure ReadSize(const std::string& bytes, int& width, int& height) {

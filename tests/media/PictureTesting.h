@@ -37,6 +37,8 @@ media::Failure Decode(media::ByteSource& source, int width, int height, Picture&
                       media::DecodeControl* control = nullptr);
 media::Failure Decode(const std::string& bytes, int width, int height, Picture& out,
                       media::DecodeControl* control = nullptr);
+// The same with the cancel flag set before the decode starts; counters has what it did.
+media::Failure DecodeCancelled(const std::string& bytes, int width, int height, media::DecodeCounters& counters);
 // The size the programs' header reading gives, or its failure.
 media::Failure ReadSize(const std::string& bytes, int& width, int& height);
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -449,12 +448,10 @@ TEST(PngDecoder, ACancelOrAReadErrorStopsTheDecode) {
     const Rgb rgb = RgbPicture(400, 100);
     // Stored (120 KB), so that the image data takes several reads.
     const std::string png = Png({Ihdr(400, 100, 8, 2), Chunk("IDAT", Deflate(Scanlines(rgb.rows), 0)), kEnd});
-    std::atomic<bool> cancel{true};
-    media::DecodeControl control;
-    control.cancel = &cancel;
+    media::DecodeCounters counters;
+    EXPECT_EQ(picturetest::DecodeCancelled(png, 100, 50, counters), Failure::Cancelled);
+    EXPECT_EQ(counters.rowsDecoded, 0);
     Picture decoded;
-    EXPECT_EQ(picturetest::Decode(png, 100, 50, decoded, &control), Failure::Cancelled);
-    EXPECT_EQ(control.counters.rowsDecoded, 0);
 
     // A read error past the first 64 KB the decoder fetches, in the middle of the rows:
     // the rows read before it are shown.

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -253,12 +252,10 @@ TEST(WebPDecoder, AFirstFrameOffItsCanvasIsDamage) {
 
 TEST(WebPDecoder, ACancelOrAReadErrorStopsTheDecode) {
     const std::string webp = Fixture("lossy");
-    std::atomic<bool> cancel{true};
-    media::DecodeControl control;
-    control.cancel = &cancel;
+    media::DecodeCounters counters;
+    EXPECT_EQ(picturetest::DecodeCancelled(webp, 67, 45, counters), Failure::Cancelled);
+    EXPECT_EQ(counters.rowsDecoded, 0);
     Picture decoded;
-    EXPECT_EQ(picturetest::Decode(webp, 67, 45, decoded, &control), Failure::Cancelled);
-    EXPECT_EQ(control.counters.rowsDecoded, 0);
     picturetest::FailingSource failing(webp, 0);
     EXPECT_EQ(picturetest::Decode(failing, 67, 45, decoded), Failure::CannotRead);
 }
