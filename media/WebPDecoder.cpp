@@ -16,8 +16,10 @@ namespace media {
 
 namespace {
 
-// The bytes read between two looks at the cancel flag.
-constexpr std::size_t kFeedBytes = 64 * 1024;
+// The bytes read between two looks at the cancel flag: some 50 ms of decoding for a
+// photo. Each time libwebp runs out of bytes it goes back to the start of the row it was
+// in, so smaller pieces cost more (64 KB: 1.5 times as long for a 24 MP lossless file).
+constexpr std::size_t kFeedBytes = 1024 * 1024;
 
 std::uint32_t Le24(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16); }
 std::uint32_t Le32(const std::uint8_t* p) { return Le24(p) | (std::uint32_t{p[3]} << 24); }

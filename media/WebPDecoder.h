@@ -1,5 +1,5 @@
 // WebP through libwebp: decoded straight into the target at the fitted size by libwebp's
-// own scaler, fed 64 KB at a time so that a cancel is seen between them. An
+// own scaler, fed 1 MB at a time so that a cancel is seen between them. An
 // animated WebP shows its first frame on its canvas; transparency is shown over black.
 #pragma once
 
