@@ -2,12 +2,16 @@
 // both modes at both screen sizes). Photo-like pictures are generated once into a
 // directory (default: bench-pictures beside this program) and kept for later runs.
 //
+//   picture_bench pictures [--dir D]
+//       Writes the pictures that are not there yet, but for the WebP ones, which the
+//       Windows build cannot encode: bench/picture-bench makes those from the PNG with
+//       cwebp.
 //   picture_bench decode [--runs N] [--dir D] [--only TEXT]
 //       For every picture and for the boxes 1920x1080 and 1280x1024: the median time to
-//       decode and fit it and the peak memory that took, for our decoder, libjpeg-turbo's
-//       own scaled decode (JPEG) and a naive WIC decode with WIC's scaler; each measured
-//       in a process of its own, so the peaks are apart. --only: the pictures whose
-//       names hold TEXT.
+//       decode and fit it and the peak memory that took, for our decoder, its library's
+//       own decode (bench/TurboScaled.h, bench/Yardsticks.h) and a naive WIC decode with
+//       WIC's scaler; each measured in a process of its own, so the peaks are apart.
+//       --only: the pictures whose names hold TEXT.
 //   picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH]
 //       Runs Lumora.scr over the list at 700 ms a picture on the screen it finds, and
 //       reports from its timing log (LUMORA_TIMING_LOG) the tick-to-paint of every
@@ -35,6 +39,7 @@
 #include <vector>
 
 #include "bench/TurboScaled.h"
+#include "bench/Yardsticks.h"
 #include "Driver.h"
 #include "support/GifWriter.h"
 #include "support/JpegWriter.h"
@@ -138,24 +143,49 @@ void Quantise(std::vector<std::uint32_t>& pixels, int width) {
     }
 }
 
+// The formats measured; WebP pictures come from outside (see the top of this file).
+enum class Format { Jpeg, Gif, Png, Bmp, WebP };
+
 struct Picture {
     std::string name;
-    PictureType type;
+    Format format;
     int width, height;
     std::uint32_t seed = 0;  // of its content: the same picture whichever others are made
 };
+
+PictureType WriterType(Format f) {
+    switch (f) {
+    case Format::Jpeg: return PictureType::Jpeg;
+    case Format::Gif: return PictureType::Gif;
+    case Format::Bmp: return PictureType::Bmp;
+    default: return PictureType::Png;
+    }
+}
+
+// The format a picture's name ends in.
+Format FormatOf(const std::string& path) {
+    const std::string ext = path.substr(path.find_last_of('.') + 1);
+    if (ext == "gif") return Format::Gif;
+    if (ext == "png") return Format::Png;
+    if (ext == "bmp") return Format::Bmp;
+    if (ext == "webp") return Format::WebP;
+    return Format::Jpeg;
+}
 
 std::vector<Picture> Pictures() {
     std::vector<Picture> list;
     const int jpegs[][2] = {{1728, 1152}, {4240, 2832}, {6000, 4000}, {8640, 5760}};
     const char* mp[] = {"2", "12", "24", "50"};
     for (int i = 0; i < 4; ++i) {
-        list.push_back({std::string("photo-") + mp[i] + "mp-landscape.jpg", PictureType::Jpeg, jpegs[i][0], jpegs[i][1]});
-        list.push_back({std::string("photo-") + mp[i] + "mp-portrait.jpg", PictureType::Jpeg, jpegs[i][1], jpegs[i][0]});
+        list.push_back({std::string("photo-") + mp[i] + "mp-landscape.jpg", Format::Jpeg, jpegs[i][0], jpegs[i][1]});
+        list.push_back({std::string("photo-") + mp[i] + "mp-portrait.jpg", Format::Jpeg, jpegs[i][1], jpegs[i][0]});
     }
-    list.push_back({"photo-24mp.gif", PictureType::Gif, 6000, 4000});
-    list.push_back({"photo-24mp.png", PictureType::Png, 6000, 4000});
-    list.push_back({"photo-24mp.bmp", PictureType::Bmp, 6000, 4000});
+    list.push_back({"photo-24mp.gif", Format::Gif, 6000, 4000});
+    list.push_back({"photo-24mp.png", Format::Png, 6000, 4000});
+    list.push_back({"photo-24mp.bmp", Format::Bmp, 6000, 4000});
+    // Encoded from photo-24mp.png by bench/picture-bench: lossy at quality 90, lossless.
+    list.push_back({"photo-24mp.webp", Format::WebP, 6000, 4000});
+    list.push_back({"photo-24mp-lossless.webp", Format::WebP, 6000, 4000});
     std::uint32_t seed = 17;
     for (Picture& p : list) p.seed = ++seed;
     return list;
@@ -170,16 +200,16 @@ bool MakePictures(const std::string& dir, const std::vector<Picture>& list) {
     CreateDirectoryW(win32::Widen(dir).c_str(), nullptr);
     for (const Picture& p : list) {
         const std::string path = dir + "\\" + p.name;
-        if (Exists(path)) continue;
+        if (Exists(path) || p.format == Format::WebP) continue;
         std::printf("writing %s (%dx%d)\n", path.c_str(), p.width, p.height);
         std::fflush(stdout);
         std::vector<std::uint32_t> pixels = PhotoLike(p.width, p.height, p.seed);
         bool ok;
-        if (p.type == PictureType::Jpeg) {
+        if (p.format == Format::Jpeg) {
             ok = testsupport::WriteJpeg(path + ".part", p.width, p.height, pixels, testsupport::JpegOptions{90});
         } else {
-            if (p.type == PictureType::Gif) Quantise(pixels, p.width);
-            ok = testsupport::WritePixels(path + ".part", p.type, p.width, p.height, pixels);
+            if (p.format == Format::Gif) Quantise(pixels, p.width);
+            ok = testsupport::WritePixels(path + ".part", WriterType(p.format), p.width, p.height, pixels);
         }
         // In one step, so that an interrupted run leaves no half-written picture.
         if (!ok || !MoveFileW(win32::Widen(path + ".part").c_str(), win32::Widen(path).c_str())) return false;
@@ -245,9 +275,16 @@ int Measure(const std::string& method, const std::string& path, int w, int h, in
         if (method == "ours") {
             std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
             ok = (testsupport::DecodeFile(path, media::PixelTarget{pixels.data(), w, h}) == media::Failure::None);
-        } else if (method == "turbo") {
+        } else if (method == "library") {
+            std::vector<std::uint32_t> pixels;
             std::vector<std::uint8_t> rows;
-            ok = bench::TurboScaledDecode(path, denominator, rows);
+            switch (FormatOf(path)) {
+            case Format::Jpeg: ok = bench::TurboScaledDecode(path, denominator, rows); break;
+            case Format::Png: ok = bench::SpngWholeDecode(path, w, h, pixels); break;
+            case Format::WebP: ok = bench::WebPScaledDecode(path, w, h, pixels); break;
+            case Format::Bmp: ok = bench::PlainBmpRead(path, w, h, pixels); break;
+            default: ok = false;
+            }
         } else {
             std::vector<std::uint32_t> pixels;
             ok = NaiveWic(path, w, h, pixels);
@@ -317,25 +354,29 @@ int Decode(const std::string& dir, int runs, const std::string& only) {
     }
     std::printf("decode and fit, median of %d runs each, peak = working set over the process's before it\n", runs);
     std::printf("%-26s %5s %7s %-10s %-10s %-20s %-20s %-20s %8s %8s\n", "picture", "MP", "file MB", "box", "fitted",
-                "ours", "libjpeg-turbo scaled", "naive WIC + scaler", "ours/tj", "WIC/ours");
+                "ours", "library's own", "naive WIC + scaler", "ours/lib", "WIC/ours");
     const int boxes[][2] = {{1920, 1080}, {1280, 1024}};
     for (const Picture& p : list) {
         const std::string path = dir + "\\" + p.name;
+        if (!Exists(path)) {
+            std::printf("%-26s not there (bench/picture-bench makes it)\n", p.name.c_str());
+            continue;
+        }
         const double fileMb = static_cast<double>(testsupport::ReadBytes(path).size()) / (1024.0 * 1024.0);
         for (const auto& box : boxes) {
             int w = 0, h = 0;
             Fit(p.width, p.height, box[0], box[1], w, h);
             const Measurement ours = MeasureApart("ours", path, w, h, runs);
-            const Measurement turbo = p.type == PictureType::Jpeg ? MeasureApart("turbo", path, w, h, runs) : Measurement{};
+            const Measurement library = p.format != Format::Gif ? MeasureApart("library", path, w, h, runs) : Measurement{};
             const Measurement wic = MeasureApart("wic", path, w, h, runs);
-            char boxText[16], fitText[16], vsTurbo[16] = "-", vsWic[16] = "-";
+            char boxText[16], fitText[16], vsLibrary[16] = "-", vsWic[16] = "-";
             std::snprintf(boxText, sizeof boxText, "%dx%d", box[0], box[1]);
             std::snprintf(fitText, sizeof fitText, "%dx%d", w, h);
-            if (ours.ok && turbo.ok) std::snprintf(vsTurbo, sizeof vsTurbo, "%.2f", ours.ms / turbo.ms);
+            if (ours.ok && library.ok) std::snprintf(vsLibrary, sizeof vsLibrary, "%.2f", ours.ms / library.ms);
             if (ours.ok && wic.ok) std::snprintf(vsWic, sizeof vsWic, "%.2f", wic.ms / ours.ms);
             std::printf("%-26s %5.1f %7.1f %-10s %-10s %-20s %-20s %-20s %8s %8s\n", p.name.c_str(),
                         static_cast<double>(p.width) * p.height / 1e6, fileMb, boxText, fitText, Cell(ours).c_str(),
-                        p.type == PictureType::Jpeg ? Cell(turbo).c_str() : "-", Cell(wic).c_str(), vsTurbo, vsWic);
+                        p.format != Format::Gif ? Cell(library).c_str() : "-", Cell(wic).c_str(), vsLibrary, vsWic);
             std::fflush(stdout);
         }
     }
@@ -439,7 +480,7 @@ int Show(const std::string& dir, const std::string& lumora, int rounds, int soak
     // prepared.
     std::vector<std::string> large;
     for (const Picture& p : list)
-        if (p.type == PictureType::Jpeg && p.width * static_cast<double>(p.height) >= 20e6) large.push_back(dir + "\\" + p.name);
+        if (p.format == Format::Jpeg && p.width * static_cast<double>(p.height) >= 20e6) large.push_back(dir + "\\" + p.name);
     {
         driver::TempDirectory photos("picture-bench-large");
         auto shown = StartShow(photos, lumora, large, 700, photos.File("timing.log"));
@@ -592,10 +633,12 @@ int wmain(int argc, wchar_t** argv) {
         else if (args[i] == "--only") only = args[i + 1];
         else if (args[i] == "--lumora") lumora = args[i + 1];
     }
+    if (!args.empty() && args[0] == "pictures") return MakePictures(dir, Pictures()) ? 0 : 1;
     if (!args.empty() && args[0] == "decode") return Decode(dir, runs, only);
     if (!args.empty() && args[0] == "show") return Show(dir, lumora, rounds, soak);
     if (!args.empty() && args[0] == "frames") return Frames(dir, lumora, frames);
-    std::fprintf(stderr, "usage: picture_bench decode [--runs N] [--dir D] [--only TEXT]\n"
+    std::fprintf(stderr, "usage: picture_bench pictures [--dir D]\n"
+                         "       picture_bench decode [--runs N] [--dir D] [--only TEXT]\n"
                          "       picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH]\n"
                          "       picture_bench frames [--frames N] [--dir D] [--lumora PATH]\n");
     return 2;
