@@ -84,16 +84,16 @@ Failure DecodeInto(ByteSource& source, std::uint64_t begin, std::uint64_t end, c
 
     // libwebp keeps every byte of the bitstream until the picture is done, and copies
     // what it keeps on each append: fed piece by piece, a large file would cost the
-    // square of its size. So the bytes gather in a buffer of ours, grown by doubling,
-    // which libwebp reads in place.
+    // square of its size. So the bytes gather in a buffer of ours, of the bitstream's size
+    // (which libwebp would hold in the end anyway), that libwebp reads in place.
     std::vector<std::uint8_t> data;
+    data.reserve(static_cast<std::size_t>(end - begin));
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
     bool readError = false;
     for (std::uint64_t at = begin; at < end && status == VP8_STATUS_SUSPENDED;) {
         if (control.Cancelled()) return Failure::Cancelled;
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kFeedBytes, end - at));
         const std::size_t held = data.size();
-        if (held + want > data.capacity()) data.reserve(std::max(2 * data.capacity(), held + want));
         data.resize(held + want);
         std::size_t n = 0;
         if (!source.ReadAt(at, data.data() + held, want, n)) {
@@ -130,7 +130,10 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
     Failure failure;
     if (!features.has_animation) {
         const bool scaled = target.width != header.width || target.height != header.height;
-        failure = DecodeInto(source, 0, source.Size(), target, 0, 0, target.width, target.height, scaled, control, rows);
+        // The file as far as its container says it reaches.
+        const std::uint64_t end =
+            n >= 12 ? std::min<std::uint64_t>(source.Size(), 8 + std::uint64_t{Le32(head + 4)}) : source.Size();
+        failure = DecodeInto(source, 0, end, target, 0, 0, target.width, target.height, scaled, control, rows);
     } else {
         Frame frame;
         if (!FirstAnimationFrame(source, header.width, header.height, frame)) return Failure::Damaged;
