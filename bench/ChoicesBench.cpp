@@ -126,7 +126,6 @@ struct Show {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    win32::ComApartment apartment;
     testsupport::TempDir temp;
     const std::string root = argc > 1 ? win32::Narrow(std::wstring(argv[1])) : temp.File("tree");
     const std::string program = temp.File("program");

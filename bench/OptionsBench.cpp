@@ -240,7 +240,6 @@ int Filling(const std::vector<std::pair<int, int>>& sizes) {
 int wmain(int argc, wchar_t** argv) {
     auto arg = [&](int i) { return win32::Narrow(argv[i], static_cast<int>(wcslen(argv[i]))); };
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    win32::ComApartment apartment;
     const std::string mode = argc > 1 ? arg(1) : "";
     if (mode == "listing" && argc > 2) {
         std::vector<std::string> dirs;

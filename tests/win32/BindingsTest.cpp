@@ -124,7 +124,6 @@ bool IsWhite(std::uint32_t c) { return c == kWhite; }
 class BindingsTest : public ::testing::Test {
 protected:
     void TearDown() override { Pump(); }  // no quit message is left for the next test
-    win32::ComApartment com_;
 };
 
 // The show's layout in miniature: a picture at its own size, a stretched copy at

@@ -236,7 +236,6 @@ protected:
         }
     }
 
-    win32::ComApartment com_;
     testsupport::TempDir dir_{"controls"};
     win32::WinFileSystem files_;
     SilentPlayers players_;
@@ -841,7 +840,6 @@ TEST_F(ControlsTest, APictureInABorderlessFrameIsDrawnThereAndClippedByIt) {
 TEST(ControlsAtDpi, LayoutSitsAtItsTwipsInAProcessStartedAt144) {
     if (std::getenv("LUMORA_DPI_CHILD")) {
         ASSERT_EQ(win32::SystemDpi(), 144);
-        win32::ComApartment com;
         testsupport::TempDir dir("controls144");
         win32::WinFileSystem files;
         SilentPlayers players;

@@ -72,7 +72,6 @@ protected:
         reports_.push_back(r);
     }
 
-    win32::ComApartment com_;
     testsupport::TempDir dir_{"worker"};
     const std::string a_ = dir_.File("a.bmp"), b_ = dir_.File("b.jpg");
     std::vector<Report> reports_;

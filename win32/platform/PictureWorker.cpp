@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "win32/platform/PostedCalls.h"
-#include "win32/platform/WicDecoder.h"
 #include "win32/platform/WinFileSource.h"
 
 namespace win32 {
@@ -24,11 +23,7 @@ using media::DecodedPicture;
 using media::PictureKey;
 
 const media::PictureDecoders& ProgramDecoders() {
-    static const media::PictureDecoders decoders = [] {
-        media::PictureDecoders d;
-        RegisterWicDecoders(d);
-        return d;
-    }();
+    static const media::PictureDecoders decoders;
     return decoders;
 }
 
@@ -92,8 +87,6 @@ struct PictureWorker::State {
     std::thread thread;  // last: starts once everything above exists
 
     void Run() {
-        // WIC (PNG) needs COM on this thread; its objects are free-threaded.
-        ComApartment com(COINIT_MULTITHREADED);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stopping || waiting; });

@@ -25,7 +25,7 @@ private:
     ScopedBitmap bitmap_;
 };
 
-// The decoders of the Windows programs: JPEG, GIF and BMP of media/, PNG through WIC.
+// The decoders of the Windows programs: every one that media/ builds in.
 const media::PictureDecoders& ProgramDecoders();
 
 class PictureWorker : public media::PictureJobs {

@@ -9,12 +9,9 @@
 #include "fixedshow/MainForm.h"
 #include "win32/platform/Directories.h"
 #include "win32/platform/WinPictureSource.h"
-#include "win32/platform/Scoped.h"
 #include "win32/platform/WinWindowSystem.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // WIC decodes PNG; without COM those pictures show as background only.
-    win32::ComApartment com;
     win32::WinPictureSource pictures;
     auto windows = std::make_unique<win32::WinWindowSystem>();
     fixedshow::MainForm form(*windows, pictures, win32::ProgramDirectory());

@@ -14,14 +14,10 @@
 #include "win32/platform/LoggingPlayer.h"
 #include "win32/platform/WinPictureSource.h"
 #include "win32/platform/WinPlayerFactory.h"
-#include "win32/platform/Scoped.h"
 #include "win32/platform/WinSettingsStorage.h"
 #include "win32/platform/WinWindowSystem.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // WIC (PNG) needs COM on the window thread.
-    win32::ComApartment com;
-
     // Declared first, so destroyed last: the forms (owned by the start-up module) are
     // gone by then, and any window still open is destroyed without raising events.
     win32::WinWindowSystem windows;
