@@ -25,7 +25,6 @@
 #include "support/TempDir.h"
 #include "tests/FakeDialogs.h"
 #include "tests/FakePlayer.h"
-#include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
 #include "win32/platform/WinFileSystem.h"
 #include "win32/platform/WinPictureSource.h"
