@@ -133,7 +133,9 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
             push(top + r, row);
         }
     }
-    if (damaged && rowsRead == 0) return reader.Failed() ? Failure::CannotRead : Failure::Damaged;
+    // A read error says nothing of the file: its rows so far are not a picture cut short.
+    if (reader.Failed()) return Failure::CannotRead;
+    if (damaged && rowsRead == 0) return Failure::Damaged;
 
     // What the image did not give, below it or past damage, is black; for a plain image
     // these rows all follow the last one given, so top-down order holds.

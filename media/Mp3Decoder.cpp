@@ -72,6 +72,7 @@ struct Mp3Decoder::State {
     std::int64_t size = 0;
     std::int64_t audioStart = 0;  // where libmpg123's view of the file begins
     std::uint64_t bytesChecked = 0;  // read while looking for the audio
+    bool readFailed = false;         // a read of the source failed while looking
     std::unique_ptr<mpg123_handle, HandleDeleter> mh;
     PcmFormat format;
     const std::uint8_t* frame = nullptr;  // the decoded frame not yet copied out, in libmpg123's buffer
@@ -81,7 +82,11 @@ struct Mp3Decoder::State {
     // Reads up to n bytes at the absolute offset at; the count read.
     std::size_t ReadAt(std::int64_t at, void* out, std::size_t n) {
         std::size_t done = 0;
-        if (at < 0 || !source->ReadAt(static_cast<std::uint64_t>(at), out, n, done)) return 0;
+        if (at < 0) return 0;
+        if (!source->ReadAt(static_cast<std::uint64_t>(at), out, n, done)) {
+            readFailed = true;
+            return 0;
+        }
         bytesChecked += done;
         return done;
     }
@@ -127,6 +132,7 @@ std::string Mp3Decoder::State::FindAudioStart() {
         at += 10 + body + ((head[5] & 0x10) ? 10 : 0);
     }
     bytesChecked += tags.BytesFetched();
+    if (tags.Failed()) readFailed = true;
     std::uint8_t block[4096];
     for (std::int64_t zeros = 0;; zeros += sizeof block) {
         if (at >= size) return "nothing but tags and zero bytes";
@@ -218,7 +224,11 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(std::unique_ptr<ByteSource> source,
     }
     error = state->FindAudioStart();
     if (error.empty()) error = state->StartDecoding(output);
-    if (!error.empty()) return nullptr;
+    if (!error.empty()) {
+        // Nothing can be told of a file that could not be read.
+        if (state->readFailed || state->reader.Failed()) error = "the file cannot be read";
+        return nullptr;
+    }
     return std::unique_ptr<Mp3Decoder>(new Mp3Decoder(std::move(state)));
 }
 

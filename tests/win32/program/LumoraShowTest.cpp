@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ShowWatch.h"
-#include "support/JpegWriter.h"
+#include "tests/support/JpegWriter.h"
 
 using namespace showwatch;
 
@@ -149,7 +149,7 @@ TEST_F(LumoraShow, APictureThatWouldTakeSecondsToDecodeLeavesTheShowGoingOn) {
     const std::string pics =
         WritePictures("pics", {{"one.jpg", 400, 300, 0xE00000}, {"two.gif", 400, 300, 0x00C000}});
     const std::string slow = pics + "\\slow.jpg";
-    ASSERT_TRUE(testsupport::WriteSlowJpeg(slow, 5120, 5120));
+    ASSERT_TRUE(testsupport::WriteBytes(slow, testsupport::EncodeSlowJpeg(5120, 5120)));
     const std::string log = Path("timing.log");
     ScopedEnvironment timing("LUMORA_TIMING_LOG", log);
     ASSERT_TRUE(Start(Concat({"0010", "3", pics + "\\one.jpg", slow, pics + "\\two.gif"}, Tail())));
