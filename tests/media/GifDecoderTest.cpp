@@ -269,6 +269,34 @@ TEST_F(GifDecoderTest, BrokenFilesSayWhyTheyFail) {
     }
 }
 
+// The screen around the image is black, made by the scaler without a row of black
+// pixels: only the image's rows are handed to it.
+TEST_F(GifDecoderTest, MakesTheScreenAroundTheImageAtLittleCost) {
+    const std::string header = std::string("GIF89a\x00\x10\x00\x10\x80\x00\x00", 13);  // 4096 x 4096
+    const std::string table = std::string("\x00\x00\x00\xFF\x00\x00", 6);
+    auto image = [](int top, bool interlaced) {  // 2x2 at (0, top)
+        return std::string("\x2C\x00\x00", 3) + static_cast<char>(top & 0xFF) + static_cast<char>(top >> 8) +
+               std::string("\x02\x00\x02\x00", 4) + (interlaced ? '\x40' : '\x00');
+    };
+    const std::string pixels = std::string("\x02\x03\x4C\x98\x14\x00", 6);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Failure failure;
+        int rows;  // handed to the scaler
+    } cases[] = {
+        {"an image at the top", header + table + image(0, false) + pixels + ";", Failure::None, 2},
+        {"an image at row 3840", header + table + image(3840, false) + pixels + ";", Failure::None, 2},
+        {"an interlaced image at row 3840", header + table + image(3840, true) + pixels + ";", Failure::None, 2},
+        {"no image data", header + table + image(3840, false) + std::string("\x02\x00", 2) + ";", Failure::Damaged, 0},
+    };
+    for (const Case& c : cases) {
+        const auto d = DecodeBytes(c.bytes, 16, 16);
+        EXPECT_EQ(d.failure, c.failure) << c.name;
+        EXPECT_EQ(d.counters.rowsDecoded, c.rows) << c.name;
+    }
+}
+
 // A cancel is seen before the first record and between rows.
 TEST_F(GifDecoderTest, ACancelledDecodeSaysSo) {
     const std::string bytes = testsupport::EncodeGif(OneImage(300, 200, Noise(300, 200)));
