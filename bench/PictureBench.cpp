@@ -41,10 +41,10 @@
 #include "bench/TurboScaled.h"
 #include "bench/Yardsticks.h"
 #include "Driver.h"
-#include "support/GifWriter.h"
-#include "support/JpegWriter.h"
 #include "support/PictureDecoding.h"
 #include "support/PictureWriter.h"
+#include "tests/support/GifWriter.h"
+#include "tests/support/JpegWriter.h"
 #include "media/JpegDecoder.h"
 #include "settings/Settings.h"
 #include "toolkit/FileSystem.h"
@@ -206,7 +206,8 @@ bool MakePictures(const std::string& dir, const std::vector<Picture>& list) {
         std::vector<std::uint32_t> pixels = PhotoLike(p.width, p.height, p.seed);
         bool ok;
         if (p.format == Format::Jpeg) {
-            ok = testsupport::WriteJpeg(path + ".part", p.width, p.height, pixels, testsupport::JpegOptions{90});
+            const std::string jpeg = testsupport::EncodeJpeg(p.width, p.height, pixels, testsupport::JpegOptions{90});
+            ok = !jpeg.empty() && testsupport::WriteBytes(path + ".part", jpeg);
         } else {
             if (p.format == Format::Gif) Quantise(pixels, p.width);
             ok = testsupport::WritePixels(path + ".part", WriterType(p.format), p.width, p.height, pixels);
@@ -499,7 +500,7 @@ int Show(const std::string& dir, const std::string& lumora, int rounds, int soak
     {
         driver::TempDirectory idle("picture-bench-idle");
         const std::string one = idle.File("one.jpg");
-        testsupport::WriteJpeg(one, 800, 600, PhotoLike(800, 600, 3));
+        testsupport::WriteBytes(one, testsupport::EncodeJpeg(800, 600, PhotoLike(800, 600, 3)));
         auto quiet = StartShow(idle, lumora, {one}, 700, idle.File("timing.log"));
         if (quiet) {
             std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -562,7 +563,8 @@ bool MakeManyFrames(const std::string& path, int frames) {
     next.indices.assign(next.indices.size(), 3);
     gif.images = {first, next};
     gif.repeatLast = frames - 2;
-    return testsupport::WriteGif(path + ".part", gif) &&
+    const std::string bytes = testsupport::EncodeGif(gif);
+    return !bytes.empty() && testsupport::WriteBytes(path + ".part", bytes) &&
            MoveFileW(win32::Widen(path + ".part").c_str(), win32::Widen(path).c_str());
 }
 

@@ -195,6 +195,26 @@ void BoxScaler::PushPixelsAt(int r, int first, int step, int count, const std::u
     if (Finished()) FinishAnyOrder();
 }
 
+void BoxScaler::PushBlackRows(int count) {
+    if (order_ != RowOrder::TopDown || count <= 0) return;
+    const int end = std::min(srcHeight_, nextSourceRow_ + count);
+    rowsReceived_ += end - nextSourceRow_;
+    nextSourceRow_ = end;
+    if (identity_) return;
+    // Black adds nothing: the destination rows these complete are what was gathered of
+    // them before (black, as the output was cleared, when nothing was), and one that
+    // begins among them has gathered nothing so far.
+    for (; nextOutputRow_ < dstHeight_ && rows_.first[nextOutputRow_] + rows_.count[nextOutputRow_] <= end;
+         ++nextOutputRow_) {
+        if (gathering_) EmitRow(nextOutputRow_);
+        gathering_ = false;
+    }
+    if (nextOutputRow_ < dstHeight_ && rows_.first[nextOutputRow_] < end && !gathering_) {
+        std::fill(gathered_.begin(), gathered_.end(), 0u);
+        gathering_ = true;
+    }
+}
+
 void BoxScaler::FinishWithBlack() {
     if (Finished()) return;
     if (order_ == RowOrder::TopDown) {

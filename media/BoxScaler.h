@@ -44,6 +44,9 @@ public:
     // Every row, and every pixel of a row given in parts, that has not come is black;
     // the output is complete after this.
     void FinishWithBlack();
+    // TopDown only: the next count rows are black. Costs the destination rows they
+    // complete, not their pixels.
+    void PushBlackRows(int count);
     // True once every source row has arrived (and so every output row is written).
     bool Finished() const { return rowsReceived_ == srcHeight_; }
     // The bytes this scaler holds besides the output.

@@ -4,17 +4,28 @@
 #include <algorithm>
 #include <cstring>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace media {
 
 namespace {
 
-// 64-bit file offsets on every C library.
+// 64-bit file offsets on every C library, and whether an open stream is a file: the
+// native C libraries open a directory too (its size 2^63 - 1, its reads failing), where
+// Windows' refuses it.
 #ifdef _WIN32
 int SeekTo(std::FILE* f, std::uint64_t at) { return _fseeki64(f, static_cast<long long>(at), SEEK_SET); }
 long long SeekEnd(std::FILE* f) { return _fseeki64(f, 0, SEEK_END) == 0 ? _ftelli64(f) : -1; }
+bool IsFile(std::FILE*) { return true; }
 #else
 int SeekTo(std::FILE* f, std::uint64_t at) { return fseeko(f, static_cast<off_t>(at), SEEK_SET); }
 long long SeekEnd(std::FILE* f) { return fseeko(f, 0, SEEK_END) == 0 ? static_cast<long long>(ftello(f)) : -1; }
+bool IsFile(std::FILE* f) {
+    struct stat info;
+    return fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode);
+}
 #endif
 
 }  // namespace
@@ -32,7 +43,7 @@ std::unique_ptr<FileSource> FileSource::Open(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
     std::unique_ptr<FileSource> source(new FileSource(file, 0));
-    const long long end = SeekEnd(file);
+    const long long end = IsFile(file) ? SeekEnd(file) : -1;
     if (end < 0) return nullptr;
     source->size_ = static_cast<std::uint64_t>(end);
     return source;

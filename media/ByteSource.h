@@ -37,7 +37,8 @@ private:
 // the native systems; the Windows programs open files through win32/ instead).
 class FileSource final : public ByteSource {
 public:
-    // Null when the file cannot be opened or its size cannot be told.
+    // Null when the file cannot be opened, is no file (a directory) or its size cannot
+    // be told.
     static std::unique_ptr<FileSource> Open(const std::string& path);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;

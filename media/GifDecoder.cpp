@@ -101,13 +101,19 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
     BoxScaler scaler(screenWidth, screenHeight, target.pixels, target.width, target.height, 1,
                      image.Interlace ? BoxScaler::RowOrder::Any : BoxScaler::RowOrder::TopDown);
     std::vector<GifPixelType> indices(static_cast<std::size_t>(image.Width));
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(screenWidth), 0), black(row.size(), 0);
-    std::vector<bool> given(static_cast<std::size_t>(screenHeight), false);
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(screenWidth), 0);
     auto push = [&](int y, const std::vector<std::uint32_t>& pixels) {
         scaler.PushRowAt(y, reinterpret_cast<const std::uint8_t*>(pixels.data()));
-        given[static_cast<std::size_t>(y)] = true;
+        ++control.counters.rowsDecoded;
     };
-    for (int y = 0; y < top; ++y) push(y, black);
+    // The screen around the image is black, which costs the scaler no pixel. Rows in
+    // order need the rows above it first, given once its first row has decoded.
+    bool above = image.Interlace;
+    auto pushAbove = [&] {
+        if (above) return;
+        above = true;
+        scaler.PushBlackRows(top);
+    };
 
     // Passes of (first row, step): one for a plain image, four for an interlaced one.
     static const int plain[][2] = {{0, 1}};
@@ -126,22 +132,22 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
                 break;
             }
             ++rowsRead;
-            ++control.counters.rowsDecoded;
             if (r >= rowsOnScreen) continue;
             for (int x = visibleLeft; x < visibleRight; ++x)
                 row[static_cast<std::size_t>(x)] = palette[indices[static_cast<std::size_t>(x - left)]];
+            pushAbove();
             push(top + r, row);
         }
     }
-    if (damaged && rowsRead == 0) return reader.Failed() ? Failure::CannotRead : Failure::Damaged;
+    // A read error says nothing of the file: its rows so far are not a picture cut short.
+    if (reader.Failed()) return Failure::CannotRead;
+    if (damaged && rowsRead == 0) return Failure::Damaged;
 
     // What the image did not give, below it or past damage, is black; for a plain image
-    // these rows all follow the last one given, so top-down order holds.
-    for (int y = 0; y < screenHeight; ++y)
-        if (!given[static_cast<std::size_t>(y)]) push(y, black);
-    control.counters.workingBytes = indices.size() + (row.size() + black.size()) * sizeof(std::uint32_t) +
-                                    given.size() / 8 + scaler.WorkingBytes();
-    return scaler.Finished() ? Failure::None : Failure::Damaged;
+    // these rows all follow the last one given.
+    scaler.FinishWithBlack();
+    control.counters.workingBytes = indices.size() + row.size() * sizeof(std::uint32_t) + scaler.WorkingBytes();
+    return Failure::None;
 }
 
 }  // namespace

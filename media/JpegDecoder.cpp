@@ -355,12 +355,14 @@ Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
     // the middle) decodes the rest as grey blocks, at a cost per block: a header claiming
     // a huge picture followed by nothing would keep the decoder busy for seconds. Once
     // libjpeg has met the end-of-image marker, the rows from a little past there (it
-    // decodes at most a row of MCUs ahead of what it gives out) are pushed as grey.
+    // decodes at most a row of MCUs ahead of what it gives out) are pushed as grey. Not
+    // so with arithmetic coding, whose data may end well before its last decisions (the
+    // encoder leaves out the zero bytes at the end): the marker there is no early end.
     const JDIMENSION outputRowsPerRow =
         (cinfo->output_height + cinfo->total_iMCU_rows - 1) / std::max<JDIMENSION>(cinfo->total_iMCU_rows, 1);
     std::optional<JDIMENSION> endSeenAt;
     while (cinfo->output_scanline < cinfo->output_height) {
-        if (!multiScan && cinfo->unread_marker == JPEG_EOI) {
+        if (!multiScan && !cinfo->arith_code && cinfo->unread_marker == JPEG_EOI) {
             if (!endSeenAt) endSeenAt = cinfo->output_scanline;
             if (cinfo->output_scanline > *endSeenAt + 2 * outputRowsPerRow) {
                 std::fill(job.rows->begin(), job.rows->begin() + static_cast<std::ptrdiff_t>(stride), JSAMPLE{0x80});

@@ -48,6 +48,9 @@ int FrameLength(std::uint32_t h) {
     return static_cast<int>(perRate * bitrate / rate + padding);
 }
 
+// No layer III frame is shorter than this (8 kbit/s at 24 kHz).
+constexpr std::int64_t kShortestFrame = 24;
+
 // Frames of one stream agree in version, layer, sample rate and whether they are mono.
 bool SameStream(std::uint32_t a, std::uint32_t b) {
     constexpr std::uint32_t kMask = 0xFFFE0C00u;
@@ -72,6 +75,8 @@ struct Mp3Decoder::State {
     std::int64_t size = 0;
     std::int64_t audioStart = 0;  // where libmpg123's view of the file begins
     std::uint64_t bytesChecked = 0;  // read while looking for the audio
+    bool readFailed = false;         // a read of the source failed while looking
+    bool lengthImpossible = false;   // the first frame's info claims more frames than fit
     std::unique_ptr<mpg123_handle, HandleDeleter> mh;
     PcmFormat format;
     const std::uint8_t* frame = nullptr;  // the decoded frame not yet copied out, in libmpg123's buffer
@@ -81,7 +86,11 @@ struct Mp3Decoder::State {
     // Reads up to n bytes at the absolute offset at; the count read.
     std::size_t ReadAt(std::int64_t at, void* out, std::size_t n) {
         std::size_t done = 0;
-        if (at < 0 || !source->ReadAt(static_cast<std::uint64_t>(at), out, n, done)) return 0;
+        if (at < 0) return 0;
+        if (!source->ReadAt(static_cast<std::uint64_t>(at), out, n, done)) {
+            readFailed = true;
+            return 0;
+        }
         bytesChecked += done;
         return done;
     }
@@ -89,6 +98,9 @@ struct Mp3Decoder::State {
     // Finds where the audio begins: past the ID3v2 tags and zero padding, at a frame
     // header whose next frame follows where it says. Empty, or the reason it is none.
     std::string FindAudioStart();
+    // Whether the first frame, header h, is an encoder's info frame (Xing or Info) that
+    // gives the song more frames than the file can hold.
+    bool ClaimsImpossibleLength(std::uint32_t h);
     // Hands the file from audioStart on to libmpg123 and decodes the first frame, into
     // output when it is given.
     std::string StartDecoding(const PcmFormat& output);
@@ -127,6 +139,7 @@ std::string Mp3Decoder::State::FindAudioStart() {
         at += 10 + body + ((head[5] & 0x10) ? 10 : 0);
     }
     bytesChecked += tags.BytesFetched();
+    if (tags.Failed()) readFailed = true;
     std::uint8_t block[4096];
     for (std::int64_t zeros = 0;; zeros += sizeof block) {
         if (at >= size) return "nothing but tags and zero bytes";
@@ -150,7 +163,22 @@ std::string Mp3Decoder::State::FindAudioStart() {
         (FrameLength(BigEndian(next)) < 0 || !SameStream(BigEndian(first), BigEndian(next))))
         return std::string("no second MPEG audio frame where the first one ends, which begins") + where;
     audioStart = at;
+    lengthImpossible = ClaimsImpossibleLength(BigEndian(first));
     return {};
+}
+
+bool Mp3Decoder::State::ClaimsImpossibleLength(std::uint32_t h) {
+    // After the header and the side information (17 or 32 bytes, 9 or 17 when mono, for
+    // MPEG 1 or the others): "Xing" or "Info", 32 bits of flags, then the frame count
+    // when flag 1 is set.
+    const bool mpeg1 = ((h >> 19) & 3) == 3, mono = ((h >> 6) & 3) == 3;
+    const int sideInfo = mono ? (mpeg1 ? 17 : 9) : (mpeg1 ? 32 : 17);
+    std::uint8_t info[12];
+    if (ReadAt(audioStart + 4 + sideInfo, info, sizeof info) < sizeof info) return false;
+    if (std::memcmp(info, "Xing", 4) != 0 && std::memcmp(info, "Info", 4) != 0) return false;
+    if ((info[7] & 1) == 0) return false;
+    const std::int64_t frames = BigEndian(info + 8);
+    return frames > (size - audioStart) / kShortestFrame + 1;
 }
 
 std::string Mp3Decoder::State::StartDecoding(const PcmFormat& output) {
@@ -160,6 +188,10 @@ std::string Mp3Decoder::State::StartDecoding(const PcmFormat& output) {
     // Tags inside the stream are passed over unread; only 16-bit samples, at any rate or
     // at the one asked for, which libmpg123 then resamples to (its automatic resampling).
     mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
+    // libmpg123 works out where a song's last sample lies from its length, and with its
+    // resampler it walks there a frame at a time: a count of billions in a file of a few
+    // KB would keep it busy for seconds. The frames the file holds play as they come.
+    if (lengthImpossible) mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_IGNORE_STREAMLENGTH, 0);
     mpg123_format_none(mh.get());
     if (output.rate > 0) {
         if (mpg123_format(mh.get(), output.rate, output.channels == 1 ? MPG123_MONO : MPG123_STEREO,
@@ -218,7 +250,11 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(std::unique_ptr<ByteSource> source,
     }
     error = state->FindAudioStart();
     if (error.empty()) error = state->StartDecoding(output);
-    if (!error.empty()) return nullptr;
+    if (!error.empty()) {
+        // Nothing can be told of a file that could not be read.
+        if (state->readFailed || state->reader.Failed()) error = "the file cannot be read";
+        return nullptr;
+    }
     return std::unique_ptr<Mp3Decoder>(new Mp3Decoder(std::move(state)));
 }
 

@@ -12,11 +12,6 @@
 
 namespace picturetest {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool ReadPam(const std::string& path, Picture& out) {
     const std::string pam = ReadFile(path);
     const std::size_t end = pam.find("ENDHDR\n");
@@ -107,15 +102,6 @@ media::Failure ReadSize(const std::string& bytes, int& width, int& height) {
     std::snprintf(text, sizeof text, "%d pixels differ, the first at (%d, %d): %06X, expected %06X", wrong, firstX,
                   firstY, actual.At(firstX, firstY), expected.At(firstX, firstY));
     return ::testing::AssertionFailure() << text;
-}
-
-bool FailingSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
-    done = 0;
-    if (offset >= failFrom_) return false;
-    if (offset >= bytes_.size()) return true;
-    done = static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size() - offset));
-    std::memcpy(buffer, bytes_.data() + offset, done);
-    return true;
 }
 
 }  // namespace picturetest

@@ -1,6 +1,7 @@
 // What the decoders' native tests share: pictures as 0x00RRGGBB pixels, the reference
 // decodes the build writes (PAM files), the box scaler's reduction of a reference, decodes
-// through the programs' dispatch, pixel comparisons and a source whose reads fail.
+// through the programs' dispatch and pixel comparisons; files and failing reads are
+// MediaTesting.h's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "media/ByteSource.h"
 #include "media/Picture.h"
+#include "MediaTesting.h"
 
 namespace picturetest {
 
@@ -21,7 +23,7 @@ struct Picture {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-std::string ReadFile(const std::string& path);
+using mediatest::ReadFile;
 
 // A PAM file of 1 to 4 channels (grey, grey and alpha, RGB, RGBA) of 8 or 16 bits, at 8
 // bits (16-bit samples rounded) and put over black: each channel times alpha / 255,
@@ -46,17 +48,6 @@ media::Failure ReadSize(const std::string& bytes, int& width, int& height);
 // and how many are not.
 ::testing::AssertionResult Same(const Picture& actual, const Picture& expected, int tolerance = 0);
 
-// The bytes read as from memory, but every read that starts at or past failFrom fails, as
-// a disk or network error midway would.
-class FailingSource final : public media::ByteSource {
-public:
-    FailingSource(std::string bytes, std::uint64_t failFrom) : bytes_(std::move(bytes)), failFrom_(failFrom) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override;
-
-private:
-    std::string bytes_;
-    std::uint64_t failFrom_;
-};
+using mediatest::FailingSource;
 
 }  // namespace picturetest

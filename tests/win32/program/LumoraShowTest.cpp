@@ -16,7 +16,8 @@
 
 #include "ShowWatch.h"
 #include "fixtures/Paths.h"
-#include "support/JpegWriter.h"
+#include "support/PictureWriter.h"
+#include "tests/support/JpegWriter.h"
 
 using namespace showwatch;
 
@@ -156,7 +157,7 @@ TEST_F(LumoraShow, APictureThatWouldTakeSecondsToDecodeLeavesTheShowGoingOn) {
     const std::string pics =
         WritePictures("pics", {{"one.jpg", 400, 300, 0xE00000}, {"two.gif", 400, 300, 0x00C000}});
     const std::string slow = pics + "\\slow.jpg";
-    ASSERT_TRUE(testsupport::WriteSlowJpeg(slow, 5120, 5120));
+    ASSERT_TRUE(testsupport::WriteBytes(slow, testsupport::EncodeSlowJpeg(5120, 5120)));
     const std::string log = Path("timing.log");
     ScopedEnvironment timing("LUMORA_TIMING_LOG", log);
     ASSERT_TRUE(Start(Concat({"0010", "3", pics + "\\one.jpg", slow, pics + "\\two.gif"}, Tail())));
@@ -292,14 +293,14 @@ TEST_F(LumoraShow, AHundredMegapixelJpegIsShownFittedWithinTheMemoryTarget) {
     const std::string photo = pics + "\\photo.jpg";
     constexpr int kWidth = 12000, kHeight = 9000;
     constexpr std::uint32_t kMarker = 0x808080;
-    ASSERT_TRUE(testsupport::WriteJpegRows(photo, kWidth, kHeight, [](int y, std::uint32_t* row) {
+    ASSERT_TRUE(testsupport::WriteBytes(photo, testsupport::EncodeJpegRows(kWidth, kHeight, [](int y, std::uint32_t* row) {
         const bool bottom = y >= kHeight / 2, middleRows = y >= kHeight * 9 / 20 && y <= kHeight * 11 / 20;
         for (int x = 0; x < kWidth; ++x) {
             const bool right = x >= kWidth / 2;
             row[x] = middleRows && x >= kWidth * 9 / 20 && x <= kWidth * 11 / 20 ? kMarker
                                                                                    : kQuarters[(bottom ? 2 : 0) + (right ? 1 : 0)];
         }
-    }));
+    })));
     names[kMarker] = "photo.jpg";
     // Two copies, so that each tick decodes a picture of that size afresh.
     ASSERT_TRUE(CopyFileW(win32::Widen(photo).c_str(), win32::Widen(pics + "\\again.jpg").c_str(), FALSE));

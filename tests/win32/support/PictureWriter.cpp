@@ -132,85 +132,6 @@ bool Encode(const std::string& path, PictureType type, int width, int height,
            SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
-std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void PutBe16(std::string& b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<char>(v >> 8);
-    b[at + 1] = static_cast<char>(v);
-}
-void PutBe32(std::string& b, std::size_t at, std::uint32_t v) {
-    PutBe16(b, at, v >> 16);
-    PutBe16(b, at + 2, v & 0xFFFF);
-}
-void PutLe16(std::string& b, std::size_t at, std::uint32_t v) {
-    b[at] = static_cast<char>(v);
-    b[at + 1] = static_cast<char>(v >> 8);
-}
-void PutLe32(std::string& b, std::size_t at, std::uint32_t v) {
-    PutLe16(b, at, v & 0xFFFF);
-    PutLe16(b, at + 2, v >> 16);
-}
-std::uint32_t Byte(const std::string& b, std::size_t at) { return static_cast<std::uint8_t>(b[at]); }
-
-// Changes the size fields of an encoded picture in place.
-bool PatchSize(std::string& b, PictureType type, int w, int h) {
-    const auto uw = static_cast<std::uint32_t>(w), uh = static_cast<std::uint32_t>(h);
-    switch (type) {
-        case PictureType::Jpeg: {
-            // Walk the marker segments to the frame header (SOF0..SOF15 but DHT, JPG, DAC).
-            std::size_t pos = 2;
-            while (pos + 9 <= b.size() && Byte(b, pos) == 0xFF) {
-                const std::uint32_t marker = Byte(b, pos + 1);
-                if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-                    PutBe16(b, pos + 5, uh);
-                    PutBe16(b, pos + 7, uw);
-                    return true;
-                }
-                pos += 2 + ((Byte(b, pos + 2) << 8) | Byte(b, pos + 3));
-            }
-            return false;
-        }
-        case PictureType::Png: {
-            if (b.size() < 33) return false;
-            PutBe32(b, 16, uw);
-            PutBe32(b, 20, uh);
-            PutBe32(b, 29, Crc32(reinterpret_cast<const std::uint8_t*>(b.data()) + 12, 17));
-            return true;
-        }
-        case PictureType::Bmp: {
-            if (b.size() < 26) return false;
-            const bool topDown = Byte(b, 25) & 0x80;
-            PutLe32(b, 18, uw);
-            PutLe32(b, 22, topDown ? 0u - uh : uh);
-            return true;
-        }
-        case PictureType::Gif: {
-            if (b.size() < 13) return false;
-            PutLe16(b, 6, uw);
-            PutLe16(b, 8, uh);
-            std::size_t pos = 13;
-            if (Byte(b, 10) & 0x80) pos += 3u << ((Byte(b, 10) & 7) + 1);
-            while (pos < b.size() && Byte(b, pos) == 0x21) {
-                pos += 2;
-                while (pos < b.size() && Byte(b, pos) != 0) pos += 1 + Byte(b, pos);
-                ++pos;
-            }
-            if (pos + 9 > b.size() || Byte(b, pos) != 0x2C) return false;
-            PutLe16(b, pos + 5, uw);
-            PutLe16(b, pos + 7, uh);
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool TypeFromExtension(const std::string& path, PictureType& type) {
@@ -237,19 +158,6 @@ bool WriteSolid(const std::string& path, PictureType type, int width, int height
 bool WriteSolid(const std::string& path, int width, int height, std::uint32_t rgb) {
     PictureType type;
     return TypeFromExtension(path, type) && WriteSolid(path, type, width, height, rgb);
-}
-
-std::vector<std::uint32_t> Quadrants(int width, int height, std::uint32_t topLeft,
-                                     std::uint32_t topRight, std::uint32_t bottomLeft,
-                                     std::uint32_t bottomRight) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool right = x >= width / 2, bottom = y >= height / 2;
-            const std::uint32_t c = bottom ? (right ? bottomRight : bottomLeft) : (right ? topRight : topLeft);
-            pixels[static_cast<std::size_t>(y) * width + x] = c | 0xFF000000u;
-        }
-    return pixels;
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
@@ -302,7 +210,7 @@ bool WriteClaimedSize(const std::string& path, PictureType type, int claimedWidt
                       int claimedHeight) {
     if (!WriteSolid(path, type, 16, 16, 0x808080)) return false;
     std::string bytes = ReadBytes(path);
-    return PatchSize(bytes, type, claimedWidth, claimedHeight) && WriteBytes(path, bytes);
+    return ClaimSize(bytes, type, claimedWidth, claimedHeight) && WriteBytes(path, bytes);
 }
 
 }  // namespace testsupport

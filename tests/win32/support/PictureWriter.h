@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+#include "tests/support/PictureBytes.h"
 
-enum class PictureType { Jpeg, Gif, Bmp, Png };
+namespace testsupport {
 
 // The type a path's extension names (.jpg/.jpeg, .gif, .bmp, .png, case ignored).
 bool TypeFromExtension(const std::string& path, PictureType& type);
@@ -24,12 +24,6 @@ bool WritePixels(const std::string& path, PictureType type, int width, int heigh
 bool WriteSolid(const std::string& path, PictureType type, int width, int height, std::uint32_t rgb);
 // Same, with the type taken from the extension.
 bool WriteSolid(const std::string& path, int width, int height, std::uint32_t rgb);
-
-// Four quadrants split at width/2 and height/2: colours top-left, top-right,
-// bottom-left, bottom-right (0xRRGGBB).
-std::vector<std::uint32_t> Quadrants(int width, int height, std::uint32_t topLeft,
-                                     std::uint32_t topRight, std::uint32_t bottomLeft,
-                                     std::uint32_t bottomRight);
 
 // Plain bytes, for files that are no pictures (an empty string gives a zero-byte file).
 bool WriteBytes(const std::string& path, const std::string& bytes);

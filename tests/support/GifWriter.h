@@ -1,6 +1,6 @@
-// GIF fixtures written with giflib's encoder: several images on one logical screen, each
-// placed anywhere, interlaced or not, with or without a graphic control extension, and
-// the last one repeated cheaply for files of thousands of frames.
+// GIF fixtures written in memory with giflib's encoder: several images on one logical
+// screen, each placed anywhere, interlaced or not, with or without a graphic control
+// extension, and the last one repeated cheaply for files of thousands of frames.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,6 @@ struct GifPicture {
 
 // The file's bytes; empty when giflib refused something.
 std::string EncodeGif(const GifPicture& picture);
-bool WriteGif(const std::string& path, const GifPicture& picture);
 
 // The rows of an image of height rows in the order an interlaced GIF stores them.
 std::vector<int> InterlacedRowOrder(int height);

@@ -1,8 +1,7 @@
 // libjpeg-turbo's compressor behind the fixture writers. No Windows header here: it
 // would define its own `boolean`, unlike libjpeg's.
-#include "support/JpegWriter.h"
+#include "tests/support/JpegWriter.h"
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +9,6 @@
 #include <functional>
 
 #include <jpeglib.h>
-
-#include "support/PictureWriter.h"
 
 namespace testsupport {
 
@@ -55,6 +52,7 @@ struct Layout {
 bool Compress(jpeg_compress_struct& cinfo, Errors& errors, unsigned char** buffer, unsigned long* size,
               int width, int height, const RowMaker& make, const Layout& layout, std::vector<unsigned char>& row) {
     const bool cmyk = layout.cmyk;
+    const JpegOptions& options = layout.options;
     if (setjmp(errors.jump)) return false;
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, buffer, size);
@@ -66,13 +64,19 @@ bool Compress(jpeg_compress_struct& cinfo, Errors& errors, unsigned char** buffe
     if (cmyk) {
         jpeg_set_colorspace(&cinfo, layout.ycck ? JCS_YCCK : JCS_CMYK);
         cinfo.write_Adobe_marker = layout.adobe ? TRUE : FALSE;
+    } else if (options.grey) {
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
     }
-    jpeg_set_quality(&cinfo, layout.options.quality, TRUE);
-    if (layout.options.progressive) jpeg_simple_progression(&cinfo);
-    if (!layout.scans.empty()) {
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    const bool fullChroma = options.fullChroma || !layout.scans.empty();
+    if (fullChroma) {
         for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-        cinfo.arith_code = TRUE;
+    }
+    cinfo.restart_in_rows = options.restartRows;
+    cinfo.arith_code = options.arithmetic || !layout.scans.empty() ? TRUE : FALSE;
+    if (options.progressive) jpeg_simple_progression(&cinfo);
+    if (!layout.scans.empty()) {
         cinfo.scan_info = layout.scans.data();
         cinfo.num_scans = static_cast<int>(layout.scans.size());
     }
@@ -90,7 +94,7 @@ bool Compress(jpeg_compress_struct& cinfo, Errors& errors, unsigned char** buffe
     return true;
 }
 
-bool Write(const std::string& path, int width, int height, const RowMaker& make, const Layout& layout) {
+std::string Write(int width, int height, const RowMaker& make, const Layout& layout) {
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     Errors errors;
@@ -101,52 +105,52 @@ bool Write(const std::string& path, int width, int height, const RowMaker& make,
     std::vector<unsigned char> row;
     const bool ok = Compress(cinfo, errors, &buffer, &size, width, height, make, layout, row);
     jpeg_destroy_compress(&cinfo);
-    const bool written = ok && WriteBytes(path, std::string(reinterpret_cast<const char*>(buffer), size));
+    std::string bytes;
+    if (ok) bytes.assign(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
-    return written;
+    return bytes;
 }
 
 // The pixels' rows, through one of the row makers above.
-bool Encode(const std::string& path, int width, int height, const std::vector<std::uint32_t>& pixels,
-            const Layout& layout) {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) return false;
+std::string Encode(int width, int height, const std::vector<std::uint32_t>& pixels, const Layout& layout) {
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) return {};
     const auto rowOf = layout.cmyk ? CmykRow : RgbRow;
-    return Write(path, width, height, [&](int y, unsigned char* row) { rowOf(pixels, width, y, row); }, layout);
+    return Write(width, height, [&](int y, unsigned char* row) { rowOf(pixels, width, y, row); }, layout);
 }
 
 }  // namespace
 
-bool WriteJpeg(const std::string& path, int width, int height, const std::vector<std::uint32_t>& rgb,
-               const JpegOptions& options) {
-    if (rgb.size() != static_cast<std::size_t>(width) * height) return false;
-    return WriteJpegRows(path, width, height, [&](int y, std::uint32_t* row) {
-        std::copy_n(rgb.begin() + static_cast<std::ptrdiff_t>(y) * width, width, row);
-    }, options);
+std::string EncodeJpeg(int width, int height, const std::vector<std::uint32_t>& rgb, const JpegOptions& options) {
+    Layout layout;
+    layout.options = options;
+    if (options.orientation > 0) layout.exif = ExifOrientationSegment(options.orientation);
+    return Encode(width, height, rgb, layout);
 }
 
-bool WriteJpegRows(const std::string& path, int width, int height,
-                   const std::function<void(int y, std::uint32_t* rgb)>& make, const JpegOptions& options) {
-    if (width <= 0 || height <= 0) return false;
+std::string EncodeJpegRows(int width, int height, const std::function<void(int y, std::uint32_t* rgb)>& make,
+                           const JpegOptions& options) {
+    if (width <= 0 || height <= 0) return {};
     Layout layout;
     layout.options = options;
     if (options.orientation > 0) layout.exif = ExifOrientationSegment(options.orientation);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width));
-    return Write(path, width, height, [&](int y, unsigned char* row) {
+    return Write(width, height, [&](int y, unsigned char* row) {
         make(y, pixels.data());
         RgbRow(pixels, width, 0, row);
     }, layout);
 }
 
-bool WriteCmykJpeg(const std::string& path, int width, int height, const std::vector<std::uint32_t>& cmyk,
-                   bool ycck, bool adobe) {
+std::string EncodeCmykJpeg(int width, int height, const std::vector<std::uint32_t>& cmyk, bool ycck, bool adobe,
+                           const JpegOptions& options) {
     Layout layout;
     layout.cmyk = true;
     layout.ycck = ycck;
     layout.adobe = adobe;
-    return Encode(path, width, height, cmyk, layout);
+    layout.options = options;
+    return Encode(width, height, cmyk, layout);
 }
 
-bool WriteSlowJpeg(const std::string& path, int width, int height) {
+std::string EncodeSlowJpeg(int width, int height) {
     // Alternating red and cyan pixels: every component's block has its highest
     // frequency, the last coefficient, at 9 to 10 bits, and little else.
     const auto make = [width](int y, unsigned char* row) {
@@ -165,7 +169,7 @@ bool WriteSlowJpeg(const std::string& path, int width, int height) {
         layout.scans.push_back({1, {c, 0, 0, 0}, 1, 63, 0, 8});
         for (int bit = 8; bit > 0; --bit) layout.scans.push_back({1, {c, 0, 0, 0}, 1, 63, bit, bit - 1});
     }
-    return Write(path, width, height, make, layout);
+    return Write(width, height, make, layout);
 }
 
 std::string ExifOrientationSegment(int orientation, bool bigEndian) {

@@ -1,13 +1,11 @@
 // Writes GIF fixtures through giflib's streaming encoder into memory. Repeats are copies
 // of the last image's encoded bytes, so a file of thousands of large frames costs one
 // frame's encoding.
-#include "support/GifWriter.h"
+#include "tests/support/GifWriter.h"
 
 #include <memory>
 
 #include <gif_lib.h>
-
-#include "support/PictureWriter.h"
 
 namespace testsupport {
 
@@ -94,11 +92,6 @@ std::string EncodeGif(const GifPicture& picture) {
     for (int i = 0; ok && i < picture.repeatLast; ++i) bytes += last;
     if (EGifCloseFile(gif, &error) == GIF_ERROR) ok = false;
     return ok ? bytes : std::string();
-}
-
-bool WriteGif(const std::string& path, const GifPicture& picture) {
-    const std::string bytes = EncodeGif(picture);
-    return !bytes.empty() && WriteBytes(path, bytes);
 }
 
 }  // namespace testsupport

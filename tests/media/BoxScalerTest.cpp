@@ -189,6 +189,40 @@ TEST(BoxScale, TurnsThePictureUprightForEveryOrientation) {
     }
 }
 
+// Black rows taken as such give what pushing rows of black pixels gives: a run of them in
+// the middle (in order), and the rest at the finish (in either order), shrinking or
+// enlarging, turned or not.
+TEST(BoxScale, BlackRowsAreRowsOfBlackPixels) {
+    const int sizes[][4] = {{40, 30, 16, 12}, {13, 17, 13, 17}, {9, 7, 20, 15}, {50, 64, 7, 3}};
+    for (const auto& s : sizes)
+        for (BoxScaler::RowOrder order : {BoxScaler::RowOrder::TopDown, BoxScaler::RowOrder::Any})
+            for (int given : {0, 1, s[1] / 3, s[1] - 1, s[1]})
+                for (int orientation : {1, 6}) {
+                    const auto src = Noise(s[0], s[1]);
+                    const int ow = orientation == 6 ? s[3] : s[2], oh = orientation == 6 ? s[2] : s[3];
+                    std::vector<std::uint32_t> finished(static_cast<std::size_t>(ow) * oh, 0xDEADBEEF);
+                    std::vector<std::uint32_t> pushed = finished;
+                    BoxScaler a(s[0], s[1], finished.data(), ow, oh, orientation, order);
+                    BoxScaler b(s[0], s[1], pushed.data(), ow, oh, orientation, order);
+                    const std::vector<std::uint8_t> black(static_cast<std::size_t>(s[0]) * 4, 0);
+                    // In order, rows given / 3 to given / 2 are black too.
+                    const bool topDown = order == BoxScaler::RowOrder::TopDown;
+                    const int blackFrom = topDown ? given / 3 : given, blackTo = topDown ? given / 2 : given;
+                    for (int y = 0; y < s[1]; ++y) {
+                        const auto* row = reinterpret_cast<const std::uint8_t*>(src.data() + static_cast<std::size_t>(y) * s[0]);
+                        const bool blank = y >= given || (y >= blackFrom && y < blackTo);
+                        if (y == blackFrom && blackTo > blackFrom) a.PushBlackRows(blackTo - blackFrom);
+                        if (!blank) a.PushRowAt(y, row);
+                        b.PushRowAt(y, blank ? black.data() : row);
+                    }
+                    a.FinishWithBlack();
+                    EXPECT_TRUE(a.Finished());
+                    EXPECT_EQ(finished, pushed) << s[0] << "x" << s[1] << " -> " << s[2] << "x" << s[3] << ", "
+                                                << given << " rows given, orientation " << orientation
+                                                << (order == BoxScaler::RowOrder::Any ? ", any order" : "");
+                }
+}
+
 // Rows in interlaced order give the picture that rows top to bottom give, within the
 // rounding of the other order of the two passes.
 TEST(BoxScale, RowsInAnyOrderGiveTheSamePicture) {

@@ -1,22 +1,24 @@
 // GIF decoding against files written with giflib's encoder: only the first image is read
 // however many frames follow, interlaced and transparent images give their own pixels,
-// the image lies where it says on its screen, and damaged or cut files do no harm.
-#include "win32/platform/WinPictureSource.h"
-
+// the image lies where it says on its screen, damaged or cut files do no harm, and each
+// failure says why.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <string>
 #include <vector>
 
-#include "support/GifWriter.h"
-#include "support/PictureDecoding.h"
-#include "support/PictureWriter.h"
-#include "support/TempDir.h"
-#include "media/BoxScaler.h"
+#include "MediaTesting.h"
+#include "media/PictureDecoders.h"
+#include "tests/support/GifWriter.h"
 
 namespace {
 
+using media::Failure;
+using mediatest::DecodeBytes;
+using mediatest::DecodeFile;
+using mediatest::SamePixels;
+using mediatest::Scaled;
 using testsupport::GifImage;
 using testsupport::GifPicture;
 
@@ -56,58 +58,39 @@ std::vector<std::uint32_t> Expected(const GifPicture& gif) {
     return screen;
 }
 
-// The reference at another size: the expected screen through the box filter, top-down.
-std::vector<std::uint32_t> Scaled(const std::vector<std::uint32_t>& screen, int width, int height, int toWidth,
-                                  int toHeight) {
-    std::vector<std::uint32_t> out;
-    media::BoxScaler scaler(width, height, toWidth, toHeight, out);
-    for (int y = 0; y < height; ++y)
-        scaler.PushRow(reinterpret_cast<const std::uint8_t*>(screen.data() + static_cast<std::size_t>(y) * width));
-    return out;
+GifPicture OneImage(int width, int height, GifImage image) {
+    GifPicture gif;
+    gif.width = width;
+    gif.height = height;
+    gif.palette = kPalette;
+    gif.images = {std::move(image)};
+    return gif;
 }
 
-// Each channel within tolerance, the top byte clear; names the first pixel that is not.
-::testing::AssertionResult SamePixels(const std::vector<std::uint32_t>& actual,
-                                      const std::vector<std::uint32_t>& expected, int width, int tolerance) {
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << actual.size() << " pixels, expected " << expected.size();
-    for (std::size_t i = 0; i < actual.size(); ++i)
-        for (int shift : {0, 8, 16, 24}) {
-            const int a = static_cast<int>((actual[i] >> shift) & 0xFF), e = static_cast<int>((expected[i] >> shift) & 0xFF);
-            if (std::abs(a - e) > (shift == 24 ? 0 : tolerance)) {
-                char text[96];
-                std::snprintf(text, sizeof text, "pixel (%d,%d) is %08X, expected %08X", static_cast<int>(i % width),
-                              static_cast<int>(i / width), actual[i], expected[i]);
-                return ::testing::AssertionFailure() << text;
-            }
-        }
-    return ::testing::AssertionSuccess();
-}
-
-class GifTest : public ::testing::Test {
+class GifDecoderTest : public ::testing::Test {
 protected:
-    // Decodes path to width x height; the pixels, empty when the decode failed.
-    std::vector<std::uint32_t> Decode(const std::string& path, int width, int height,
+    // Writes the GIF to a file and decodes it from there; the pixels, empty on a failure.
+    std::vector<std::uint32_t> Decode(const GifPicture& gif, int width, int height,
                                       media::DecodeCounters* counters = nullptr) {
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFFFFFFFFu);
-        media::DecodeControl control;
-        const bool ok = (testsupport::DecodeFile(path, media::PixelTarget{pixels.data(), width, height}, &control) == media::Failure::None);
-        if (counters) *counters = control.counters;
-        return ok ? pixels : std::vector<std::uint32_t>();
+        const std::string bytes = testsupport::EncodeGif(gif);
+        EXPECT_FALSE(bytes.empty());
+        return DecodeWritten(bytes, width, height, counters);
     }
-    testsupport::TempDir dir_;
+    std::vector<std::uint32_t> DecodeWritten(const std::string& bytes, int width, int height,
+                                             media::DecodeCounters* counters = nullptr) {
+        const mediatest::Decoded d = DecodeFile(dir_.Write("picture.gif", bytes), width, height);
+        if (counters) *counters = d.counters;
+        return d.failure == Failure::None ? d.pixels : std::vector<std::uint32_t>();
+    }
+    mediatest::TempDir dir_;
 };
 
 // Only the first frame is ever shown: a file of a thousand large frames after it costs
 // what the first frame alone costs, in bytes read, rows decoded and memory held.
-TEST_F(GifTest, ReadsNothingAfterTheFirstImage) {
+TEST_F(GifDecoderTest, ReadsNothingAfterTheFirstImage) {
     const int size = 1000;
-    GifPicture gif;
-    gif.width = gif.height = size;
-    gif.palette = kPalette;
-    gif.images = {Pattern(size, size)};
-    const std::string one = dir_.File("one-frame.gif");
-    ASSERT_TRUE(testsupport::WriteGif(one, gif));
+    GifPicture gif = OneImage(size, size, Pattern(size, size));
+    const std::string one = testsupport::EncodeGif(gif);
     // Then a thousand frames of one colour, about 2 KB each, as long animations often are.
     GifImage next;
     next.width = next.height = size;
@@ -116,14 +99,12 @@ TEST_F(GifTest, ReadsNothingAfterTheFirstImage) {
     next.transparent = 0;
     gif.images.push_back(next);
     gif.repeatLast = 999;
-    const std::string many = dir_.File("many-frames.gif");
-    ASSERT_TRUE(testsupport::WriteGif(many, gif));
-    const std::size_t oneSize = testsupport::ReadBytes(one).size();
-    ASSERT_GT(testsupport::ReadBytes(many).size(), oneSize + 1000000);
+    const std::string many = testsupport::EncodeGif(gif);
+    ASSERT_GT(many.size(), one.size() + 1000000);
 
     media::DecodeCounters first, all;
-    const auto alone = Decode(one, 250, 250, &first);
-    const auto followed = Decode(many, 250, 250, &all);
+    const auto alone = DecodeWritten(one, 250, 250, &first);
+    const auto followed = DecodeWritten(many, 250, 250, &all);
     ASSERT_FALSE(alone.empty());
     ASSERT_FALSE(followed.empty());
     EXPECT_TRUE(SamePixels(followed, alone, 250, 0));
@@ -132,7 +113,7 @@ TEST_F(GifTest, ReadsNothingAfterTheFirstImage) {
     EXPECT_EQ(all.imagesRead, 1);
     EXPECT_EQ(all.rowsDecoded, size);
     EXPECT_GT(all.bytesRead, 0u);
-    EXPECT_LE(all.bytesRead, oneSize);
+    EXPECT_LE(all.bytesRead, one.size());
     EXPECT_EQ(all.workingBytes, first.workingBytes);
     // Far less than one frame's colour indices: rows stream through the scaler.
     EXPECT_LT(all.workingBytes, static_cast<std::size_t>(size) * size / 4);
@@ -141,7 +122,7 @@ TEST_F(GifTest, ReadsNothingAfterTheFirstImage) {
 // Interlaced rows come in four passes; a transparent index is black, whatever colour
 // its table gives it, but only from the graphic control extension right before the
 // image. Heights below 8 leave passes empty.
-TEST_F(GifTest, InterlacedAndTransparentImagesGiveTheirOwnPixels) {
+TEST_F(GifDecoderTest, InterlacedAndTransparentImagesGiveTheirOwnPixels) {
     struct Control {
         const char* name;
         bool control;
@@ -155,34 +136,27 @@ TEST_F(GifTest, InterlacedAndTransparentImagesGiveTheirOwnPixels) {
     for (const Control& c : controls)
         for (bool interlaced : {false, true})
             for (int height : heights) {
-                GifPicture gif;
-                gif.width = 37;
-                gif.height = height;
-                gif.palette = kPalette;
                 GifImage image = Pattern(37, height);
                 image.interlaced = interlaced;
                 GifImage second = Pattern(37, height);
                 (c.onSecondImage ? second : image).control = c.control;
                 (c.onSecondImage ? second : image).transparent = c.transparent;
-                gif.images = {image, second};
+                GifPicture gif = OneImage(37, height, image);
+                const auto expected = Expected(gif);
+                gif.images.push_back(second);
                 const std::string what = std::string(c.name) + (interlaced ? ", interlaced" : "") + ", height " +
                                          std::to_string(height);
-                const std::string path = dir_.File("picture.gif");
-                ASSERT_TRUE(testsupport::WriteGif(path, gif)) << what;
-                GifPicture first = gif;
-                first.images.resize(1);
-                const auto expected = Expected(first);
-                EXPECT_TRUE(SamePixels(Decode(path, 37, height), expected, 37, 0)) << what;
+                EXPECT_TRUE(SamePixels(Decode(gif, 37, height), expected, 37, 0)) << what;
                 // Scaled, interlaced rows are summed in another order: within a step.
                 const int w = 13, h = (height + 2) / 3;
-                EXPECT_TRUE(SamePixels(Decode(path, w, h), Scaled(expected, 37, height, w, h), w, interlaced ? 1 : 0))
+                EXPECT_TRUE(SamePixels(Decode(gif, w, h), Scaled(expected, 37, height, w, h), w, interlaced ? 1 : 0))
                     << what << ", scaled";
             }
 }
 
 // The first image may cover part of its logical screen, or reach past it: the rest of
 // the screen is black and what lies outside it is not shown.
-TEST_F(GifTest, PlacesTheFirstImageOnItsScreen) {
+TEST_F(GifDecoderTest, PlacesTheFirstImageOnItsScreen) {
     struct Case {
         const char* name;
         int left, top, width, height;
@@ -194,50 +168,55 @@ TEST_F(GifTest, PlacesTheFirstImageOnItsScreen) {
     };
     for (const Case& c : cases)
         for (bool interlaced : {false, true}) {
-            GifPicture gif;
-            gif.width = 40;
-            gif.height = 30;
-            gif.palette = kPalette;
             GifImage image = Pattern(c.width, c.height);
             image.left = c.left;
             image.top = c.top;
             image.interlaced = interlaced;
-            gif.images = {image};
+            const GifPicture gif = OneImage(40, 30, image);
             const std::string what = std::string(c.name) + (interlaced ? ", interlaced" : "");
-            const std::string path = dir_.File("placed.gif");
-            ASSERT_TRUE(testsupport::WriteGif(path, gif)) << what;
             const auto expected = Expected(gif);
-            EXPECT_TRUE(SamePixels(Decode(path, 40, 30), expected, 40, 0)) << what;
-            EXPECT_TRUE(SamePixels(Decode(path, 16, 12), Scaled(expected, 40, 30, 16, 12), 16, interlaced ? 1 : 0))
+            EXPECT_TRUE(SamePixels(Decode(gif, 40, 30), expected, 40, 0)) << what;
+            EXPECT_TRUE(SamePixels(Decode(gif, 16, 12), Scaled(expected, 40, 30, 16, 12), 16, interlaced ? 1 : 0))
                 << what << ", scaled";
         }
 }
 
+// A GIF whose first image covers only part of its 4x4 logical screen: a red 2x2 square
+// at (2, 2). Written by hand, LZW codes of three bits with a clear code every two.
+TEST_F(GifDecoderTest, PlacesAHandWrittenImageOnItsScreen) {
+    const unsigned char gif[] = {
+        'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0, 0x80, 0, 0,  // screen 4x4, 2-colour table
+        0, 0, 0, 0xFF, 0, 0,                                     // black, red
+        0x2C, 2, 0, 2, 0, 2, 0, 2, 0, 0,                         // image at (2,2), 2x2
+        2, 3, 0x4C, 0x98, 0x14, 0,                               // clear 1 1 clear 1 1 end
+        0x3B};
+    const auto d = DecodeBytes(std::string(reinterpret_cast<const char*>(gif), sizeof gif), 4, 4);
+    ASSERT_EQ(d.failure, Failure::None);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(d.pixels[static_cast<std::size_t>(y) * 4 + x], x >= 2 && y >= 2 ? 0xFF0000u : 0u) << x << "," << y;
+}
+
 // A file cut anywhere, or with its compressed data spoilt, fails or gives what could be
 // decoded; a cut inside the image keeps the rows before it and leaves the rest black.
-TEST_F(GifTest, DamagedAndCutFilesFailOrGiveWhatDecoded) {
+TEST_F(GifDecoderTest, DamagedAndCutFilesFailOrGiveWhatDecoded) {
     for (bool interlaced : {false, true}) {
-        GifPicture gif;
         // giflib reads the compressed data in blocks of up to 255 bytes, and a block cut
         // short is lost whole: this picture takes several blocks.
-        gif.width = gif.height = 64;
-        gif.palette = kPalette;
         GifImage image = Noise(64, 64);
         image.interlaced = interlaced;
-        gif.images = {image};
+        const GifPicture gif = OneImage(64, 64, image);
         const std::string bytes = testsupport::EncodeGif(gif);
         ASSERT_GT(bytes.size(), 4 * 255u);
         const auto expected = Expected(gif);
-        const std::string path = dir_.File("cut.gif");
 
-        for (std::size_t keep = 0; keep < bytes.size(); keep += 5) {
-            ASSERT_TRUE(testsupport::WriteBytes(path, bytes.substr(0, keep)));
-            Decode(path, 32, 32);  // no crash and no hang; what it gives is checked below
+        for (std::size_t keep = 6; keep < bytes.size(); keep += 5) {  // from the signature on
+            const Failure f = DecodeBytes(bytes.substr(0, keep), 32, 32).failure;
+            EXPECT_TRUE(f == Failure::None || f == Failure::Damaged) << keep << ": " << media::FailureText(f);
         }
         // Cut halfway through the image data: plain, the upper rows are there and the
         // bottom row is black; interlaced, the rows of the first pass are there.
-        ASSERT_TRUE(testsupport::WriteBytes(path, bytes.substr(0, bytes.size() * 6 / 10)));
-        const auto cut = Decode(path, 64, 64);
+        const auto cut = DecodeWritten(bytes.substr(0, bytes.size() * 6 / 10), 64, 64);
         ASSERT_FALSE(cut.empty()) << (interlaced ? "interlaced" : "plain");
         const std::size_t last = 63 * 64;
         EXPECT_TRUE(SamePixels({cut.begin(), cut.begin() + 64}, {expected.begin(), expected.begin() + 64}, 64, 0));
@@ -250,15 +229,14 @@ TEST_F(GifTest, DamagedAndCutFilesFailOrGiveWhatDecoded) {
         for (std::size_t at = data; at + 1 < bytes.size(); at += 3) {
             std::string spoilt = bytes;
             spoilt[at] = static_cast<char>(spoilt[at] ^ 0x5A);
-            ASSERT_TRUE(testsupport::WriteBytes(path, spoilt));
-            Decode(path, 32, 32);
+            const Failure f = DecodeBytes(spoilt, 32, 32).failure;
+            EXPECT_TRUE(f == Failure::None || f == Failure::Damaged) << at << ": " << media::FailureText(f);
         }
     }
 }
 
-// Files whose structure is wrong where the header read does not look: no loadable
-// picture, and no crash.
-TEST_F(GifTest, BrokenStructureIsNoPicture) {
+// Files whose structure is wrong say why they are no loadable picture.
+TEST_F(GifDecoderTest, BrokenFilesSayWhyTheyFail) {
     const std::string header = std::string("GIF89a\x04\x00\x04\x00", 10);
     const std::string table = std::string("\x80\x00\x00", 3) + std::string("\x00\x00\x00\xFF\x00\x00", 6);
     const std::string descriptor = std::string("\x2C\x00\x00\x00\x00\x04\x00\x04\x00\x00", 10);
@@ -266,15 +244,65 @@ TEST_F(GifTest, BrokenStructureIsNoPicture) {
     struct Case {
         const char* name;
         std::string bytes;
+        Failure failure;
     } cases[] = {
-        {"no colour table anywhere", header + std::string("\x00\x00\x00", 3) + descriptor + pixels + ";"},
-        {"LZW code size above 8", header + table + descriptor + std::string("\x09\x02\x00\x00\x00", 5) + ";"},
-        {"image data cut before its first row", header + table + descriptor + std::string("\x02", 1)},
+        {"the whole picture", header + table + descriptor + pixels + ";", Failure::None},
+        {"no colour table anywhere", header + std::string("\x00\x00\x00", 3) + descriptor + pixels + ";",
+         Failure::Damaged},
+        {"LZW code size above 8", header + table + descriptor + std::string("\x09\x02\x00\x00\x00", 5) + ";",
+         Failure::Damaged},
+        {"image data cut before its first row", header + table + descriptor + std::string("\x02", 1),
+         Failure::Damaged},
+        {"the trailer before any image", header + table + ";", Failure::Damaged},
+        {"an image of no rows", header + table + std::string("\x2C\x00\x00\x00\x00\x04\x00\x00\x00\x00", 10) + pixels,
+         Failure::Damaged},
+        {"a signature alone", "GIF89a", Failure::Damaged},
+        {"GIF88a", "GIF88a" + header.substr(6) + table + descriptor + pixels + ";", Failure::NotAPicture},
+        // A 4x4 logical screen whose first image claims 60000 x 60000: decoding it means
+        // decoding that image.
+        {"a first image of 60000 x 60000",
+         header + table + std::string("\x2C\x00\x00\x00\x00\x60\xEA\x60\xEA\x00", 10) + pixels + ";",
+         Failure::TooLarge},
     };
     for (const Case& c : cases) {
-        const std::string path = dir_.File("broken.gif");
-        ASSERT_TRUE(testsupport::WriteBytes(path, c.bytes)) << c.name;
-        EXPECT_TRUE(Decode(path, 4, 4).empty()) << c.name;
+        EXPECT_EQ(DecodeBytes(c.bytes, 4, 4).failure, c.failure) << c.name;
+    }
+}
+
+// The screen around the image is black, made by the scaler without a row of black
+// pixels: only the image's rows are handed to it.
+TEST_F(GifDecoderTest, MakesTheScreenAroundTheImageAtLittleCost) {
+    const std::string header = std::string("GIF89a\x00\x10\x00\x10\x80\x00\x00", 13);  // 4096 x 4096
+    const std::string table = std::string("\x00\x00\x00\xFF\x00\x00", 6);
+    auto image = [](int top, bool interlaced) {  // 2x2 at (0, top)
+        return std::string("\x2C\x00\x00", 3) + static_cast<char>(top & 0xFF) + static_cast<char>(top >> 8) +
+               std::string("\x02\x00\x02\x00", 4) + (interlaced ? '\x40' : '\x00');
+    };
+    const std::string pixels = std::string("\x02\x03\x4C\x98\x14\x00", 6);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Failure failure;
+        int rows;  // handed to the scaler
+    } cases[] = {
+        {"an image at the top", header + table + image(0, false) + pixels + ";", Failure::None, 2},
+        {"an image at row 3840", header + table + image(3840, false) + pixels + ";", Failure::None, 2},
+        {"an interlaced image at row 3840", header + table + image(3840, true) + pixels + ";", Failure::None, 2},
+        {"no image data", header + table + image(3840, false) + std::string("\x02\x00", 2) + ";", Failure::Damaged, 0},
+    };
+    for (const Case& c : cases) {
+        const auto d = DecodeBytes(c.bytes, 16, 16);
+        EXPECT_EQ(d.failure, c.failure) << c.name;
+        EXPECT_EQ(d.counters.rowsDecoded, c.rows) << c.name;
+    }
+}
+
+// A cancel is seen before the first record and between rows.
+TEST_F(GifDecoderTest, ACancelledDecodeSaysSo) {
+    const std::string bytes = testsupport::EncodeGif(OneImage(300, 200, Noise(300, 200)));
+    for (bool cancelled : {false, true}) {
+        std::atomic<bool> flag{cancelled};
+        EXPECT_EQ(DecodeBytes(bytes, 150, 100, &flag).failure, cancelled ? Failure::Cancelled : Failure::None);
     }
 }
 

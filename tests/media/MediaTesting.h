@@ -1,0 +1,86 @@
+// What the native tests of media/ share: files in a temporary directory, decodes of a
+// file or of bytes through the decoders the programs use, pixel comparisons, and a byte
+// source whose reads fail from a given offset on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/ByteSource.h"
+#include "media/Picture.h"
+
+namespace mediatest {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // Writes bytes to the file name; its path, empty when it could not be written.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+
+// A song the build encoded for these tests (tests/media/CMakeLists.txt).
+std::string SongPath(const std::string& name);
+
+// A decode's outcome: why it failed (None when it did not), the target's pixels and the
+// counters.
+struct Decoded {
+    media::Failure failure = media::Failure::None;
+    std::vector<std::uint32_t> pixels;
+    media::DecodeCounters counters;
+};
+
+// Decodes through the built-in decoders to width x height (the target filled with
+// 0xFFFFFFFF first). A file that cannot be opened gives CannotRead.
+Decoded Decode(media::ByteSource& source, int width, int height, const std::atomic<bool>* cancel = nullptr);
+Decoded DecodeFile(const std::string& path, int width, int height, const std::atomic<bool>* cancel = nullptr);
+Decoded DecodeBytes(const std::string& bytes, int width, int height, const std::atomic<bool>* cancel = nullptr);
+
+// The same size and every channel within tolerance, the top byte clear; names the first
+// pixel that is not (width tells its place).
+::testing::AssertionResult SamePixels(const std::vector<std::uint32_t>& actual,
+                                      const std::vector<std::uint32_t>& expected, int width, int tolerance);
+// One pixel: its channels within tolerance of 0xRRGGBB, its top byte clear.
+::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance);
+
+// The pixels a box downscale of a top-down 0x00RRGGBB picture gives.
+std::vector<std::uint32_t> Scaled(const std::vector<std::uint32_t>& picture, int width, int height, int toWidth,
+                                  int toHeight);
+
+// The bytes up to failFrom read as from memory; every read that starts at or past it
+// fails, as a disk or network error midway would.
+class FailingSource final : public media::ByteSource {
+public:
+    FailingSource(std::string bytes, std::uint64_t failFrom) : bytes_(std::move(bytes)), failFrom_(failFrom) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override;
+    // Reads from offset on fail from now on.
+    void FailFrom(std::uint64_t offset) { failFrom_ = offset; }
+    // The reads that failed so far.
+    int Failures() const { return failures_; }
+
+private:
+    std::string bytes_;
+    std::uint64_t failFrom_;
+    int failures_ = 0;
+};
+
+// The bytes of a picture whose content after its first keep bytes is a run of 0xA5.
+std::string Spoilt(std::string bytes, std::size_t keep);
+
+}  // namespace mediatest
