@@ -321,6 +321,14 @@ Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
     job.imageHeight = swap ? storedWidth : storedHeight;
     const bool multiScan = jpeg_has_multiple_scans(cinfo) != FALSE;
     if (multiScan && CoefficientBytes(cinfo) > kMaxCoefficientBytes) return Failure::TooLarge;
+    std::uint64_t pictureBlocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i)
+        pictureBlocks += std::uint64_t{cinfo->comp_info[i].width_in_blocks} * cinfo->comp_info[i].height_in_blocks;
+    // Arithmetic coding may code a block in next to no bits, so a single-scan file's
+    // bytes do not bound its work as Huffman codes do: each of its blocks costs a visit
+    // of all 64 coefficients, weighed twice, within the cap a multi-scan file has (about
+    // 100 MP at 4:2:0, 50 MP at 4:4:4).
+    if (!multiScan && cinfo->arith_code && 2 * 64 * pictureBlocks > kMaxVisits) return Failure::TooMuchWork;
     if (job.sizeOnly) return Failure::None;
 
     // CMYK and YCCK (print workflows) come out as CMYK, turned into RGB row by row.
@@ -332,9 +340,6 @@ Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
     cinfo->scale_num = 1;
     cinfo->scale_denom = static_cast<unsigned>(JpegScaleDenominator(
         storedWidth, storedHeight, swap ? job.height : job.width, swap ? job.width : job.height));
-    std::uint64_t pictureBlocks = 0;
-    for (int i = 0; i < cinfo->num_components; ++i)
-        pictureBlocks += std::uint64_t{cinfo->comp_info[i].width_in_blocks} * cinfo->comp_info[i].height_in_blocks;
     d.progress.budget = std::min(std::max(kVisitsPerBlock * pictureBlocks, kMinVisits), kMaxVisits);
     d.progress.consuming = true;  // a multi-scan file is read whole in jpeg_start_decompress
     jpeg_start_decompress(cinfo);

@@ -190,6 +190,38 @@ TEST_F(JpegDecoderTest, RefusesScansThatWouldVisitTooManyCoefficients) {
     }
 }
 
+// A single-scan arithmetic-coded file may code its blocks in next to no bytes, so its
+// size is what bounds its work: 128 visits a block (64 coefficients, weighed twice), at
+// most 300M, known from its header already. The same header with Huffman coding decodes.
+TEST_F(JpegDecoderTest, RefusesArithmeticCodedFilesWhoseBlocksAreTooMany) {
+    struct Case {
+        int size;
+        bool fullChroma, arithmetic;
+        Failure failure;
+    } cases[] = {
+        {8192, false, true, Failure::None},          // 1.57M blocks: 201M visits
+        {16384, false, true, Failure::TooMuchWork},  // 805M
+        {8192, true, true, Failure::TooMuchWork},    // 4:4:4, 3.1M blocks: 403M
+        {16384, true, false, Failure::None},         // Huffman: its bytes bound its work
+    };
+    for (const Case& c : cases) {
+        testsupport::JpegOptions options;
+        options.fullChroma = c.fullChroma;
+        options.arithmetic = c.arithmetic;
+        std::string bytes = testsupport::EncodeJpeg(16, 16, Solid(16, 16, 0x3060C0), options);
+        ASSERT_TRUE(testsupport::ClaimSize(bytes, testsupport::PictureType::Jpeg, c.size, c.size));
+        const std::string name = std::to_string(c.size) + (c.fullChroma ? " 4:4:4" : " 4:2:0") +
+                                 (c.arithmetic ? " arithmetic" : " Huffman");
+        int w = 0, h = 0;
+        EXPECT_EQ(ReadSize(bytes, w, h), c.failure) << name;
+        if (c.failure != Failure::None) {
+            const auto d = DecodeBytes(bytes, 32, 32);
+            EXPECT_EQ(d.failure, c.failure) << name;
+            EXPECT_EQ(d.counters.rowsDecoded, 0) << name;
+        }
+    }
+}
+
 // A photo stored on its side with its EXIF orientation: upright in its header size and
 // in its pixels, so that the fit and centre rules work on the upright picture. The four
 // quadrants (red, green / blue, white) show every turn and mirror apart.
