@@ -12,67 +12,29 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "media/BoxScaler.h"
 #include "media/PictureDecoders.h"
+#include "PictureTesting.h"
 
 namespace {
 
 using media::Failure;
 
-// 0x00RRGGBB, top-down.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using picturetest::Decode;
+using picturetest::FailingSource;
+using picturetest::Picture;
+using picturetest::ReadFile;
+using picturetest::Same;
+using picturetest::Scaled;
 
 Picture Make(int width, int height, const std::function<std::uint32_t(int x, int y)>& colour) {
     Picture p{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) p.pixels[static_cast<std::size_t>(y) * width + x] = colour(x, y);
     return p;
-}
-
-// The box scaler's reduction of a picture, as a decode to that size must give it.
-Picture Scaled(const Picture& full, int width, int height) {
-    Picture out{width, height, {}};
-    media::BoxScaler scaler(full.width, full.height, width, height, out.pixels);
-    for (int y = 0; y < full.height; ++y)
-        scaler.PushRow(reinterpret_cast<const std::uint8_t*>(full.pixels.data() + static_cast<std::size_t>(y) * full.width));
-    return out;
-}
-
-::testing::AssertionResult Same(const Picture& actual, const Picture& expected) {
-    if (actual.width != expected.width || actual.height != expected.height)
-        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", expected "
-                                             << expected.width << "x" << expected.height;
-    int wrong = 0, firstX = 0, firstY = 0;
-    for (int y = 0; y < actual.height; ++y)
-        for (int x = 0; x < actual.width; ++x)
-            if (actual.At(x, y) != expected.At(x, y) && wrong++ == 0) firstX = x, firstY = y;
-    if (wrong == 0) return ::testing::AssertionSuccess();
-    char text[128];
-    std::snprintf(text, sizeof text, "%d pixels differ, the first at (%d, %d): %06X, expected %06X", wrong, firstX,
-                  firstY, actual.At(firstX, firstY), expected.At(firstX, firstY));
-    return ::testing::AssertionFailure() << text;
-}
-
-Failure Decode(media::ByteSource& source, int width, int height, Picture& out, media::DecodeControl* control = nullptr) {
-    media::DecodeControl own;
-    out = Picture{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, 0xABCDEF)};
-    return media::PictureDecoders().Decode(source, media::PixelTarget{out.pixels.data(), width, height},
-                                           control ? *control : own);
-}
-
-Failure Decode(const std::string& bytes, int width, int height, Picture& out, media::DecodeControl* control = nullptr) {
-    media::MemorySource source(bytes.data(), bytes.size());
-    return Decode(source, width, height, out, control);
 }
 
 Failure ReadHeader(const std::string& bytes, media::PictureHeader& header) {
@@ -97,11 +59,6 @@ void ExpectDecodes(const std::string& bytes, const Picture& expected) {
 }
 
 // --- Fixtures written by ImageMagick ---
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // ImageMagick's decode, as 8-bit RGB and alpha (opaque when it has none).
 struct Reference {
@@ -808,22 +765,6 @@ TEST(BmpDecoder, ReadsAsMuchOfABigFileAsItsPictureNeeds) {
     EXPECT_TRUE(Same(out, small.expected));
     EXPECT_LE(control.counters.bytesRead, small.bytes.size() + 200);
 }
-
-// Reads from failFrom on fail, as a disk error midway would: a read error as such, not
-// damage.
-class FailingSource final : public media::ByteSource {
-public:
-    FailingSource(const std::string& bytes, std::uint64_t failFrom) : bytes_(bytes), failFrom_(failFrom) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
-        done = 0;
-        return offset < failFrom_ && media::MemorySource(bytes_.data(), bytes_.size()).ReadAt(offset, buffer, size, done);
-    }
-
-private:
-    const std::string& bytes_;
-    std::uint64_t failFrom_;
-};
 
 // Sets the cancel flag once a read reaches from: a cancel that comes while the decode runs.
 class CancellingSource final : public media::ByteSource {

@@ -2,12 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
-#include "media/BoxScaler.h"
 #include "media/PictureDecoders.h"
 
 namespace picturetest {
@@ -47,11 +43,7 @@ bool ReadPam(const std::string& path, Picture& out) {
 }
 
 Picture Scaled(const Picture& full, int width, int height) {
-    Picture out{width, height, {}};
-    media::BoxScaler scaler(full.width, full.height, width, height, out.pixels);
-    for (int y = 0; y < full.height; ++y)
-        scaler.PushRow(reinterpret_cast<const std::uint8_t*>(full.pixels.data() + static_cast<std::size_t>(y) * full.width));
-    return out;
+    return Picture{width, height, mediatest::Scaled(full.pixels, full.width, full.height, width, height)};
 }
 
 media::Failure Decode(media::ByteSource& source, int width, int height, Picture& out, media::DecodeControl* control) {
