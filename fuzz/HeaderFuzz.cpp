@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case media::Failure::NotAPicture:
         case media::Failure::Damaged:
-        case media::Failure::TooLarge: break;
+        case media::Failure::TooLarge:
+        case media::Failure::TooMuchWork: break;  // an arithmetic-coded JPEG of too many blocks
         default: std::abort();  // memory cannot fail to be read, and nothing cancels
     }
     return 0;
