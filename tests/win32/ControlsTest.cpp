@@ -540,10 +540,11 @@ TEST_F(ControlsTest, DirectoryListDrawsTheClassicTreeAndOpensEntries) {
         EXPECT_EQ(left - rootLeft, f.Dir1.Depth(i) * 10) << "row " << i;
         const int front = shot.Count({left + 14, row.top, left + 15, row.bottom},
                                      [](std::uint32_t c) { return c != 0xFFFFFF && c != 0x000000; });
-        if (i <= current)
+        if (i <= current) {
             EXPECT_GT(front, 0) << "open folder at row " << i;
-        else if (SendMessageW(list, LB_GETCURSEL, 0, 0) != i)
+        } else if (SendMessageW(list, LB_GETCURSEL, 0, 0) != i) {
             EXPECT_EQ(front, 0) << "closed folder at row " << i;
+        }
     }
 
     int changes = 0;

@@ -184,7 +184,9 @@ TEST_F(PicturesTest, AllowsUpTo256MBOfPixelsAndPngsWithinTheirWorkLimit) {
         ASSERT_TRUE(testsupport::WriteClaimedSize(path, c.type, 8192, c.height)) << ExtensionOf(c.type);
         int w = 0, h = 0;
         EXPECT_EQ(ReadSize(path, w, h), c.allowed) << ExtensionOf(c.type) << " " << c.height;
-        if (c.allowed) EXPECT_EQ(h, c.height);
+        if (c.allowed) {
+            EXPECT_EQ(h, c.height);
+        }
     }
 }
 

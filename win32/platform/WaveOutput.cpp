@@ -334,7 +334,7 @@ void WaveOutput::Shared::Run() {
                 play(request.song);
             } else {
                 stop();
-                opened = Opened{request.song, request.path};
+                opened = Opened{request.song, request.path, nullptr, false};
                 std::string error;
                 opened.decoder = Open(request.song, request.path, error);
                 opened.failed = !opened.decoder;

@@ -188,8 +188,11 @@ TEST_P(LumoraMusic, PlaysTheSongListInOrderAndLoopsWhileThePicturesGoOn) {
     ASSERT_FALSE(scr.empty()) << "cannot copy " << LumoraPath();
     ASSERT_TRUE(testsupport::WriteBytes(dir.File("Lumora.ini"), settings));
 
-    for (const std::string& song : c.songs)
-        if (song == "tags") ASSERT_TRUE(testsupport::WriteBytes(SongPath(song), ChainedTags(64u << 20)));
+    for (const std::string& song : c.songs) {
+        if (song == "tags") {
+            ASSERT_TRUE(testsupport::WriteBytes(SongPath(song), ChainedTags(64u << 20)));
+        }
+    }
 
     log = dir.File("music.log");
     std::unique_ptr<WineWithoutAudio> noAudio;
@@ -226,8 +229,11 @@ TEST_P(LumoraMusic, PlaysTheSongListInOrderAndLoopsWhileThePicturesGoOn) {
     }
     EXPECT_TRUE(lumora->Running()) << lumora->Describe();
     // The show's ticks went on while a song was looked into for seconds.
-    for (const std::string& song : c.songs)
-        if (song == "tags") EXPECT_GE(PicturesDuringTheCheck(SongPath(song)), 2) << ReadShared(log);
+    for (const std::string& song : c.songs) {
+        if (song == "tags") {
+            EXPECT_GE(PicturesDuringTheCheck(SongPath(song)), 2) << ReadShared(log);
+        }
+    }
 }
 
 // A key typed while the first song is still being looked into ends the show at once: the
