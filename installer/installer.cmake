@@ -32,15 +32,15 @@ foreach(file ${PACKAGE_FILES})
   list(APPEND staged_files ${PACKAGE_STAGE}/${file})
 endforeach()
 
-# Each program: its debug information into debug/, then a stripped copy that names that
-# file in its debug link (a debugger given the debug folder finds it by that name).
+# Each program: its debug information (<program>.debug, split off by its build, see win32/)
+# into debug/, then a copy stripped of its symbols too, whose debug link names that file (a
+# debugger given the debug folder finds it by that name).
 function(stage_program target staged)
   get_filename_component(name ${staged} NAME)
   set(debug_file ${PACKAGE_DEBUG_DIR}/${name}.debug)
   add_custom_command(OUTPUT ${PACKAGE_STAGE}/${staged} ${debug_file}
-    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
-    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${debug_file}
-            $<TARGET_FILE:${target}> ${PACKAGE_STAGE}/${staged}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}>.debug ${debug_file}
+    COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:${target}> ${PACKAGE_STAGE}/${staged}
     DEPENDS ${target}
     COMMENT "Staging ${name}, stripped; its debug information in installer/debug"
     VERBATIM)
