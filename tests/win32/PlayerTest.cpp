@@ -500,7 +500,7 @@ Match RecordAndCompare(const std::vector<std::int16_t>& reference, int attempt) 
     return m;
 }
 
-TEST(Mp3Player, TheSamplesThatReachTheSoundServerAreThoseOfAReferenceDecode) {
+TEST(Mp3PlayerSound, TheSamplesThatReachTheSoundServerAreThoseOfAReferenceDecode) {
     const std::vector<std::int16_t> reference = Samples(testsupport::ReadBytes(fixtures::Path("stereo.raw")));
     ASSERT_GT(reference.size(), 44100u * 2) << "no reference decode of stereo.mp3";
     // A recording that the test environment spoiled more than a little is made again,
@@ -579,7 +579,7 @@ Sound RecordSongsInARow(const std::vector<std::string>& songs, const std::string
     return sound;
 }
 
-TEST(Mp3Player, TheNextSongStartedAtTheEndOfOneFollowsItWithinOneBuffer) {
+TEST(Mp3PlayerSound, TheNextSongStartedAtTheEndOfOneFollowsItWithinOneBuffer) {
     // song1 and song2 are tones from their first sample to their last: 2.3 s of sound with
     // no silence of a buffer's length. A recording that a slip of Wine's driver spoiled
     // (see above) is made again, up to three in all.
@@ -590,7 +590,7 @@ TEST(Mp3Player, TheNextSongStartedAtTheEndOfOneFollowsItWithinOneBuffer) {
                                        << ::testing::PrintToString(sound.silences);
 }
 
-TEST(Mp3Player, SongsOfOtherRatesAndChannelsFollowEachOtherWithinOneBuffer) {
+TEST(Mp3PlayerSound, SongsOfOtherRatesAndChannelsFollowEachOtherWithinOneBuffer) {
     // 22050 Hz mono (0.5 s), 44100 Hz stereo and 48000 Hz stereo (1.0 s each), all played
     // in the output's one format: the device is not opened again between them.
     const std::vector<std::string> songs{fixtures::Path("mono22k.mp3"), kSong1, fixtures::Path("stereo48k.mp3")};
