@@ -7,7 +7,6 @@
 
 #include "ShowWatch.h"
 #include "support/WebpWriter.h"
-#include "win32/platform/WinPictureSource.h"
 
 using namespace showwatch;
 
@@ -121,8 +120,7 @@ TEST_F(LumoraChoices, PngIsShownWithItsChoiceAndLeftOutWithout) {
     ExpectShownWithItsChoice(pics, "PNG=True", png, {262, 259, 762, 509});
 }
 
-// The WebP is written by the test itself (a lossless picture of one colour). It is shown
-// by pixel once the decoders read WebP; until then that part is skipped.
+// The WebP is written by the test itself (a lossless picture of one colour).
 TEST_F(LumoraChoices, WebpIsShownWithItsChoiceAndLeftOutWithout) {
     const Picture webp{"c.webp", 320, 200, 0x2080E0};
     const std::string pics = WritePictures("pics", {kJpeg});
@@ -130,12 +128,6 @@ TEST_F(LumoraChoices, WebpIsShownWithItsChoiceAndLeftOutWithout) {
     ASSERT_TRUE(testsupport::WriteSolidWebp(path, webp.width, webp.height, webp.rgb));
     names[webp.rgb] = webp.name;
     ExpectLeftOutWithoutItsChoice(pics, webp.name);
-
-    const toolkit::PictureSize size = win32::WinPictureSource().ReadSize(path);
-    if (!size.Failure.empty())
-        GTEST_SKIP() << "WebP is no picture to this build's decoders yet (" << size.Failure
-                     << "; a WebP decoder of our own comes with the pictures issue): this test shows it by "
-                        "pixel once they read WebP";
     ExpectShownWithItsChoice(pics, "WebP=True", webp, {352, 284, 672, 484});
 }
 
