@@ -140,6 +140,9 @@ bool OptionsWindow::WaitShown(const std::string& name) const {
 
 bool OptionsWindow::Select(const std::string& option) {
     for (int attempt = 0; attempt < 3; ++attempt) {
+        // A click that did not take may have gone to a window that came up over this one
+        // meanwhile (on a busy machine the one before can take a while to go).
+        if (attempt > 0) driver::Activate(window_);
         ClickControl(option);
         if (driver::WaitUntil([&] { return CheckState(Control(option)) == BST_CHECKED; }, 1s)) return true;
     }
