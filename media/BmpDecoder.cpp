@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <vector>
 
 #include "media/BoxScaler.h"
+#include "media/PackedSamples.h"
 
 namespace media {
 
@@ -215,15 +215,9 @@ public:
         switch (bits_) {
             case 1:
             case 2:
-            case 4: {
-                const int perByte = 8 / bits_;
-                const unsigned mask = (1u << bits_) - 1;
-                for (int x = 0; x < w; ++x) {
-                    const int shift = 8 - bits_ * (x % perByte + 1);
-                    out[x] = palette_[(in[x / perByte] >> shift) & mask];
-                }
+            case 4:
+                UnpackThroughTable(in, w, bits_, palette_.data(), out);
                 break;
-            }
             case 8:
                 for (int x = 0; x < w; ++x) out[x] = palette_[in[x]];
                 break;
@@ -603,11 +597,7 @@ Failure ReadBmpLayout(ByteSource& source, BmpLayout& layout) {
 }
 
 Failure DecodeBmp(ByteSource& source, const PictureHeader&, const PixelTarget& target, DecodeControl& control) {
-    try {
-        return Decode(source, target, control);
-    } catch (const std::bad_alloc&) {
-        return Failure::TooLarge;
-    }
+    return Decode(source, target, control);
 }
 
 }  // namespace media

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include <gif_lib.h>
@@ -153,11 +152,7 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
 }  // namespace
 
 Failure DecodeGif(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
-    try {
-        return Decode(source, header, target, control);
-    } catch (const std::bad_alloc&) {
-        return Failure::TooLarge;
-    }
+    return Decode(source, header, target, control);
 }
 
 }  // namespace media

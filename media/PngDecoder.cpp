@@ -13,12 +13,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include <spng.h>
 
 #include "media/BoxScaler.h"
+#include "media/PackedSamples.h"
 
 namespace media {
 
@@ -216,13 +216,7 @@ public:
             if (depth_ == 8) {
                 for (int i = 0; i < count; ++i) out[i] = table_[raw[i]];
             } else {
-                // Samples packed from the high bits of each byte down.
-                const int perByte = 8 / depth_;
-                const unsigned mask = (1u << depth_) - 1;
-                for (int i = 0; i < count; ++i) {
-                    const int shift = 8 - depth_ * (i % perByte + 1);
-                    out[i] = table_[(raw[i / perByte] >> shift) & mask];
-                }
+                UnpackThroughTable(raw, count, depth_, table_, out);
             }
             break;
         case 2:
@@ -388,11 +382,7 @@ Failure CheckPngSize(ByteSource& source, PictureHeader& header) {
 }
 
 Failure DecodePng(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
-    try {
-        return Decode(source, header, target, control);
-    } catch (const std::bad_alloc&) {
-        return Failure::TooLarge;
-    }
+    return Decode(source, header, target, control);
 }
 
 }  // namespace media

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include <webp/decode.h>
@@ -178,11 +177,7 @@ Failure ReadWebPSize(ByteSource& source, PictureHeader& header) {
 }
 
 Failure DecodeWebP(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
-    try {
-        return Decode(source, header, target, control);
-    } catch (const std::bad_alloc&) {
-        return Failure::TooLarge;
-    }
+    return Decode(source, header, target, control);
 }
 
 }  // namespace media
