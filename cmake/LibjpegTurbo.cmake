@@ -1,5 +1,7 @@
 # libjpeg-turbo: Debian's own source package, built static by its own CMake with its SIMD
-# code (nasm) in every build, and offered as the imported target `libjpeg_turbo`.
+# code (nasm) in every build, and offered as the imported target `libjpeg_turbo`. Its
+# internal header jpegint.h is installed too: the decoder reads one field of it, whether
+# a scan's Huffman decoder has run out of data.
 include(${CMAKE_CURRENT_LIST_DIR}/ThirdParty.cmake)
 
 set(JPEG_TURBO_VERSION 2.1.5)
@@ -22,7 +24,7 @@ third_party_external(jpeg
   INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory <INSTALL_DIR>/lib <INSTALL_DIR>/include
     COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/libjpeg.a <INSTALL_DIR>/lib/
     COMMAND ${CMAKE_COMMAND} -E copy <SOURCE_DIR>/jpeglib.h <SOURCE_DIR>/jerror.h
-      <SOURCE_DIR>/jmorecfg.h <BINARY_DIR>/jconfig.h <INSTALL_DIR>/include/)
+      <SOURCE_DIR>/jmorecfg.h <SOURCE_DIR>/jpegint.h <BINARY_DIR>/jconfig.h <INSTALL_DIR>/include/)
 
 # An entry point of the SIMD code proves it is in.
 third_party_imported(libjpeg_turbo jpeg lib/libjpeg.a DEFINES jsimd_idct_islow_avx2)

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case media::Failure::NotAPicture:
         case media::Failure::Damaged:
         case media::Failure::TooLarge:
-        case media::Failure::TooMuchWork: break;  // an arithmetic-coded JPEG of too many blocks
+        case media::Failure::TooMuchWork:  // an arithmetic-coded JPEG of too many blocks
+        case media::Failure::Unsupported: break;  // a 12-bit JPEG
         default: std::abort();  // memory cannot fail to be read, and nothing cancels
     }
     return 0;

@@ -28,7 +28,8 @@ bool DecodePicture(const std::uint8_t* data, std::size_t size, media::PictureFor
         break;
     case media::Failure::Damaged:
     case media::Failure::TooLarge:
-    case media::Failure::TooMuchWork: break;
+    case media::Failure::TooMuchWork:
+    case media::Failure::Unsupported: break;
     default: std::abort();  // nothing read from memory can fail to read or be cancelled
     }
     if (out.counters.bytesRead > size) std::abort();

@@ -11,6 +11,7 @@ const char* FailureText(Failure failure) {
     case Failure::TooMuchWork: return "too much work";
     case Failure::Cancelled: return "cancelled";
     case Failure::CannotRead: return "cannot read";
+    case Failure::Unsupported: return "unsupported";
     }
     return "unknown";
 }

@@ -44,6 +44,7 @@ enum class Failure {
     TooMuchWork,  // it would keep the decoder busy far longer than a picture of its size
     Cancelled,    // stopped from outside while it ran
     CannotRead,   // the file could not be opened or read
+    Unsupported,  // a kind of its format this build does not decode (a 12-bit JPEG)
 };
 
 // A few words for the timing log: "not a picture", "damaged", "too large", ...

@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
+#include <csetjmp>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "MediaTesting.h"
+#include "media/JpegScans.h"
 #include "media/PictureDecoders.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/PictureBytes.h"
@@ -109,32 +116,325 @@ std::string ProgressiveJpeg(int width, int height, int scans, bool scanData, int
     return j + "\xFF\xD9";
 }
 
-// A progressive file keeps every coefficient of the whole picture while it decodes, two
-// bytes per pixel and component whatever scale it is drawn at, and passes over them once
-// per scan. Real encoders write a few dozen scans at most: more than 100 is too much
-// work, and a file whose coefficients would take more than 160 MB too large (known from
-// its header already).
-TEST_F(JpegDecoderTest, RefusesJpegsWhoseDecodeTakesTooMuchMemoryOrTooManyScans) {
+// A file of several scans holds the coefficients of one row of blocks at a time,
+// whatever its size: one that claims 60000 x 60000 and whose scans hold nothing decodes
+// grey in a few MB, the rows after the data's end pushed without decoding them. Real
+// encoders write a few dozen scans at most: more than 100 is too much work, known before
+// any is decoded.
+TEST_F(JpegDecoderTest, FilesOfSeveralScansOfAnySizeDecodeInLittleMemory) {
     struct Case {
         int size, scans;
         bool scanData;
-        Failure header, decode;
+        Failure decode;
     } cases[] = {
-        {64, 1, true, Failure::None, Failure::None},
-        {64, 100, true, Failure::None, Failure::None},
-        {64, 101, true, Failure::None, Failure::TooMuchWork},
-        {2048, 40, true, Failure::None, Failure::None},
-        {8192, 1, false, Failure::TooLarge, Failure::TooLarge},  // 8192 x 8192 x 3 x 2 bytes: 384 MB
+        {64, 1, true, Failure::None},
+        {64, 100, true, Failure::None},
+        {64, 101, true, Failure::TooMuchWork},
+        {2048, 40, true, Failure::None},
+        {8192, 1, false, Failure::None},   // all its coefficients: 8192 x 8192 x 3 x 2 bytes, 384 MB
+        {60000, 1, false, Failure::None},  // 20 GB
     };
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.size) + " with " + std::to_string(c.scans) + " scans";
         const std::string bytes = ProgressiveJpeg(c.size, c.size, c.scans, c.scanData);
         int w = 0, h = 0;
-        EXPECT_EQ(ReadSize(bytes, w, h), c.header) << name;
+        EXPECT_EQ(ReadSize(bytes, w, h), Failure::None) << name;
         const auto d = DecodeBytes(bytes, 32, 32);
         EXPECT_EQ(d.failure, c.decode) << name;
-        EXPECT_LE(d.counters.scansRead, 101) << name;
+        EXPECT_LE(d.counters.scansRead, 100) << name;
+        EXPECT_LE(d.counters.workingBytes, 4u << 20) << name;
+        if (c.decode == Failure::TooMuchWork) {
+            EXPECT_EQ(d.counters.blocksVisited, 0u) << name;
+        } else {
+            EXPECT_EQ(At(d, 32, 31, 31), 0x808080u) << name;
+        }
+        if (!c.scanData) {
+            EXPECT_LE(d.counters.blocksVisited, 3u * 2 * (c.size / 8)) << name;  // two rows of blocks of each scan
+        }
     }
+}
+
+// libjpeg's own decode at 1/denominator of the size, every coefficient of the picture
+// held until the last scan is read: to 0x00RRGGBB pixels, the colours as the decoder sets
+// libjpeg up for (chroma repeated, CMYK inks turned into RGB as the decoder does), with no
+// smoothing of blocks whose coefficients a cut file lacks. Empty when libjpeg fails.
+struct LibjpegErrors {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+[[noreturn]] void LibjpegJump(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<LibjpegErrors*>(cinfo->err)->jump, 1); }
+
+bool WholeDecodeRun(jpeg_decompress_struct& cinfo, LibjpegErrors& errors, const std::string& bytes, int denominator,
+                    std::vector<std::uint8_t>& rows, int& width, int& height) {
+    if (setjmp(errors.jump)) return false;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    cinfo.do_fancy_upsampling = FALSE;
+    cinfo.do_block_smoothing = FALSE;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = static_cast<unsigned>(denominator);
+    jpeg_start_decompress(&cinfo);
+    width = static_cast<int>(cinfo.output_width);
+    height = static_cast<int>(cinfo.output_height);
+    rows.resize(static_cast<std::size_t>(width) * height * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = rows.data() + static_cast<std::size_t>(cinfo.output_scanline) * width * 4;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        if (cmyk) {
+            for (int x = 0; x < width; ++x, row += 4) {
+                const bool inverted = cinfo.saw_Adobe_marker != FALSE;
+                int c = row[0], m = row[1], y = row[2], k = row[3];
+                if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+                row[0] = static_cast<JSAMPLE>((y * k + 127) / 255);
+                row[1] = static_cast<JSAMPLE>((m * k + 127) / 255);
+                row[2] = static_cast<JSAMPLE>((c * k + 127) / 255);
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<std::uint32_t> WholeDecode(const std::string& bytes, int denominator, int& width, int& height) {
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    LibjpegErrors errors;
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = LibjpegJump;
+    errors.pub.output_message = [](j_common_ptr) {};
+    std::vector<std::uint8_t> rows;
+    const bool ok = WholeDecodeRun(cinfo, errors, bytes, denominator, rows, width, height);
+    jpeg_destroy_decompress(&cinfo);
+    std::vector<std::uint32_t> pixels;
+    if (!ok) return pixels;
+    for (std::size_t i = 0; i + 3 < rows.size(); i += 4)
+        pixels.push_back((std::uint32_t{rows[i + 2]} << 16) | (std::uint32_t{rows[i + 1]} << 8) | rows[i]);
+    return pixels;
+}
+
+// Fine texture, hard edges and colour everywhere, so that every coefficient of a block
+// has something to hold.
+std::vector<std::uint32_t> Textured(int width, int height) {
+    std::vector<std::uint32_t> p(static_cast<std::size_t>(width) * height);
+    std::uint32_t seed = 11;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t r = ((x * 7 + y * 3) & 0xFF) ^ ((seed >> 24) & 0x3F);
+            const std::uint32_t g = (x > width / 3 && y < height / 2) ? 0xE0 : (y * 255 / height);
+            const std::uint32_t b = ((x / 5 + y / 3) & 1) ? 0x30 : 0xC8;
+            p[static_cast<std::size_t>(y) * width + x] = (r << 16) | (g << 8) | b;
+        }
+    return p;
+}
+
+using Scans = std::vector<testsupport::JpegScanScript>;
+
+// The scans of a file of components 0 to n - 1: each band first to bit al, then refined.
+Scans SpectralAndSuccessive(int components) {
+    Scans scans;
+    scans.push_back({components, {0, 1, 2, 3}, 0, 0, 0, 1});  // DC of all, to bit 1
+    // Bands that end and begin inside the first 2 x 2 coefficients (zig-zag 0, 1, 2, 4)
+    // and the first 4 x 4 (up to 24), each to bit 2.
+    for (int c = 0; c < components; ++c) {
+        scans.push_back({1, {c}, 1, 2, 0, 2});
+        scans.push_back({1, {c}, 3, 9, 0, 2});
+        scans.push_back({1, {c}, 10, 35, 0, 2});
+        scans.push_back({1, {c}, 36, 63, 0, 2});
+    }
+    scans.push_back({components, {0, 1, 2, 3}, 0, 0, 1, 0});  // DC refined
+    for (int c = 0; c < components; ++c) {
+        scans.push_back({1, {c}, 1, 63, 2, 1});  // AC refined, a bit a scan
+        scans.push_back({1, {c}, 1, 63, 1, 0});
+    }
+    return scans;
+}
+
+// Each component's DC in a scan of its own, its AC in one band to full precision.
+Scans DcApart(int components) {
+    Scans scans;
+    for (int c = 0; c < components; ++c) scans.push_back({1, {c}, 0, 0, 0, 0});
+    for (int c = components - 1; c >= 0; --c) scans.push_back({1, {c}, 1, 63, 0, 0});
+    return scans;
+}
+
+// A sequential file of one scan a component.
+Scans ScanPerComponent(int components) {
+    Scans scans;
+    for (int c = 0; c < components; ++c) scans.push_back({1, {c}, 0, 63, 0, 0});
+    return scans;
+}
+
+// A file of several scans, decoded a row of blocks at a time, gives at every scale the
+// very pixels libjpeg gives holding all of its coefficients: the decoder's target is the
+// scale's own size, which the box filter leaves as it is. Every kind of scan: DC first
+// and refined, AC first and refined, bands across what each scale reads, successive
+// approximation, components apart and together, arithmetic coding, restart markers,
+// CMYK, a file cut short.
+TEST(JpegScans, EveryScaleGivesLibjpegsOwnPixels) {
+    const int w = 203, h = 141;  // blocks cut at the right and at the bottom
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    auto rgb = [&](testsupport::JpegOptions o) { return testsupport::EncodeJpeg(w, h, Textured(w, h), o); };
+    auto with = [](Scans scans, bool fullChroma = false) {
+        testsupport::JpegOptions o;
+        o.quality = 92;
+        o.fullChroma = fullChroma;
+        o.scans = std::move(scans);
+        return o;
+    };
+    testsupport::JpegOptions progressive;
+    progressive.progressive = true;
+    progressive.quality = 92;
+    testsupport::JpegOptions progressive444 = progressive, arithmetic = progressive, restart = progressive,
+                             grey = progressive;
+    progressive444.fullChroma = true;
+    arithmetic.arithmetic = true;
+    restart.restartRows = 2;
+    grey.grey = true;
+    std::vector<std::uint32_t> inks = Textured(w, h);
+    for (std::uint32_t& v : inks) v = (v << 8) | ((v >> 8) & 0xFF);
+    const std::string whole = rgb(progressive);
+    const Case cases[] = {
+        {"libjpeg's progression, 4:2:0", whole},
+        {"libjpeg's progression, 4:4:4", rgb(progressive444)},
+        {"greyscale", rgb(grey)},
+        {"spectral selection and successive approximation, 4:2:0", rgb(with(SpectralAndSuccessive(3)))},
+        {"spectral selection and successive approximation, 4:4:4", rgb(with(SpectralAndSuccessive(3), true))},
+        {"DC scans apart", rgb(with(DcApart(3)))},
+        {"a sequential scan a component", rgb(with(ScanPerComponent(3)))},
+        {"arithmetic coding", rgb(arithmetic)},
+        {"restart markers", rgb(restart)},
+        {"progressive CMYK", testsupport::EncodeCmykJpeg(w, h, inks, false, true, progressive)},
+        {"cut in its sixth scan", whole.substr(0, whole.size() * 3 / 5)},
+        {"cut in its first scan", whole.substr(0, 700)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        for (int denominator : {1, 2, 4, 8}) {
+            int sw = 0, sh = 0;
+            const std::vector<std::uint32_t> expected = WholeDecode(c.bytes, denominator, sw, sh);
+            ASSERT_FALSE(expected.empty()) << c.name << " 1/" << denominator;
+            const auto d = DecodeBytes(c.bytes, sw, sh);
+            ASSERT_EQ(d.failure, Failure::None) << c.name << " 1/" << denominator;
+            EXPECT_TRUE(mediatest::SamePixels(d.pixels, expected, sw, 0)) << c.name << " 1/" << denominator;
+        }
+    }
+}
+
+// The walk over a file's markers finds every scan where libjpeg reads it: restart
+// markers and coded 0xFF bytes inside a scan's data, and the tables between scans, do
+// not end it; a file cut short ends in its last scan; a second frame between scans is
+// damage, as libjpeg has it; more scans than allowed are too much work.
+TEST(JpegScans, TheWalkFindsEveryScan) {
+    testsupport::JpegOptions progressive;
+    progressive.progressive = true;
+    progressive.restartRows = 1;
+    const std::string file = testsupport::EncodeJpeg(96, 64, Textured(96, 64), progressive);
+    std::vector<std::size_t> starts;  // as libjpeg's own script writes them: ten scans
+    for (std::size_t at = file.find("\xFF\xDA"); at != std::string::npos; at = file.find("\xFF\xDA", at + 2))
+        starts.push_back(at);
+    ASSERT_EQ(starts.size(), 10u);
+    const std::string secondFrame = file.substr(0, starts[3]) + file.substr(file.find("\xFF\xC2"), 19) + file.substr(starts[3]);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int maxScans;
+        Failure failure;
+        std::size_t scans;
+    } cases[] = {
+        {"whole", file, 100, Failure::None, 10},
+        {"cut in its fourth scan", file.substr(0, starts[3] + 40), 100, Failure::None, 4},
+        {"a second frame after its third scan", secondFrame, 100, Failure::Damaged, 3},
+        {"more scans than allowed", file, 9, Failure::TooMuchWork, 9},
+    };
+    for (const Case& c : cases) {
+        media::MemorySource source(c.bytes.data(), c.bytes.size());
+        std::vector<media::JpegScan> scans;
+        EXPECT_EQ(media::FindJpegScans(source, starts[0], c.maxScans, scans), c.failure) << c.name;
+        ASSERT_EQ(scans.size(), c.scans) << c.name;
+        for (std::size_t i = 0; i < scans.size(); ++i) {
+            EXPECT_EQ(scans[i].start, starts[i]) << c.name << ", scan " << i;
+            if (i + 1 == scans.size()) break;
+            // Its data ends where the tables (or restart interval) of the next scan begin,
+            // or the next scan.
+            ASSERT_LE(scans[i].dataEnd, starts[i + 1]) << c.name << ", scan " << i;
+            const std::string between = c.bytes.substr(scans[i].dataEnd, starts[i + 1] - scans[i].dataEnd);
+            EXPECT_TRUE(between.empty() || between.rfind("\xFF\xC4", 0) == 0 || between.rfind("\xFF\xDD", 0) == 0)
+                << c.name << ", scan " << i;
+        }
+        if (c.failure == Failure::None) {
+            EXPECT_EQ(scans[0].components, 3) << c.name;  // the DC of all three
+            EXPECT_EQ(scans[1].ss, 1) << c.name;          // then the first luma band, 1 to 5
+            EXPECT_EQ(scans[1].se, 5) << c.name;
+            EXPECT_EQ(scans[1].al, 2) << c.name;
+        }
+    }
+}
+
+// A decode that is cancelled while its scans decode their rows stops there: the cancel
+// comes with the source's read before last, which a scan makes for data of a later row.
+TEST(JpegScans, ACancelStopsTheDecodeBetweenRows) {
+    testsupport::JpegOptions progressive;
+    progressive.progressive = true;
+    const std::string file = testsupport::EncodeJpeg(1024, 768, Textured(1024, 768), progressive);
+    class CancellingSource final : public media::ByteSource {
+    public:
+        CancellingSource(const std::string& bytes, int cancelAt) : memory_(bytes.data(), bytes.size()), cancelAt_(cancelAt) {}
+        std::uint64_t Size() const override { return memory_.Size(); }
+        bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
+            if (++reads == cancelAt_) cancel = true;
+            return memory_.ReadAt(offset, buffer, size, done);
+        }
+        std::atomic<bool> cancel{false};
+        int reads = 0;
+
+    private:
+        media::MemorySource memory_;
+        int cancelAt_;
+    };
+    CancellingSource whole(file, -1);
+    ASSERT_EQ(mediatest::Decode(whole, 512, 384).failure, Failure::None);
+    CancellingSource cancelled(file, whole.reads - 1);
+    const auto d = mediatest::Decode(cancelled, 512, 384, &cancelled.cancel);
+    EXPECT_EQ(d.failure, Failure::Cancelled);
+    EXPECT_GT(d.counters.blocksVisited, 0u);
+    EXPECT_LT(d.counters.rowsDecoded, 384);
+}
+
+// JPEGs of a kind this build does not decode are said to be so, from their header on:
+// 12-bit samples, lossless and hierarchical files. A reserved marker where the frame
+// should be is damage.
+TEST(JpegKinds, TwelveBitLosslessAndHierarchicalFilesAreUnsupported) {
+    const std::string good = testsupport::EncodeJpeg(64, 64, Solid(64, 64, 0x3060C0));
+    const std::size_t sof = good.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    auto changed = [&](std::size_t at, char to) {
+        std::string bytes = good;
+        bytes[at] = to;
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Failure failure;
+    } cases[] = {
+        {"12-bit", changed(sof + 4, '\x0C'), Failure::Unsupported},
+        {"lossless", changed(sof + 1, '\xC3'), Failure::Unsupported},
+        {"hierarchical", changed(sof + 1, '\xC5'), Failure::Unsupported},
+        {"9-bit", changed(sof + 4, '\x09'), Failure::Damaged},
+        {"a reserved marker", changed(sof + 1, '\xC8'), Failure::Damaged},
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        EXPECT_EQ(ReadSize(c.bytes, w, h), c.failure) << c.name;
+        EXPECT_EQ(DecodeBytes(c.bytes, 32, 32).failure, c.failure) << c.name;
+    }
+    EXPECT_STREQ(media::FailureText(Failure::Unsupported), "unsupported");
 }
 
 // Greyscale progressive JPEGs, written by hand: a DC scan, then acScans scans of the
@@ -164,29 +464,28 @@ std::string AcScansJpeg(int width, int height, int acScans) {
 }
 
 // Each AC scan visits 63 coefficients of every block however few bytes it takes. A
-// picture may visit 1024 a block (at least 16M, at most 300M in all): past that the
-// decode is too much work, stopped by the count, before the budget is much exceeded.
+// picture may visit 1024 a block (at least 16M, at most 300M in all), counted from its
+// scan headers: past that it is too much work before any block is decoded. Drawn at an
+// eighth of its size it needs its DC coefficients alone: its AC scans are read and
+// dropped, but count all the same.
 TEST_F(JpegDecoderTest, RefusesScansThatWouldVisitTooManyCoefficients) {
     struct Case {
         int width, height, acScans;
         Failure failure;
-        std::uint64_t budget;
     } cases[] = {
-        {2048, 2048, 10, Failure::None, 64u << 20},         // 41M visits of 64M
-        {2048, 2048, 30, Failure::TooMuchWork, 64u << 20},  // 124M
-        {256, 256, 99, Failure::None, 16u << 20},           // 6.4M: within the least budget
-        {8192, 4096, 10, Failure::TooMuchWork, 300u << 20}, // 330M of 512M, past the most
+        {2048, 2048, 10, Failure::None},         // 41M visits of 64M
+        {2048, 2048, 30, Failure::TooMuchWork},  // 124M
+        {256, 256, 99, Failure::None},           // 6.4M: within the least budget
+        {8192, 4096, 10, Failure::TooMuchWork},  // 330M of 512M, past the most
     };
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " with " +
                                  std::to_string(c.acScans) + " AC scans";
         const auto d = DecodeBytes(AcScansJpeg(c.width, c.height, c.acScans), 32, 32);
         EXPECT_EQ(d.failure, c.failure) << name;
-        const std::uint64_t blocksPerRow = static_cast<std::uint64_t>(c.width / 8);
-        EXPECT_LE(d.counters.coefficientsVisited, c.budget + 63 * blocksPerRow) << name;
-        if (c.failure == Failure::TooMuchWork) {
-            EXPECT_GT(d.counters.coefficientsVisited, c.budget) << name;
-        }
+        const std::uint64_t blocks = static_cast<std::uint64_t>(c.width / 8) * (c.height / 8);
+        EXPECT_EQ(d.counters.scansRead, 1 + c.acScans) << name;
+        EXPECT_EQ(d.counters.coefficientsVisited, c.failure == Failure::None ? blocks : 0) << name;
     }
 }
 

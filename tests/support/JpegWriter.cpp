@@ -45,12 +45,12 @@ struct Layout {
     bool cmyk = false, ycck = false, adobe = false;
     JpegOptions options;
     std::string exif;                    // an APP1 segment when not empty
-    std::vector<jpeg_scan_info> scans;   // when not empty: these scans, arithmetic-coded, 4:4:4
 };
 
 // Everything under one setjmp; the caller's frame holds the only objects with destructors.
 bool Compress(jpeg_compress_struct& cinfo, Errors& errors, unsigned char** buffer, unsigned long* size,
-              int width, int height, const RowMaker& make, const Layout& layout, std::vector<unsigned char>& row) {
+              int width, int height, const RowMaker& make, const Layout& layout, std::vector<unsigned char>& row,
+              std::vector<jpeg_scan_info>& scans) {
     const bool cmyk = layout.cmyk;
     const JpegOptions& options = layout.options;
     if (setjmp(errors.jump)) return false;
@@ -68,17 +68,21 @@ bool Compress(jpeg_compress_struct& cinfo, Errors& errors, unsigned char** buffe
         jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
     }
     jpeg_set_quality(&cinfo, options.quality, TRUE);
-    const bool fullChroma = options.fullChroma || !layout.scans.empty();
-    if (fullChroma) {
+    if (options.fullChroma) {
         for (int c = 0; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     }
     cinfo.restart_in_rows = options.restartRows;
-    cinfo.arith_code = options.arithmetic || !layout.scans.empty() ? TRUE : FALSE;
+    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
     if (options.progressive) jpeg_simple_progression(&cinfo);
-    if (!layout.scans.empty()) {
-        cinfo.scan_info = layout.scans.data();
-        cinfo.num_scans = static_cast<int>(layout.scans.size());
+    for (const JpegScanScript& s : options.scans) {
+        jpeg_scan_info info{s.components, {s.component[0], s.component[1], s.component[2], s.component[3]},
+                            s.ss, s.se, s.ah, s.al};
+        scans.push_back(info);
+    }
+    if (!scans.empty()) {
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = static_cast<int>(scans.size());
     }
     jpeg_start_compress(&cinfo, TRUE);
     if (!layout.exif.empty())
@@ -103,7 +107,8 @@ std::string Write(int width, int height, const RowMaker& make, const Layout& lay
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     std::vector<unsigned char> row;
-    const bool ok = Compress(cinfo, errors, &buffer, &size, width, height, make, layout, row);
+    std::vector<jpeg_scan_info> scans;
+    const bool ok = Compress(cinfo, errors, &buffer, &size, width, height, make, layout, row, scans);
     jpeg_destroy_compress(&cinfo);
     std::string bytes;
     if (ok) bytes.assign(reinterpret_cast<const char*>(buffer), size);
@@ -164,10 +169,12 @@ std::string EncodeSlowJpeg(int width, int height) {
     // bit by bit: nine scans that each visit every coefficient of every block.
     Layout layout;
     layout.options.quality = 100;
-    layout.scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    layout.options.fullChroma = true;
+    layout.options.arithmetic = true;
+    layout.options.scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
     for (int c = 0; c < 3; ++c) {
-        layout.scans.push_back({1, {c, 0, 0, 0}, 1, 63, 0, 8});
-        for (int bit = 8; bit > 0; --bit) layout.scans.push_back({1, {c, 0, 0, 0}, 1, 63, bit, bit - 1});
+        layout.options.scans.push_back({1, {c, 0, 0, 0}, 1, 63, 0, 8});
+        for (int bit = 8; bit > 0; --bit) layout.options.scans.push_back({1, {c, 0, 0, 0}, 1, 63, bit, bit - 1});
     }
     return Write(width, height, make, layout);
 }

@@ -12,6 +12,15 @@
 
 namespace testsupport {
 
+// One scan of a JPEG written scan by scan: its components (by index), the band of
+// coefficients it codes (zig-zag order, 0 the DC) and its successive approximation: the
+// bit it refines from (0 for a first scan) and the bit it codes down to.
+struct JpegScanScript {
+    int components = 1;
+    int component[4] = {};
+    int ss = 0, se = 0, ah = 0, al = 0;
+};
+
 struct JpegOptions {
     int quality = 90;
     bool progressive = false;
@@ -20,6 +29,7 @@ struct JpegOptions {
     int restartRows = 0;       // a restart marker every this many rows of MCUs; 0: none
     bool arithmetic = false;   // arithmetic coding instead of Huffman
     bool grey = false;         // one component, the pixels' luminance
+    std::vector<JpegScanScript> scans{};  // when not empty: these scans, in this order
 };
 
 // Top-down 0x??RRGGBB pixels as a YCbCr (or greyscale) JPEG.
