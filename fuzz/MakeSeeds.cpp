@@ -2,7 +2,8 @@
 // well-formed files of every variant the decoders tell apart, through the tests' fixture
 // writers (fuzz/CMakeLists.txt runs it at build time).
 //   jpeg    baseline and progressive, 4:2:0 and 4:4:4, restart markers, arithmetic coding,
-//           greyscale, CMYK and YCCK, EXIF orientations, odd sizes
+//           greyscale, CMYK and YCCK, EXIF orientations, odd sizes; files of several
+//           scans decoded at a half, a quarter and an eighth of their size
 //   gif     plain, interlaced, transparent, animated, a first image off its screen
 //   header  one picture of each type the header reader knows
 // Exits 1 when a file cannot be made.
@@ -68,6 +69,21 @@ void Jpegs() {
         {"orientation-8-progressive", {75, true, 8}},
     };
     for (const Variant& v : variants) Put(std::string(v.name) + ".jpg", testsupport::EncodeJpeg(48, 32, Pixels(48, 32), v.options));
+    // Files of several scans larger than the targets' 64 x 64, so that they decode at a
+    // half, a quarter and an eighth of their size: libjpeg's progression, then bands and
+    // bits of their own, DC scans apart, a sequential scan a component.
+    using Scan = testsupport::JpegScanScript;
+    JpegOptions half{50, true}, quarter{50, false}, eighth{50, false}, apart{50, false};
+    quarter.fullChroma = true;
+    quarter.scans = {{3, {0, 1, 2}, 0, 0, 0, 1}, {1, {0}, 1, 2, 0, 1}, {1, {0}, 3, 63, 0, 1}, {1, {1}, 1, 63, 0, 0},
+                     {1, {2}, 1, 63, 0, 0},      {3, {0, 1, 2}, 0, 0, 1, 0}, {1, {0}, 1, 63, 1, 0}};
+    eighth.scans = {{1, {0}, 0, 0, 0, 0}, {1, {1}, 0, 0, 0, 0}, {1, {2}, 0, 0, 0, 0}, {1, {0}, 1, 9, 0, 0},
+                    {1, {0}, 10, 63, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
+    apart.scans = {Scan{1, {0}, 0, 63, 0, 0}, Scan{1, {1}, 0, 63, 0, 0}, Scan{1, {2}, 0, 63, 0, 0}};
+    Put("progressive-half.jpg", testsupport::EncodeJpeg(128, 96, Pixels(128, 96), half));
+    Put("progressive-quarter-444.jpg", testsupport::EncodeJpeg(256, 160, Pixels(256, 160), quarter));
+    Put("progressive-eighth.jpg", testsupport::EncodeJpeg(512, 320, Pixels(512, 320), eighth));
+    Put("sequential-scans-quarter.jpg", testsupport::EncodeJpeg(256, 160, Pixels(256, 160), apart));
     Put("odd-size.jpg", testsupport::EncodeJpeg(17, 11, Pixels(17, 11)));
     Put("one-pixel.jpg", testsupport::EncodeJpeg(1, 1, Pixels(1, 1)));
     Put("cmyk-adobe.jpg", testsupport::EncodeCmykJpeg(32, 32, Inks(32, 32), false, true));
