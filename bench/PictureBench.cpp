@@ -6,18 +6,21 @@
 //       Writes the pictures that are not there yet, but for the WebP ones, which the
 //       Windows build cannot encode: bench/picture-bench makes those from the PNG with
 //       cwebp.
-//   picture_bench decode [--runs N] [--dir D] [--only TEXT]
+//   picture_bench decode [--runs N] [--dir D] [--only TEXT] [--before-bench PATH]
 //       For every picture and for the boxes 1920x1080 and 1280x1024: the median time to
 //       decode and fit it and the peak memory that took, for our decoder, its library's
 //       own decode (bench/TurboScaled.h, bench/Yardsticks.h) and a naive WIC decode with
 //       WIC's scaler; each measured in a process of its own, so the peaks are apart.
-//       --only: the pictures whose names hold TEXT.
-//   picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH]
+//       --only: the pictures whose names hold TEXT; --before-bench: our decoder as another
+//       build of this program (its picture_bench.exe) has it, too.
+//   picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH] [--before PATH]
 //       Runs Lumora.scr over the list at 700 ms a picture on the screen it finds, and
 //       reports from its timing log (LUMORA_TIMING_LOG) the tick-to-paint of every
 //       picture and whether the prepared picture was used; then the process's peak
-//       working set, its CPU between ticks with nothing to prepare, and (with --soak) its
-//       handles and memory before and after TICKS ticks at 50 ms.
+//       working set (over the large baseline photos, and over the progressive ones, for
+//       which --before runs another build of Lumora.scr too, side by side), its CPU
+//       between ticks with nothing to prepare, and (with --soak) its handles and memory
+//       before and after TICKS ticks at 50 ms.
 //   picture_bench frames [--frames N] [--dir D] [--lumora PATH]
 //       An animated GIF of N frames (default 5000 and 500) of 1000x1000 on a 1000x1000
 //       screen, shown alone by Lumora.scr at 700 ms: a key is typed 1 s after the show's
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -151,6 +155,7 @@ struct Picture {
     Format format;
     int width, height;
     std::uint32_t seed = 0;  // of its content: the same picture whichever others are made
+    bool progressive = false, fullChroma = false;  // JPEG: libjpeg's progression; 4:4:4
 };
 
 PictureType WriterType(Format f) {
@@ -180,6 +185,12 @@ std::vector<Picture> Pictures() {
         list.push_back({std::string("photo-") + mp[i] + "mp-landscape.jpg", Format::Jpeg, jpegs[i][0], jpegs[i][1]});
         list.push_back({std::string("photo-") + mp[i] + "mp-portrait.jpg", Format::Jpeg, jpegs[i][1], jpegs[i][0]});
     }
+    // Progressive, as web pages and photo services keep photos; 4:4:4 as ImageMagick
+    // writes from quality 90 on.
+    for (int i = 1; i < 4; ++i)
+        for (bool full : {false, true})
+            list.push_back({std::string("photo-") + mp[i] + "mp-progressive" + (full ? "-444" : "") + ".jpg", Format::Jpeg,
+                            jpegs[i][0], jpegs[i][1], 0, true, full});
     list.push_back({"photo-24mp.gif", Format::Gif, 6000, 4000});
     list.push_back({"photo-24mp.png", Format::Png, 6000, 4000});
     list.push_back({"photo-24mp.bmp", Format::Bmp, 6000, 4000});
@@ -206,7 +217,10 @@ bool MakePictures(const std::string& dir, const std::vector<Picture>& list) {
         std::vector<std::uint32_t> pixels = PhotoLike(p.width, p.height, p.seed);
         bool ok;
         if (p.format == Format::Jpeg) {
-            const std::string jpeg = testsupport::EncodeJpeg(p.width, p.height, pixels, testsupport::JpegOptions{90});
+            testsupport::JpegOptions options;
+            options.progressive = p.progressive;
+            options.fullChroma = p.fullChroma;
+            const std::string jpeg = testsupport::EncodeJpeg(p.width, p.height, pixels, options);
             ok = !jpeg.empty() && testsupport::WriteBytes(path + ".part", jpeg);
         } else {
             if (p.format == Format::Gif) Quantise(pixels, p.width);
@@ -307,10 +321,13 @@ struct Measurement {
     double mb = 0;
 };
 
-// Runs this program once more as `measure ...` and reads its result.
-Measurement MeasureApart(const std::string& method, const std::string& path, int w, int h, int runs) {
+// Runs this program (or `program`, another build of it) once more as `measure ...` and
+// reads its result.
+Measurement MeasureApart(const std::string& method, const std::string& path, int w, int h, int runs,
+                         const std::string& program = {}) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
+    if (!program.empty()) wcsncpy(self, win32::Widen(program).c_str(), MAX_PATH - 1);
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     const std::string result = win32::Narrow(temp) + "picture-bench-" + std::to_string(GetCurrentProcessId()) + ".txt";
@@ -343,7 +360,7 @@ std::string Cell(const Measurement& m) {
     return text;
 }
 
-int Decode(const std::string& dir, int runs, const std::string& only) {
+int Decode(const std::string& dir, int runs, const std::string& only, const std::string& before) {
     std::vector<Picture> list = Pictures();
     if (!only.empty())
         list.erase(std::remove_if(list.begin(), list.end(),
@@ -354,8 +371,8 @@ int Decode(const std::string& dir, int runs, const std::string& only) {
         return 1;
     }
     std::printf("decode and fit, median of %d runs each, peak = working set over the process's before it\n", runs);
-    std::printf("%-26s %5s %7s %-10s %-10s %-20s %-20s %-20s %8s %8s\n", "picture", "MP", "file MB", "box", "fitted",
-                "ours", "library's own", "naive WIC + scaler", "ours/lib", "WIC/ours");
+    std::printf("%-26s %5s %7s %-10s %-10s %-20s %-20s %-20s %-20s %8s %8s %8s\n", "picture", "MP", "file MB", "box",
+                "fitted", "ours", "before", "library's own", "naive WIC + scaler", "ours/bef", "ours/lib", "WIC/ours");
     const int boxes[][2] = {{1920, 1080}, {1280, 1024}};
     for (const Picture& p : list) {
         const std::string path = dir + "\\" + p.name;
@@ -370,14 +387,17 @@ int Decode(const std::string& dir, int runs, const std::string& only) {
             const Measurement ours = MeasureApart("ours", path, w, h, runs);
             const Measurement library = p.format != Format::Gif ? MeasureApart("library", path, w, h, runs) : Measurement{};
             const Measurement wic = MeasureApart("wic", path, w, h, runs);
-            char boxText[16], fitText[16], vsLibrary[16] = "-", vsWic[16] = "-";
+            const Measurement earlier = before.empty() ? Measurement{} : MeasureApart("ours", path, w, h, runs, before);
+            char boxText[16], fitText[16], vsBefore[16] = "-", vsLibrary[16] = "-", vsWic[16] = "-";
+            if (ours.ok && earlier.ok) std::snprintf(vsBefore, sizeof vsBefore, "%.2f", ours.ms / earlier.ms);
             std::snprintf(boxText, sizeof boxText, "%dx%d", box[0], box[1]);
             std::snprintf(fitText, sizeof fitText, "%dx%d", w, h);
             if (ours.ok && library.ok) std::snprintf(vsLibrary, sizeof vsLibrary, "%.2f", ours.ms / library.ms);
             if (ours.ok && wic.ok) std::snprintf(vsWic, sizeof vsWic, "%.2f", wic.ms / ours.ms);
-            std::printf("%-26s %5.1f %7.1f %-10s %-10s %-20s %-20s %-20s %8s %8s\n", p.name.c_str(),
+            std::printf("%-26s %5.1f %7.1f %-10s %-10s %-20s %-20s %-20s %-20s %8s %8s %8s\n", p.name.c_str(),
                         static_cast<double>(p.width) * p.height / 1e6, fileMb, boxText, fitText, Cell(ours).c_str(),
-                        p.format != Format::Gif ? Cell(library).c_str() : "-", Cell(wic).c_str(), vsLibrary, vsWic);
+                        before.empty() ? "-" : Cell(earlier).c_str(), p.format != Format::Gif ? Cell(library).c_str() : "-",
+                        Cell(wic).c_str(), vsBefore, vsLibrary, vsWic);
             std::fflush(stdout);
         }
     }
@@ -438,7 +458,7 @@ std::unique_ptr<driver::Program> StartShow(const driver::TempDirectory& dir, con
     return program;
 }
 
-int Show(const std::string& dir, const std::string& lumora, int rounds, int soakTicks) {
+int Show(const std::string& dir, const std::string& lumora, const std::string& before, int rounds, int soakTicks) {
     const std::vector<Picture> list = Pictures();
     if (!MakePictures(dir, list)) return 1;
     std::vector<std::string> paths;
@@ -481,7 +501,8 @@ int Show(const std::string& dir, const std::string& lumora, int rounds, int soak
     // prepared.
     std::vector<std::string> large;
     for (const Picture& p : list)
-        if (p.format == Format::Jpeg && p.width * static_cast<double>(p.height) >= 20e6) large.push_back(dir + "\\" + p.name);
+        if (p.format == Format::Jpeg && !p.progressive && p.width * static_cast<double>(p.height) >= 20e6)
+            large.push_back(dir + "\\" + p.name);
     {
         driver::TempDirectory photos("picture-bench-large");
         auto shown = StartShow(photos, lumora, large, 700, photos.File("timing.log"));
@@ -494,6 +515,30 @@ int Show(const std::string& dir, const std::string& lumora, int rounds, int soak
             CloseHandle(h);
             shown->Kill();
         }
+    }
+
+    // The progressive photos alone, a round and a half, by this build and (with --before)
+    // another build of the program, one after the other: the peak with one shown and one
+    // prepared, and each picture's decode time on the picture worker.
+    std::vector<std::string> progressive;
+    for (const Picture& p : list)
+        if (p.progressive) progressive.push_back(dir + "\\" + p.name);
+    const std::pair<const char*, std::string> builds[] = {{"this build", lumora}, {"before", before}};
+    for (const auto& build : builds) {
+        if (build.second.empty()) continue;
+        driver::TempDirectory photos("picture-bench-progressive");
+        const std::string timing = photos.File("timing.log");
+        auto shown = StartShow(photos, build.second, progressive, 700, timing);
+        if (!shown) continue;
+        const std::size_t wanted = progressive.size() * 3 / 2 + 1;
+        driver::WaitUntil([&] { return LogLines(timing).size() >= wanted || !shown->Running(); },
+                          std::chrono::seconds(60));
+        HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, shown->Id());
+        std::printf("peak working set showing the progressive photos, %s: %.1f MB\n", build.first,
+                    static_cast<double>(Sample(h).peakWorkingSet) / 1048576.0);
+        CloseHandle(h);
+        shown->Kill();
+        for (const std::string& line : LogLines(timing)) std::printf("  %s\n", line.substr(8).c_str());
     }
 
     // Nothing to prepare: one small picture shown over and over, already decoded.
@@ -623,7 +668,7 @@ int wmain(int argc, wchar_t** argv) {
                        std::atoi(args[5].c_str()), args[6]);
 
     std::string dir = toolkit::JoinPath(win32::ProgramDirectory(), "bench-pictures");
-    std::string lumora = driver::LumoraPath(), only;
+    std::string lumora = driver::LumoraPath(), before, beforeBench, only;
     int runs = 5, rounds = 2, soak = 0;
     std::vector<int> frames = {5000, 500};
     for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
@@ -634,14 +679,16 @@ int wmain(int argc, wchar_t** argv) {
         else if (args[i] == "--dir") dir = args[i + 1];
         else if (args[i] == "--only") only = args[i + 1];
         else if (args[i] == "--lumora") lumora = args[i + 1];
+        else if (args[i] == "--before") before = args[i + 1];
+        else if (args[i] == "--before-bench") beforeBench = args[i + 1];
     }
     if (!args.empty() && args[0] == "pictures") return MakePictures(dir, Pictures()) ? 0 : 1;
-    if (!args.empty() && args[0] == "decode") return Decode(dir, runs, only);
-    if (!args.empty() && args[0] == "show") return Show(dir, lumora, rounds, soak);
+    if (!args.empty() && args[0] == "decode") return Decode(dir, runs, only, beforeBench);
+    if (!args.empty() && args[0] == "show") return Show(dir, lumora, before, rounds, soak);
     if (!args.empty() && args[0] == "frames") return Frames(dir, lumora, frames);
     std::fprintf(stderr, "usage: picture_bench pictures [--dir D]\n"
-                         "       picture_bench decode [--runs N] [--dir D] [--only TEXT]\n"
-                         "       picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH]\n"
+                         "       picture_bench decode [--runs N] [--dir D] [--only TEXT] [--before-bench PATH]\n"
+                         "       picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH] [--before PATH]\n"
                          "       picture_bench frames [--frames N] [--dir D] [--lumora PATH]\n");
     return 2;
 }
