@@ -82,9 +82,11 @@ void Silently(j_common_ptr) {}  // a screen saver has nowhere to print messages
 //   spends a decision per coefficient that may cost no file byte at all and is slower
 //   than Huffman decoding, so it counts twice. A picture may visit 1024 coefficients a
 //   block (libjpeg's own progressive script visits about 190 for luma, 128 for chroma),
-//   at least 16M in all, and never more than 300M: about one and a half times what a
-//   well-formed 50 MP progressive photo takes. Every scan of the file counts, known
-//   from the scan headers before anything is decoded, also those passed over unread.
+//   at least 16M in all, and never more than 450M: about 1.3 times what a well-formed
+//   50 MP progressive photo takes at 4:4:4 (348M), twice what it takes at 4:2:0. Every
+//   scan of the file counts, known from the scan headers before anything is decoded,
+//   also those passed over unread. A single-scan arithmetic-coded file is held to 300M
+//   (below).
 // - Memory: a file of several scans holds the coefficients of one row of blocks at a
 //   time (a few MB at most for the widest picture libjpeg takes), and one decompressor
 //   a scan, so any size libjpeg accepts decodes in little memory, as a baseline file
@@ -93,7 +95,8 @@ void Silently(j_common_ptr) {}  // a screen saver has nowhere to print messages
 constexpr int kMaxScans = 100;
 constexpr std::uint64_t kVisitsPerBlock = 1024;
 constexpr std::uint64_t kMinVisits = 16u << 20;
-constexpr std::uint64_t kMaxVisits = 300u << 20;
+constexpr std::uint64_t kMaxVisits = 450u << 20;
+constexpr std::uint64_t kMaxSingleScanVisits = 300u << 20;
 constexpr std::uint64_t kMaxBandBytes = 16u << 20;
 // What the scan decoders' file buffers may take together.
 constexpr std::size_t kScanBuffers = 2u << 20;
@@ -655,9 +658,9 @@ Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
     const std::uint64_t pictureBlocks = PictureBlocks(cinfo);
     // Arithmetic coding may code a block in next to no bits, so a single-scan file's
     // bytes do not bound its work as Huffman codes do: each of its blocks costs a visit
-    // of all 64 coefficients, weighed twice, within the cap a multi-scan file has (about
-    // 100 MP at 4:2:0, 50 MP at 4:4:4).
-    if (!multiScan && cinfo->arith_code && 2 * 64 * pictureBlocks > kMaxVisits) return Failure::TooMuchWork;
+    // of all 64 coefficients, weighed twice, within 300M (about 100 MP at 4:2:0, 50 MP at
+    // 4:4:4).
+    if (!multiScan && cinfo->arith_code && 2 * 64 * pictureBlocks > kMaxSingleScanVisits) return Failure::TooMuchWork;
     if (job.sizeOnly) return Failure::None;
 
     // CMYK and YCCK (print workflows) come out as CMYK, turned into RGB row by row.

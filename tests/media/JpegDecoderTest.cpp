@@ -464,7 +464,7 @@ std::string AcScansJpeg(int width, int height, int acScans) {
 }
 
 // Each AC scan visits 63 coefficients of every block however few bytes it takes. A
-// picture may visit 1024 a block (at least 16M, at most 300M in all), counted from its
+// picture may visit 1024 a block (at least 16M, at most 450M in all), counted from its
 // scan headers: past that it is too much work before any block is decoded. Drawn at an
 // eighth of its size it needs its DC coefficients alone: its AC scans are read and
 // dropped, but count all the same.
@@ -476,7 +476,8 @@ TEST_F(JpegDecoderTest, RefusesScansThatWouldVisitTooManyCoefficients) {
         {2048, 2048, 10, Failure::None},         // 41M visits of 64M
         {2048, 2048, 30, Failure::TooMuchWork},  // 124M
         {256, 256, 99, Failure::None},           // 6.4M: within the least budget
-        {8192, 4096, 10, Failure::TooMuchWork},  // 330M of 512M, past the most
+        {8192, 4096, 10, Failure::None},         // 331M of 512M, within the most
+        {8192, 8192, 10, Failure::TooMuchWork},  // 662M of 1G, past the most
     };
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " with " +
