@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fixedshow/MainForm.h"
+#include "fixedshow/DrowselWindow.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "fixedshow/MainForm.h"
+#include "fixedshow/DrowselWindow.h"
 #include "win32/platform/Directories.h"
 #include "win32/platform/WinPictureSource.h"
 #include "win32/platform/WinWindowSystem.h"

@@ -1,6 +1,6 @@
 // The show's steps: load, picture change, grace-period count, exit on mouse move, and
 // centring the picture at its own size.
-#include "fixedshow/MainForm.h"
+#include "fixedshow/DrowselWindow.h"
 
 #include <utility>
 
