@@ -140,7 +140,7 @@ public:
     void MnuJpg_Click();
     void MnuGif_Click();
     void MnuBmp_Click();
-    // The PNG and WebP check marks, and those of the Show menu (options/Choices.cpp).
+    // The PNG and WebP check marks, and those of the Show menu (options/ChoiceMarks.cpp).
     void MnuPng_Click();
     void MnuWebp_Click();
     void MnuShuffle_Click();
@@ -188,7 +188,7 @@ private:
     bool KeyDoes(int key, int shift, int wanted, void (Options::*reaction)());
     // A message box with OK that says what failed and why.
     void ReportFailure(const std::string& what, const std::string& reason);
-    // The choices (options/Choices.cpp): the check marks' click events; the choices the
+    // The choices (options/ChoiceMarks.cpp): the check marks' click events; the choices the
     // check marks hold, and setting them; the picture lists' patterns after the marks.
     void WireChoices();
     settings::Choices MenuChoices() const;
