@@ -4,6 +4,8 @@
 #include "settings/ShowState.h"
 
 #include <limits>
+#include <memory>
+#include <new>
 #include <unordered_map>
 
 namespace settings {
@@ -25,8 +27,6 @@ public:
         return line.find_first_of("\r\n") == std::string_view::npos;
     }
     bool AtEnd() const { return pos_ == text_.size(); }
-    // An upper bound of the lines left, so that no count can make the reader reserve more.
-    std::size_t BytesLeft() const { return text_.size() - pos_; }
 
 private:
     std::string_view text_;
@@ -61,17 +61,22 @@ bool HasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::str
 }  // namespace
 
 std::optional<ShowState> LoadShowState(SettingsStorage& storage, const std::string& path) {
-    std::string reason;
-    const std::unique_ptr<TextStream> stream = storage.OpenText(path, reason);
-    if (!stream) return std::nullopt;
-    std::string text, piece;
-    for (;;) {
-        if (!stream->Read(piece, reason)) return std::nullopt;
-        if (piece.empty()) break;
-        if (text.size() + piece.size() > MaxStateBytes) return std::nullopt;
-        text += piece;
+    // A state memory cannot hold is as good as a damaged one: the show starts afresh.
+    try {
+        std::string reason;
+        const std::unique_ptr<TextStream> stream = storage.OpenText(path, reason);
+        if (!stream) return std::nullopt;
+        std::string text, piece;
+        for (;;) {
+            if (!stream->Read(piece, reason)) return std::nullopt;
+            if (piece.empty()) break;
+            if (text.size() + piece.size() > MaxStateBytes) return std::nullopt;
+            text += piece;
+        }
+        return ReadShowState(text);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
-    return ReadShowState(text);
 }
 
 std::string StatePathBeside(const std::string& settingsPath) {
@@ -85,7 +90,9 @@ bool ShowState::operator==(const ShowState& o) const {
            NextEntry == o.NextEntry && Round == o.Round && Shown == o.Shown;
 }
 
-std::optional<ShowState> ReadShowState(std::string_view text) {
+namespace {
+
+std::optional<ShowState> ParseShowState(std::string_view text, const StateLimits& limits) {
     Lines lines(text);
     std::string_view line, value;
     if (!lines.Next(line) || line != kHeader) return std::nullopt;
@@ -107,16 +114,16 @@ std::optional<ShowState> ReadShowState(std::string_view text) {
     if (!Field(lines, "NextEntry", value) || (value != "True" && value != "False")) return std::nullopt;
     state.NextEntry = value == "True";
 
-    // Each folder and picture takes at least two bytes of line end.
-    if (!Field(lines, "Folders", value) || !ParseNumber(value, lines.BytesLeft() / 2, n)) return std::nullopt;
+    // The lists grow as their lines come: a count only says where they end. No round has
+    // more folders than pictures.
+    if (!Field(lines, "Folders", value) || !ParseNumber(value, limits.Pictures, n)) return std::nullopt;
     std::vector<std::string_view> folders;
-    folders.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (!lines.Next(line)) return std::nullopt;
         folders.push_back(line);
     }
-    if (!Field(lines, "Pictures", value) || !ParseNumber(value, lines.BytesLeft() / 2, n)) return std::nullopt;
-    state.Round.reserve(n);
+    if (!Field(lines, "Pictures", value) || !ParseNumber(value, limits.Pictures, n)) return std::nullopt;
+    std::size_t roundBytes = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (!lines.Next(line)) return std::nullopt;
         const std::size_t tab = line.find('\t');
@@ -124,13 +131,28 @@ std::optional<ShowState> ReadShowState(std::string_view text) {
         if (tab == std::string_view::npos || folders.empty() ||
             !ParseNumber(line.substr(0, tab), folders.size() - 1, folder))
             return std::nullopt;
-        std::string picture(folders[folder]);
-        picture.append(line.substr(tab + 1));
+        const std::string_view name = line.substr(tab + 1);
+        const std::size_t size = folders[folder].size() + name.size();
+        if (size > limits.RoundBytes - roundBytes) return std::nullopt;
+        roundBytes += size;
+        std::string picture;
+        picture.reserve(size);
+        picture.append(folders[folder]).append(name);
         state.Round.push_back(std::move(picture));
     }
     if (!Field(lines, "Shown", value) || !ParseNumber(value, state.Round.size(), state.Shown)) return std::nullopt;
     if (!lines.AtEnd()) return std::nullopt;
     return state;
+}
+
+}  // namespace
+
+std::optional<ShowState> ReadShowState(std::string_view text, const StateLimits& limits) {
+    try {
+        return ParseShowState(text, limits);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 std::string WriteShowState(const ShowState& state) {

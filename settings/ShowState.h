@@ -37,9 +37,20 @@ struct ShowState {
     bool operator==(const ShowState& o) const;
 };
 
+// The most a state's round holds: its pictures, and the bytes of their paths together
+// (a short line of the file stands for a picture in a folder of a long name). A state
+// beyond either is taken for a damaged one, and so is one that memory cannot hold.
+constexpr std::size_t MaxStatePictures = 4'000'000;
+constexpr std::size_t MaxStateRoundBytes = std::size_t{256} << 20;
+
+struct StateLimits {
+    std::size_t Pictures = MaxStatePictures;
+    std::size_t RoundBytes = MaxStateRoundBytes;
+};
+
 // The state the text holds; nothing when it is no state this version wrote, cut short or
-// changed in any way the writer would not write.
-std::optional<ShowState> ReadShowState(std::string_view text);
+// changed in any way the writer would not write, or beyond the limits.
+std::optional<ShowState> ReadShowState(std::string_view text, const StateLimits& limits = {});
 // The text of the state, every line ended by CR LF. Values hold no line ends.
 std::string WriteShowState(const ShowState& state);
 

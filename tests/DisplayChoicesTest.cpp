@@ -8,8 +8,10 @@
 #include <map>
 #include <set>
 
+#include "AllocationLimit.h"
 #include "FakeLumora.h"
 #include "display/CoverForm.h"
+#include "settings/ShowState.h"
 
 namespace {
 
@@ -176,6 +178,24 @@ TEST(DisplayChoices, ADamagedOrMissingStateIsAFreshStartAndThePreviewSavesNone) 
     EXPECT_EQ(shows.Run(ini, 1, "/p 9"), (Strings{"C:\\P\\p2.jpg", "C:\\P\\p3.jpg"}));
     EXPECT_EQ(shows.stored.at(Shows::StatePath), saved);
     EXPECT_EQ(shows.Run(ini, 0), Strings{"C:\\P\\p2.jpg"});
+}
+
+TEST(DisplayChoices, AStateMemoryCannotHoldIsAFreshStart) {
+    FakeLumora run;
+    run.files.files["C:\\P"] = {"p1.jpg", "p2.jpg", "p3.jpg"};
+    run.Settings(Ini("1000", {"C:\\P"}, {"Resume=True"}));
+    settings::ShowState state;
+    state.ModeCode = "1000";
+    state.Last = "C:\\P\\p1.jpg";
+    for (int i = 0; i < 50000; ++i) state.Round.push_back("C:\\Old\\" + std::to_string(i) + ".jpg");
+    run.storage.files[Shows::StatePath] = settings::WriteShowState(state);
+    {
+        AllocationLimit exhausted(64 << 10);  // less than the state's text
+        ASSERT_TRUE(run.Run("/S"));
+    }
+    EXPECT_EQ(run.Form().Label1.Caption(), Caption("C:\\P\\p1.jpg"));  // not p2: the state was not taken
+    run.Form().Timer1.Tick();
+    EXPECT_EQ(run.Form().Label1.Caption(), Caption("C:\\P\\p2.jpg"));
 }
 
 // Where each mode goes on: after the last picture the last show showed, in the mode's

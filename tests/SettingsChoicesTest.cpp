@@ -1,11 +1,12 @@
 // The choice lines after the BMP line and the show's state file: what the reader makes of
 // each kind of line, what a save writes back (a later version's lines kept), and a state
-// that is not exactly as written read as none.
+// that is not exactly as written, beyond its limits or too large for memory read as none.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "AllocationLimit.h"
 #include "FakeSettingsStorage.h"
 #include "settings/Choices.h"
 #include "settings/Settings.h"
@@ -159,6 +160,62 @@ TEST(ShowStateFile, AStateThatIsNotExactlyAsWrittenIsNone) {
         {"a lone CR in a value", replaced("Mode=0100", "Mode=01\r00")},
     };
     for (const auto& [what, text] : cases) EXPECT_FALSE(settings::ReadShowState(text).has_value()) << what;
+}
+
+// A state of a shuffled round of n pictures, two a folder.
+settings::ShowState Round(std::size_t n, const std::string& folder = "C:\\P") {
+    settings::ShowState s;
+    s.ModeCode = "1000";
+    for (std::size_t i = 0; i < n; ++i) s.Round.push_back(folder + std::to_string(i / 2) + "\\p" + std::to_string(i) + ".jpg");
+    return s;
+}
+
+TEST(ShowStateFile, ACountAllocatesNothingBeforeItsLinesCome) {
+    // Counts that claim tens of thousands of lines, in a text of 64 KB that holds a few.
+    const std::string head = "Lumora show state 1\r\nMode=1000\r\nLast=\r\nEntry=-1\r\nEntryText=\r\nNextEntry=False\r\n";
+    const std::string padding = std::string(64 << 10, 'x') + "\r\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"folders", head + "Folders=30000\r\nC:\\" + padding},
+        {"pictures", head + "Folders=1\r\nC:\\\r\nPictures=30000\r\n0\tp.jpg\r\n" + padding},
+    };
+    for (const auto& [what, text] : cases) {
+        AllocationLimit record;
+        EXPECT_FALSE(settings::ReadShowState(text).has_value()) << what;
+        EXPECT_LT(record.Largest(), 4096u) << what;
+    }
+}
+
+TEST(ShowStateFile, ARoundBeyondItsLimitsIsNone) {
+    const settings::ShowState six = Round(6);
+    const std::string text = settings::WriteShowState(six);
+    std::size_t bytes = 0;
+    for (const std::string& picture : six.Round) bytes += picture.size();
+    const struct {
+        settings::StateLimits limits;
+        bool read;
+    } cases[] = {{{6, bytes}, true}, {{5, bytes}, false}, {{6, bytes - 1}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(settings::ReadShowState(text, c.limits).has_value(), c.read)
+            << c.limits.Pictures << " pictures, " << c.limits.RoundBytes << " bytes";
+
+    // A folder of a long name stands for its whole path in every picture of it.
+    const std::string longFolder = settings::WriteShowState(Round(4, "C:\\" + std::string(1 << 20, 'f')));
+    EXPECT_TRUE(settings::ReadShowState(longFolder, {4, 5 << 20}).has_value());
+    EXPECT_FALSE(settings::ReadShowState(longFolder, {4, 3 << 20}).has_value());
+    EXPECT_EQ(settings::MaxStatePictures, 4000000u);
+    EXPECT_EQ(settings::MaxStateRoundBytes, 256u << 20);
+}
+
+TEST(ShowStateFile, AStateMemoryCannotHoldIsNone) {
+    const std::string text = settings::WriteShowState(Round(20000));
+    FakeSettingsStorage storage;
+    storage.files["C:\\Saver\\Lumora.state"] = text;
+    ASSERT_TRUE(settings::LoadShowState(storage, "C:\\Saver\\Lumora.state").has_value());
+    for (std::size_t limit : {std::size_t{4096}, text.size() / 2}) {
+        AllocationLimit exhausted(limit);
+        EXPECT_FALSE(settings::ReadShowState(text).has_value()) << limit;
+        EXPECT_FALSE(settings::LoadShowState(storage, "C:\\Saver\\Lumora.state").has_value()) << limit;
+    }
 }
 
 }  // namespace
