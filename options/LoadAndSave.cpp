@@ -1,6 +1,7 @@
-// The options window and the settings file: the load sequence with its one fallback,
-// silent unless the file is there but cannot be read, and SaveOptions behind both Accept
-// buttons.
+// The options window and the settings file: the load sequence with its one fallback, and
+// SaveOptions behind both Accept buttons. A file that is there but cannot be read whole
+// is never replaced unasked: the window says what it could not read as it opens, shows
+// what it could, and keeps every line it did not change.
 #include "options/Options.h"
 
 #include "settings/Settings.h"
@@ -18,20 +19,57 @@ settings::Flag FlagOf(const toolkit::MenuItem& item) {
     return item.Checked() ? settings::Flag::On : settings::Flag::Off;
 }
 
+constexpr const char* FlagNames[] = {"JPG", "GIF", "BMP"};
+constexpr SettingsField FlagFields[] = {SettingsField::JpgFlag, SettingsField::GifFlag, SettingsField::BmpFlag};
+
+// Where a file cut short ends, in words.
+std::string WhereItEnds(SettingsField missing, const std::string& modeCode) {
+    switch (missing) {
+    case SettingsField::Directory: return "before the folder line";
+    case SettingsField::PictureList:
+        return modeCode == "0100" ? "before its list of folders is complete" : "before its list of pictures is complete";
+    case SettingsField::SongList: return "before its list of songs is complete";
+    case SettingsField::DurationText: return "before the picture duration line";
+    case SettingsField::JpgFlag: return "before the JPG line";
+    case SettingsField::GifFlag: return "before the GIF line";
+    case SettingsField::BmpFlag: return "before the BMP line";
+    case SettingsField::ModeCode:
+    case SettingsField::None: break;
+    }
+    return "early";
+}
+
 }  // namespace
 
 void Options::Form_Load() {
-    if (!LoadSettings()) LoadFallback();
+    if (!LoadSettings()) {
+        LoadFallback();
+        // The choice lines of a file the fallback followed still show as they stand, so
+        // that Accept keeps them.
+        if (!laterLines_.empty()) ApplyChoices(settings::ReadChoices(laterLines_));
+    }
+    if (!unread_.empty()) {
+        std::string reason = unread_;
+        if (!replaceQuestion_.empty()) reason += " Accept asks before it replaces that file.";
+        for (const auto& kept : keptFlagLines_)
+            if (kept) {
+                reason += " Accept keeps such a line as it stands unless you change its tick.";
+                break;
+            }
+        ReportFailure("Not all of the settings in " + host_.SettingsPath() + " could be read.", reason);
+    }
 }
 
 bool Options::LoadSettings() {
-    const settings::ReadResult read = settings::ReadSettings(storage_, host_.SettingsPath());
+    const std::string path = host_.SettingsPath();
+    const settings::ReadResult read = settings::ReadSettings(storage_, path);
     if (read.Status == settings::SettingsStatus::NoFile) {
         // A file that is there still holds the user's settings: saving the fallback's
         // values over it unasked would lose them.
         if (!read.Unreadable.empty()) {
-            askBeforeReplacing_ = true;
-            ReportFailure("The settings could not be read from " + host_.SettingsPath() + ".",
+            replaceQuestion_ = path + " could not be read when this window opened, so the settings it holds are "
+                                      "not the ones shown here.\n\nReplace them with the settings shown here?";
+            ReportFailure("The settings could not be read from " + path + ".",
                           read.Unreadable + "\n\nThe window opens with the settings it starts with; Accept asks "
                                             "before it replaces that file.");
         }
@@ -39,8 +77,17 @@ bool Options::LoadSettings() {
     }
     const settings::Settings& s = read.Record;
     // A file cut short gives the fields before its missing line, and the entries read
-    // into a list cut short, then the fallback.
+    // into a list cut short; the fallback then fills in only what is missing.
     const bool complete = read.Status == settings::SettingsStatus::Complete;
+    if (!complete) {
+        cutShortAt_ = read.StoppedAt;
+        unread_ = read.StoppedAt == SettingsField::ModeCode
+                      ? "The file is empty. The window shows the settings it starts with."
+                      : "The file ends " + WhereItEnds(read.StoppedAt, s.ModeCode) +
+                            ". The window shows what comes before, and the settings it starts with for the rest.";
+        replaceQuestion_ = path + " ended early when this window opened, so the window shows the settings it "
+                                  "starts with for what was missing.\n\nReplace the file with the settings shown here?";
+    }
     // Kept whatever the load comes to, so that a save keeps what this version does not know.
     laterLines_ = s.LaterLines;
     auto wasRead = [&](SettingsField field) { return complete || field < read.StoppedAt; };
@@ -66,13 +113,22 @@ bool Options::LoadSettings() {
     if (!wasRead(SettingsField::DurationText)) return false;
     MyDuration.SetCaption(s.DurationText + " Ms");
 
-    const std::pair<SettingsField, settings::Flag> flags[] = {
-        {SettingsField::JpgFlag, s.JpgFlag}, {SettingsField::GifFlag, s.GifFlag}, {SettingsField::BmpFlag, s.BmpFlag}};
+    // A picture-type line that is neither True nor False is shown ticked, as the fallback
+    // would, but stops nothing: the show reads the rest of the file all the same.
+    const settings::Flag flags[] = {s.JpgFlag, s.GifFlag, s.BmpFlag};
+    const std::optional<std::string>* lines[] = {&s.JpgLine, &s.GifLine, &s.BmpLine};
     toolkit::MenuItem* const items[] = {&MnuJpg, &MnuGif, &MnuBmp};
     for (int i = 0; i < 3; ++i) {
-        const auto [field, flag] = flags[i];
-        if (!wasRead(field) || flag == settings::Flag::Invalid) return false;
-        items[i]->SetChecked(flag == settings::Flag::On);
+        if (!wasRead(FlagFields[i])) return false;
+        if (flags[i] == settings::Flag::Invalid) {
+            const std::string name = FlagNames[i];
+            const std::string& value = lines[i]->value_or(std::string());
+            unread_ += (unread_.empty() ? "" : " ") + std::string("The ") + name + " line " +
+                       (value.empty() ? "is empty" : "reads \"" + value + "\"") + ", neither True nor False: " +
+                       name + " is shown ticked.";
+            keptFlagLines_[i] = value;
+        }
+        items[i]->SetChecked(flags[i] != settings::Flag::Off);
     }
     ApplyChoices(settings::ReadChoices(s.LaterLines));
 
@@ -84,6 +140,15 @@ bool Options::LoadSettings() {
 }
 
 void Options::LoadFallback() {
+    // A file cut short keeps what it held up to there: the fallback's values go only where
+    // no line was read (so neither the mode nor its list goes).
+    if (cutShortAt_ != SettingsField::None) {
+        if (cutShortAt_ <= SettingsField::DurationText) MyDuration.SetCaption("1000 Ms");
+        toolkit::MenuItem* const items[] = {&MnuJpg, &MnuGif, &MnuBmp};
+        for (int i = 0; i < 3; ++i)
+            if (cutShortAt_ <= FlagFields[i]) items[i]->SetChecked(true);
+        return;
+    }
     // Nothing else is reset: what the load applied before it stopped stays.
     MyDuration.SetCaption("1000 Ms");
     Modes.Select(0);
@@ -92,14 +157,9 @@ void Options::LoadFallback() {
 
 void Options::SaveOptions() {
     if (Saved) return;
-    if (askBeforeReplacing_) {
-        if (!machine_.Dialog.AskYesNo(this,
-                                      host_.SettingsPath() + " could not be read when this window opened, so the "
-                                                       "settings it holds are not the ones shown here.\n\n"
-                                                       "Replace them with the settings shown here?",
-                                      MessageTitle))
-            return;
-        askBeforeReplacing_ = false;
+    if (!replaceQuestion_.empty()) {
+        if (!machine_.Dialog.AskYesNo(this, replaceQuestion_, MessageTitle)) return;
+        replaceQuestion_.clear();
     }
     settings::Settings s;
     s.ModeCode = settings::ModeCodeOf(static_cast<settings::PictureMode>(Modes.Selected()));
@@ -112,6 +172,15 @@ void Options::SaveOptions() {
     s.JpgFlag = FlagOf(MnuJpg);
     s.GifFlag = FlagOf(MnuGif);
     s.BmpFlag = FlagOf(MnuBmp);
+    // A picture-type line that was neither True nor False stays as it stood while its
+    // tick is as the load set it.
+    settings::Flag* const flags[] = {&s.JpgFlag, &s.GifFlag, &s.BmpFlag};
+    std::optional<std::string>* const lines[] = {&s.JpgLine, &s.GifLine, &s.BmpLine};
+    for (int i = 0; i < 3; ++i)
+        if (keptFlagLines_[i] && *flags[i] == settings::Flag::On) {
+            *flags[i] = settings::Flag::Invalid;
+            *lines[i] = keptFlagLines_[i];
+        }
     s.LaterLines = settings::WriteChoices(MenuChoices(), laterLines_);
 
     const std::string path = host_.SettingsPath();

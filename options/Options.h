@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,7 +163,8 @@ public:
     // Writes the controls to the settings file, once: while Saved is true it does
     // nothing. When the file cannot be written the user is told why and Saved stays
     // false, so every edit is still in the window for another try. A file that was there
-    // but could not be read when the window loaded is replaced only when the user says so.
+    // but could not be read whole when the window loaded is replaced only when the user
+    // says so, and the lines the window did not change are written as they stood.
     void SaveOptions();
     // Shows the picture name in dir in the preview box, fitted into Frame2 and centred
     // there. A picture that cannot be loaded leaves the box empty, silently.
@@ -200,9 +202,16 @@ private:
     settings::SettingsStorage& storage_;
     // The drives Drive1 and Drive3 showed after their last change that went through.
     std::string drive1Shown_, drive3Shown_;
-    // The settings file was there but could not be read: the user has not yet agreed
-    // that Accept replaces it.
-    bool askBeforeReplacing_ = false;
+    // The settings file was there but could not be read whole: what Accept asks before it
+    // replaces the file, until the user has agreed; empty when it does not ask.
+    std::string replaceQuestion_;
+    // What the load could not read, in words for the message as the window opens; the
+    // field whose line a file cut short was missing.
+    std::string unread_;
+    settings::SettingsField cutShortAt_ = settings::SettingsField::None;
+    // The JPG, GIF and BMP lines that were neither True nor False, as they stood: a save
+    // writes each back while its tick is as the load set it.
+    std::array<std::optional<std::string>, 3> keptFlagLines_;
     // The lines after the BMP line of the file loaded: a save writes them back, with this
     // window's choices in them.
     std::vector<std::string> laterLines_;

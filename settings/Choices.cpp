@@ -1,5 +1,6 @@
 // The choice lines after the fixed sequence of "Lumora.ini": read by name, written back
-// into the lines they came from, every line of another name left as it stands.
+// into the lines they came from, every line of another name, and of a choice that did not
+// change, left as it stands.
 #include "settings/Choices.h"
 
 #include <cstddef>
@@ -71,13 +72,17 @@ Choices ReadChoices(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> WriteChoices(const Choices& choices, const std::vector<std::string>& lines) {
+    // A choice the lines already give as it is now keeps its lines as they stand ("PNG=yes",
+    // " fade = 1 "); only a changed one is written anew.
+    const Choices before = ReadChoices(lines);
+    auto changed = [&](std::size_t i) { return choices.*kChoices[i].Field != before.*kChoices[i].Field; };
     std::vector<std::string> out;
     out.reserve(lines.size() + std::size(kChoices));
     bool written[std::size(kChoices)] = {};
     for (const std::string& line : lines) {
         std::string_view value;
         const auto i = ChoiceOf(line, value);
-        if (!i) {
+        if (!i || !changed(*i)) {
             out.push_back(line);
         } else if (choices.*kChoices[*i].Field && !written[*i]) {
             out.push_back(std::string(kChoices[*i].Name) + "=True");
@@ -85,7 +90,8 @@ std::vector<std::string> WriteChoices(const Choices& choices, const std::vector<
         }
     }
     for (std::size_t i = 0; i < std::size(kChoices); ++i)
-        if (choices.*kChoices[i].Field && !written[i]) out.push_back(std::string(kChoices[i].Name) + "=True");
+        if (changed(i) && choices.*kChoices[i].Field && !written[i])
+            out.push_back(std::string(kChoices[i].Name) + "=True");
     return out;
 }
 

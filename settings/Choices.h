@@ -26,9 +26,11 @@ struct Choices {
 // of other names are no choices of this version.
 Choices ReadChoices(const std::vector<std::string>& lines);
 
-// lines with the choices written into them: a choice that is on stands as "Name=True" where
-// its line stood (or at the end), one that is off has no line. Every other line is kept as
-// it stands and where it stands, so a later version's choices survive this one's saves.
+// lines with the choices written into them. A choice that the lines give as it is stays as
+// its lines stand, whatever they spell ("PNG=yes" stays off); a changed one that is on
+// stands as "Name=True" where its first line stood (or at the end), one turned off has no
+// line. Every other line is kept as it stands and where it stands, so a later version's
+// choices survive this one's saves.
 std::vector<std::string> WriteChoices(const Choices& choices, const std::vector<std::string>& lines);
 
 // The pattern list base with the picture types the choices add: ";*.png", ";*.webp".

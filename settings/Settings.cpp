@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace settings {
 
@@ -25,16 +27,33 @@ std::string ModeCodeOf(PictureMode mode) {
 
 namespace {
 
+// "128 MB" for a whole number of megabytes, otherwise the bytes.
+std::string SizeText(std::size_t bytes) {
+    constexpr std::size_t kMB = std::size_t{1} << 20;
+    return bytes % kMB == 0 ? std::to_string(bytes / kMB) + " MB" : std::to_string(bytes) + " bytes";
+}
+
 // Hands out the lines of a file's text as its pieces come in. CR LF, a lone CR and a lone
 // LF each end a line; the last line may have no line end at all. Only the line being read
-// is held, so a file of any size costs what its values take.
+// is held, so a file costs what its values take; a text beyond the limits fails.
 class LineReader {
 public:
-    explicit LineReader(TextStream& in) : in_(in) {}
+    LineReader(TextStream& in, const SettingsLimits& limits) : in_(in), limits_(limits) {}
 
     // The next line with its blanks trimmed; false when no characters are left or
     // reading failed (Failed() then says so).
     bool Next(std::string& value) {
+        if (!NextLine(value)) return false;
+        if (++lines_ > limits_.Lines)
+            return Fail("It holds more than " + std::to_string(limits_.Lines) + " lines, more than Lumora reads.");
+        return true;
+    }
+
+    bool Failed() const { return failed_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    bool NextLine(std::string& value) {
         if (failed_) return false;
         for (;;) {
             std::size_t end = buffer_.find_first_of("\r\n", scanned_);
@@ -56,22 +75,24 @@ public:
         }
     }
 
-    bool Failed() const { return failed_; }
-    const std::string& Reason() const { return reason_; }
-
-private:
     // Drops the lines already handed out and appends the next piece.
     bool Fill() {
         buffer_.erase(0, pos_);
         scanned_ -= pos_;
         pos_ = 0;
-        if (!in_.Read(piece_, reason_)) {
-            failed_ = atEnd_ = true;
-            return false;
-        }
+        if (!in_.Read(piece_, reason_)) return Fail(std::move(reason_));
+        if (piece_.size() > limits_.Bytes - received_)
+            return Fail("It holds more than " + SizeText(limits_.Bytes) + " of text, more than Lumora reads.");
+        received_ += piece_.size();
         if (piece_.empty()) atEnd_ = true;
         buffer_.append(piece_);
         return true;
+    }
+
+    bool Fail(std::string reason) {
+        failed_ = atEnd_ = true;
+        reason_ = std::move(reason);
+        return false;
     }
 
     static std::string_view Trim(std::string_view s) {
@@ -82,6 +103,9 @@ private:
     }
 
     TextStream& in_;
+    const SettingsLimits& limits_;
+    std::size_t received_ = 0;  // the text come in so far
+    std::size_t lines_ = 0;     // the lines handed out so far
     std::string buffer_;      // the text come in and not yet handed out, from pos_ on
     std::string piece_;
     std::size_t pos_ = 0;      // where the next line starts
@@ -171,9 +195,11 @@ SettingsField ReadLines(LineReader& lines, Settings& s) {
     const SettingsField fields[] = {SettingsField::JpgFlag, SettingsField::GifFlag,
                                     SettingsField::BmpFlag};
     Flag* flags[] = {&s.JpgFlag, &s.GifFlag, &s.BmpFlag};
+    std::optional<std::string>* texts[] = {&s.JpgLine, &s.GifLine, &s.BmpLine};
     for (int i = 0; i < 3; ++i) {
         if (!lines.Next(value)) return fields[i];
         *flags[i] = ParseFlag(value);
+        if (*flags[i] == Flag::Invalid) *texts[i] = value;
     }
     // The fixed sequence ends here; what follows is kept as it stands.
     while (lines.Next(value)) s.LaterLines.push_back(std::move(value));
@@ -184,7 +210,7 @@ SettingsField ReadLines(LineReader& lines, Settings& s) {
 
 Flag FlagValue(std::string_view value) { return ParseFlag(value); }
 
-ReadResult ReadSettings(SettingsStorage& storage, const std::string& path) {
+ReadResult ReadSettings(SettingsStorage& storage, const std::string& path, const SettingsLimits& limits) {
     ReadResult result;
     const std::unique_ptr<TextStream> text = storage.OpenText(path, result.Unreadable);
     if (!text) return result;  // NoFile, empty record
@@ -198,11 +224,10 @@ ReadResult ReadSettings(SettingsStorage& storage, const std::string& path) {
         return result;
     };
     try {
-        LineReader lines(*text);
+        LineReader lines(*text, limits);
         result.StoppedAt = ReadLines(lines, result.Record);
         if (lines.Failed()) return unreadable(lines.Reason());
     } catch (const std::bad_alloc&) {
-        // Nothing else bounds what a file may make the lists hold.
         return unreadable("There is not enough memory to read it.");
     }
     result.Status = result.StoppedAt == SettingsField::None ? SettingsStatus::Complete
@@ -223,11 +248,17 @@ WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, con
         line(std::to_string(entries.size()));
         for (const std::string& e : entries) line(e);
     };
-    // The writer is meant to get on or off only; anything but on is written as off.
-    auto flag = [&](Flag f) { line(f == Flag::On ? "True" : "False"); };
+    // An invalid flag is written as its line when the record keeps one, otherwise as off.
+    auto flag = [&](Flag f, const std::optional<std::string>& kept) {
+        if (f == Flag::Invalid && kept)
+            line(*kept);
+        else
+            line(f == Flag::On ? "True" : "False");
+    };
 
-    std::size_t size = 64 + record.ModeCode.size() + record.Directory.size() +
-                       record.DurationText.size();
+    std::size_t size = 64 + record.ModeCode.size() + record.Directory.size() + record.DurationText.size();
+    for (const auto* kept : {&record.JpgLine, &record.GifLine, &record.BmpLine})
+        if (*kept) size += (*kept)->size();
     for (const std::string& e : record.PictureList) size += e.size() + 2;
     for (const std::string& e : record.SongList) size += e.size() + 2;
     for (const std::string& e : record.LaterLines) size += e.size() + 2;
@@ -242,9 +273,9 @@ WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, con
     }
     list(record.SongList);
     line(record.DurationText);
-    flag(record.JpgFlag);
-    flag(record.GifFlag);
-    flag(record.BmpFlag);
+    flag(record.JpgFlag, record.JpgLine);
+    flag(record.GifFlag, record.GifLine);
+    flag(record.BmpFlag, record.BmpLine);
     for (const std::string& later : record.LaterLines) line(later);
 
     if (!fits) return WriteResult::Failed("A value holds a line break, which the file cannot keep.");

@@ -2,6 +2,7 @@
 // Settings holds its contents; ReadSettings and WriteSettings are its one reader and writer.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,10 @@ struct Settings {
     Flag JpgFlag = Flag::Invalid;
     Flag GifFlag = Flag::Invalid;
     Flag BmpFlag = Flag::Invalid;
+    // The picture-type lines that read as invalid, as they stood (blanks trimmed); nothing
+    // for a flag that read as on or off. The writer writes such a line back in place of
+    // an invalid flag, so that a save keeps a line it did not change.
+    std::optional<std::string> JpgLine, GifLine, BmpLine;
     // The lines after the BMP line, blanks trimmed, in file order: the fixed sequence
     // ends before them. This version keeps its show choices there (settings/Choices.h);
     // the writer writes them back after the BMP line as they stand.
@@ -94,8 +99,20 @@ public:
     virtual WriteResult WriteText(const std::string& path, const std::string& text) = 0;
 };
 
-ReadResult ReadSettings(SettingsStorage& storage, const std::string& path);
+// The most of a settings file that is read: its text (UTF-8) and its lines. A larger file
+// is not read at all; it reads as one that cannot be read, so that neither window takes a
+// part of it for the whole. Lists of 400 000 entries of long paths stay well within both.
+constexpr std::size_t MaxSettingsBytes = std::size_t{128} << 20;
+constexpr std::size_t MaxSettingsLines = 4'000'000;
+
+struct SettingsLimits {
+    std::size_t Bytes = MaxSettingsBytes;
+    std::size_t Lines = MaxSettingsLines;
+};
+
+ReadResult ReadSettings(SettingsStorage& storage, const std::string& path, const SettingsLimits& limits = {});
 // Fails, writing nothing, when a value holds a line end; otherwise as the storage does.
+// An invalid flag is written as "False", or as its line when the record holds one.
 WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, const Settings& record);
 
 }  // namespace settings

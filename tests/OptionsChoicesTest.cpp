@@ -1,7 +1,7 @@
 // The options window's choices: the Show menu and the PNG and WebP check marks, off at
 // creation, each inverting its own mark; loaded from the choice lines and saved as them,
-// the lines of a later version kept; the picture lists taking PNG and WebP files with
-// their marks.
+// the lines of a later version and of choices not changed kept as they stood; the picture
+// lists taking PNG and WebP files with their marks.
 #include <gtest/gtest.h>
 
 #include "OptionsRun.h"
@@ -41,7 +41,7 @@ TEST(OptionsChoices, EveryChoiceIsOffAtCreationAndEachClickInvertsItsOwnMark) {
     for (toolkit::MenuItem* type : {&w.MnuJpg, &w.MnuGif, &w.MnuBmp}) EXPECT_TRUE(type->Checked());
 }
 
-TEST(OptionsChoices, TheChoicesLoadFromTheirLinesAndSaveAsThemKeepingLinesOfOtherNames) {
+TEST(OptionsChoices, TheChoicesLoadFromTheirLinesAndSaveAsThemKeepingEveryLineTheyDidNotChange) {
     OptionsRun run;
     Strings file = kFile;
     for (const char* l : {"Future=7", "Shuffle=True", "fade=1", "Subfolders=False", "EveryMonitor=True"})
@@ -54,8 +54,8 @@ TEST(OptionsChoices, TheChoicesLoadFromTheirLinesAndSaveAsThemKeepingLinesOfOthe
     w.MnuResume.Click();
     w.Command1.Click();
     EXPECT_EQ(run.storage.files[OptionsRun::IniPath],
-              Text({"1000", "C:\\Pics", "0", "2500", "True", "True", "True", "Future=7", "Fade=True",
-                    "EveryMonitor=True", "Resume=True", "PNG=True"}));
+              Text({"1000", "C:\\Pics", "0", "2500", "True", "True", "True", "Future=7", "fade=1",
+                    "Subfolders=False", "EveryMonitor=True", "Resume=True", "PNG=True"}));
 
     // And read back by the next window.
     OptionsRun next;
@@ -63,14 +63,28 @@ TEST(OptionsChoices, TheChoicesLoadFromTheirLinesAndSaveAsThemKeepingLinesOfOthe
     EXPECT_EQ(Marks(next.Open()), "&Go On Where It Stopped PNG &Every Monitor &Fade ");
 }
 
-TEST(OptionsChoices, AFallbackLeavesTheChoicesOffButKeepsLinesOfOtherNames) {
+TEST(OptionsChoices, AChoiceValueThisVersionDoesNotTakeIsShownOffAndKeptAsItStood) {
     OptionsRun run;
-    run.Settings({"1000", "C:\\Pics", "0", "2500", "True", "yes", "True", "Shuffle=True", "Later=x"});
+    Strings file = kFile;
+    for (const char* l : {"PNG=yes", "Shuffle=on", "Fade=True"}) file.push_back(l);
+    run.Settings(file);
     options::Options& w = run.Open();
-    EXPECT_EQ(Marks(w), "");
+    EXPECT_EQ(Marks(w), "&Fade ");
+    w.Command1.Click();
+    EXPECT_EQ(run.storage.files[OptionsRun::IniPath], Text(file));
+}
+
+TEST(OptionsChoices, AFallbackStillShowsTheChoicesAndKeepsTheirLines) {
+    // The folder is gone: the window falls back, silently, as it does without a file.
+    OptionsRun run;
+    run.Settings({"1000", "C:\\Gone", "0", "2500", "True", "True", "True", "Shuffle=True", "PNG=yes", "Later=x"});
+    options::Options& w = run.Open();
+    EXPECT_EQ(w.MyDuration.Caption(), "1000 Ms");
+    EXPECT_EQ(Marks(w), "&Shuffle ");
+    EXPECT_TRUE(run.dialogs.messages.empty());
     w.Command1.Click();
     EXPECT_EQ(run.storage.files[OptionsRun::IniPath],
-              Text({"1000", "C:\\Pics", "0", "1000", "True", "True", "True", "Later=x"}));
+              Text({"1000", "", "0", "1000", "True", "True", "True", "Shuffle=True", "PNG=yes", "Later=x"}));
 }
 
 TEST(OptionsChoices, ThePictureListsTakePngAndWebpFilesWithTheirMarks) {

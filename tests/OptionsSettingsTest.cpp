@@ -100,25 +100,6 @@ TEST(OptionsSettings, LoadingEachKindOfFileAndWhatAcceptThenWrites) {
          Strings{"1000", "", "0", "2500", "False", "True", "True"},
          {0, 0, {}, {}, "2500 Ms", "-GB", "C:\\", "C:\\", "C:\\"},
          {"1000", "C:\\", "0", "2500", "False", "True", "True"}},
-        {"an invalid JPG flag",
-         Strings{"0100", "1", "C:\\Pics", "1", "C:\\1.mp3", "2500", "yes", "False", "False"},
-         Fallback({"C:\\1.mp3"}), {"1000", "", "1", "C:\\1.mp3", "1000", "True", "True", "True"}},
-        {"an invalid GIF flag after a directory that was applied",
-         Strings{"1000", "C:\\Pics", "1", "C:\\1.mp3", "2500", "False", "yes", "False"},
-         {0, 0, {}, {"C:\\1.mp3"}, "1000 Ms", "JGB", "C:\\Pics", "C:\\Pics", "C:\\Work"},
-         {"1000", "C:\\Pics", "1", "C:\\1.mp3", "1000", "True", "True", "True"}},
-        {"an invalid BMP flag", Strings{"0010", "0", "0", "2500", "False", "False", ""},
-         Fallback(), {"1000", "", "0", "1000", "True", "True", "True"}},
-        {"an empty file", Strings{}, Fallback(), {"1000", "", "0", "1000", "True", "True", "True"}},
-        {"cut short in the picture list: the mode goes back to 0 and empties it",
-         Strings{"0010", "2", "C:\\Pics\\a.jpg"}, Fallback(), {"1000", "", "0", "1000", "True", "True", "True"}},
-        {"cut short in the song list: the songs read stay",
-         Strings{"0100", "1", "C:\\Pics", "3", "C:\\1.mp3", "C:\\2.mp3"}, Fallback({"C:\\1.mp3", "C:\\2.mp3"}),
-         {"1000", "", "2", "C:\\1.mp3", "C:\\2.mp3", "1000", "True", "True", "True"}},
-        {"cut short before the duration",
-         Strings{"1000", "C:\\Pics", "1", "C:\\1.mp3"},
-         {0, 0, {}, {"C:\\1.mp3"}, "1000 Ms", "JGB", "C:\\Pics", "C:\\Pics", "C:\\Work"},
-         {"1000", "C:\\Pics", "1", "C:\\1.mp3", "1000", "True", "True", "True"}},
     };
     for (const LoadCase& c : cases) {
         OptionsRun run;
@@ -134,6 +115,99 @@ TEST(OptionsSettings, LoadingEachKindOfFileAndWhatAcceptThenWrites) {
         EXPECT_EQ(run.storage.files[OptionsRun::IniPath], Text(c.accepted)) << c.name;
         EXPECT_TRUE(w.Unloaded()) << c.name;
     }
+}
+
+// A file the window cannot read whole: the show reads it as far as it goes, and so does
+// the window, which says what it could not read and keeps every line it did not change.
+// (Falling back to mode 0 and 1000 ms instead would lose the mode, its list, the duration
+// and the choices on Accept.)
+TEST(OptionsSettings, AFileThatCannotBeReadWholeIsSaidAndKeptAsFarAsItGoes) {
+    const std::string read = "Lumora|Not all of the settings in C:\\Saver\\Lumora.ini could be read.\n\n";
+    const std::string asks = " Accept asks before it replaces that file.";
+    const std::string keeps = " Accept keeps such a line as it stands unless you change its tick.";
+    auto endsBefore = [&](const std::string& where) {
+        return read + "The file ends " + where +
+               ". The window shows what comes before, and the settings it starts with for the rest." + asks;
+    };
+    const std::string question = "Lumora|C:\\Saver\\Lumora.ini ended early when this window opened, so the window "
+                                 "shows the settings it starts with for what was missing.\n\nReplace the file with "
+                                 "the settings shown here?";
+    struct Case {
+        const char* name;
+        Strings file;
+        Shown shown;
+        std::string message;
+        bool asks;
+        Strings accepted;  // the lines Accept writes (after Yes, when it asks)
+    };
+    const Case cases[] = {
+        {"an invalid JPG flag: the rest is read as the show reads it",
+         {"0100", "1", "C:\\Pics", "1", "C:\\1.mp3", "2500", "yes", "False", "False"},
+         {1, 1, {"C:\\Pics"}, {"C:\\1.mp3"}, "2500 Ms", "J--", "C:\\", "C:\\", "C:\\"},
+         read + "The JPG line reads \"yes\", neither True nor False: JPG is shown ticked." + keeps, false,
+         {"0100", "1", "C:\\Pics", "1", "C:\\1.mp3", "2500", "yes", "False", "False"}},
+        {"an invalid GIF flag after a directory",
+         {"1000", "C:\\Pics", "1", "C:\\1.mp3", "2500", "False", "yes", "False"},
+         {0, 0, {}, {"C:\\1.mp3"}, "2500 Ms", "-G-", "C:\\Pics", "C:\\Pics", "C:\\"},
+         read + "The GIF line reads \"yes\", neither True nor False: GIF is shown ticked." + keeps, false,
+         {"1000", "C:\\Pics", "1", "C:\\1.mp3", "2500", "False", "yes", "False"}},
+        {"two invalid flags, one of them empty", {"0010", "0", "0", "2500", "1", "no", ""},
+         {2, 1, {}, {}, "2500 Ms", "JGB", "C:\\", "C:\\", "C:\\"},
+         read + "The GIF line reads \"no\", neither True nor False: GIF is shown ticked. The BMP line is empty, "
+                "neither True nor False: BMP is shown ticked." + keeps,
+         false, {"0010", "0", "0", "2500", "True", "no", ""}},
+        {"an empty file", {}, Fallback(),
+         read + "The file is empty. The window shows the settings it starts with." + asks, true,
+         {"1000", "", "0", "1000", "True", "True", "True"}},
+        {"cut short in the picture list: the mode and the entries read stay", {"0010", "2", "C:\\Pics\\a.jpg"},
+         {2, 1, {"C:\\Pics\\a.jpg"}, {}, "1000 Ms", "JGB", "", "C:\\Work", "C:\\Work"},
+         endsBefore("before its list of pictures is complete"), true,
+         {"0010", "1", "C:\\Pics\\a.jpg", "0", "1000", "True", "True", "True"}},
+        {"cut short in the song list: the songs read stay",
+         {"0100", "1", "C:\\Pics", "3", "C:\\1.mp3", "C:\\2.mp3"},
+         {1, 1, {"C:\\Pics"}, {"C:\\1.mp3", "C:\\2.mp3"}, "1000 Ms", "JGB", "", "C:\\Work", "C:\\Work"},
+         endsBefore("before its list of songs is complete"), true,
+         {"0100", "1", "C:\\Pics", "2", "C:\\1.mp3", "C:\\2.mp3", "1000", "True", "True", "True"}},
+        {"cut short before the duration", {"1000", "C:\\Pics", "1", "C:\\1.mp3"},
+         {0, 0, {}, {"C:\\1.mp3"}, "1000 Ms", "JGB", "C:\\Pics", "C:\\Pics", "C:\\Work"},
+         endsBefore("before the picture duration line"), true,
+         {"1000", "C:\\Pics", "1", "C:\\1.mp3", "1000", "True", "True", "True"}},
+        {"cut short after the JPG line: the duration and the flag read stay", {"0001", "0", "750", "False"},
+         {3, 0, {}, {}, "750 Ms", "-GB", "", "C:\\Work", "C:\\Work"}, endsBefore("before the GIF line"), true,
+         {"0001", "0", "750", "False", "True", "True"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptionsRun run;
+        run.Settings(c.file);
+        options::Options& w = run.Open();
+        EXPECT_EQ(Describe(Read(w)), Describe(c.shown));
+        EXPECT_EQ(run.dialogs.messages, Strings{c.message});
+        EXPECT_EQ(run.dialogs.icons, std::vector<toolkit::MessageIcon>{toolkit::MessageIcon::Warning});
+
+        if (c.asks) {
+            // No: nothing is written and the window stays.
+            w.Command1.Click();
+            EXPECT_EQ(run.dialogs.questions, Strings{question});
+            EXPECT_EQ(run.storage.writes, 0);
+            EXPECT_FALSE(w.Unloaded());
+            run.dialogs.yesNo = {true};
+        }
+        w.Command1.Click();
+        EXPECT_EQ(run.dialogs.questions.size(), c.asks ? 2u : 0u);
+        EXPECT_EQ(run.storage.files[OptionsRun::IniPath], Text(c.accepted));
+        EXPECT_TRUE(w.Unloaded());
+    }
+
+    // A tick changed from what the load showed writes the flag as the tick says.
+    OptionsRun run;
+    run.Settings({"0001", "0", "900", "yes", "maybe", "True"});
+    options::Options& w = run.Open();
+    w.MnuJpg.Click();
+    w.MnuGif.Click();
+    w.MnuGif.Click();  // back as it was
+    w.Command1.Click();
+    EXPECT_EQ(run.storage.files[OptionsRun::IniPath], Text({"0001", "0", "900", "False", "maybe", "True"}));
 }
 
 TEST(OptionsSettings, AcceptWritesTheControlsAsTheyStand) {

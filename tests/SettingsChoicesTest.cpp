@@ -67,7 +67,7 @@ TEST(SettingsChoices, EachChoiceIsReadByItsNameAndValue) {
     }
 }
 
-TEST(SettingsChoices, ASaveWritesTheChoicesOnAndKeepsEveryOtherLineWhereItStood) {
+TEST(SettingsChoices, ASaveWritesTheChangedChoicesAndKeepsEveryOtherLineAsItStood) {
     Choices on;
     on.Shuffle = on.Png = on.Fade = true;
     const struct {
@@ -82,8 +82,13 @@ TEST(SettingsChoices, ASaveWritesTheChoicesOnAndKeepsEveryOtherLineWhereItStood)
          {"Future=1", "fade=yes", "Resume=True", "Other", "PNG=False"},
          on,
          {"Future=1", "Fade=True", "Other", "PNG=True", "Shuffle=True"}},
-        {"a name twice is written once", {"Shuffle=True", "Shuffle=True"}, on,
+        {"a name twice, turned on, is written once", {"Shuffle=False", "shuffle=yes"}, on,
          {"Shuffle=True", "PNG=True", "Fade=True"}},
+        {"a choice that did not change keeps its lines as they stood",
+         {"PNG=yes", " fade = 1 ", "Resume=maybe", "Shuffle=True", "Shuffle=1"}, on,
+         {"PNG=True", " fade = 1 ", "Resume=maybe", "Shuffle=True", "Shuffle=1"}},
+        {"a value this version does not take stays, read as off", {"PNG=yes", "WebP=on"}, Choices{},
+         {"PNG=yes", "WebP=on"}},
         {"all off: only the lines of other names stay", {"Shuffle=True", "x=1", "", "WebP=True"}, Choices{},
          {"x=1", ""}},
     };

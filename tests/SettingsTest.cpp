@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,14 @@ TEST(WriteSettings, WritesTheLinesOfEachMode) {
          "0001\r\n0\r\n7\r\nFalse\r\nTrue\r\nFalse\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(WriteText(c.record), c.text) << c.name;
+
+    // An invalid flag whose line the record keeps is written as that line; a valid flag
+    // is written as True or False whatever line it keeps.
+    Settings kept = Record("0001", "", {}, {}, "7", Inv, Off, Inv);
+    kept.JpgLine = "yes";
+    kept.GifLine = "maybe";
+    kept.BmpLine = "";
+    EXPECT_EQ(WriteText(kept), "0001\r\n0\r\n7\r\nyes\r\nFalse\r\n\r\n");
 }
 
 TEST(WriteSettings, ReportsTheStoragesFailure) {
@@ -245,6 +254,68 @@ TEST(ReadSettings, ReadsAFileOf20MegabytesWhole) {
     EXPECT_EQ(r.Record.SongList.back(), "E:\\Music\\999.mp3");
     EXPECT_EQ(r.Record.DurationText, "2000");
     EXPECT_EQ(Name(r.Record.BmpFlag), "On");
+}
+
+// Hands out piece after piece of the same text, as a file far larger than the test
+// holds would.
+struct RepeatingStorage : FakeSettingsStorage {
+    std::string head, piece;
+    std::size_t pieces = 0;
+    struct Stream : settings::TextStream {
+        const RepeatingStorage& storage;
+        std::size_t given = 0;
+        explicit Stream(const RepeatingStorage& s) : storage(s) {}
+        bool Read(std::string& out, std::string&) override {
+            out = given == 0 ? storage.head : given <= storage.pieces ? storage.piece : std::string();
+            ++given;
+            return true;
+        }
+    };
+    std::unique_ptr<settings::TextStream> OpenText(const std::string&, std::string&) override {
+        return std::make_unique<Stream>(*this);
+    }
+};
+
+TEST(ReadSettings, AFileBeyondItsLimitsIsNotReadAtAll) {
+    const std::string whole = "0001\r\n2\r\nC:\\a.mp3\r\nC:\\b.mp3\r\n500\r\nTrue\r\nTrue\r\nTrue\r\nFade=True\r\n";
+    struct Case {
+        const char* name;
+        settings::SettingsLimits limits;
+        std::string reason;  // empty: read whole
+    } cases[] = {
+        {"every byte and line within", {whole.size(), 9}, ""},
+        {"one byte beyond", {whole.size() - 1, 9},
+         "It holds more than " + std::to_string(whole.size() - 1) + " bytes of text, more than Lumora reads."},
+        {"one line beyond", {whole.size(), 8}, "It holds more than 8 lines, more than Lumora reads."},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t piece : {std::size_t{1}, std::size_t{7}, whole.size()}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            FakeSettingsStorage storage;
+            storage.files[kPath] = whole;
+            storage.pieceSize = piece;
+            const ReadResult r = settings::ReadSettings(storage, kPath, c.limits);
+            EXPECT_EQ(r.Unreadable, c.reason);
+            EXPECT_EQ(Name(r.Status), c.reason.empty() ? "Complete" : "NoFile");
+            EXPECT_EQ(r.Record.SongList.size(), c.reason.empty() ? 2u : 0u);
+        }
+    }
+
+    // The limits themselves: 128 MB of text (here one line that goes on) and 4 million
+    // lines, counted from the start of the file.
+    RepeatingStorage big;
+    big.head = "0001\r\n0\r\n";
+    big.piece = std::string(1 << 20, '1');
+    big.pieces = 128;
+    ReadResult r = settings::ReadSettings(big, kPath);
+    EXPECT_EQ(Name(r.Status), "NoFile");
+    EXPECT_EQ(r.Unreadable, "It holds more than 128 MB of text, more than Lumora reads.");
+    big.head = "0001\r\n4000000\r\n";
+    big.piece = std::string(1 << 20, '\n');
+    big.pieces = 4;
+    r = settings::ReadSettings(big, kPath);
+    EXPECT_EQ(r.Unreadable, "It holds more than 4000000 lines, more than Lumora reads.");
+    EXPECT_TRUE(r.Record.SongList.empty());
 }
 
 struct ReadCase {
@@ -411,6 +482,9 @@ TEST(ReadSettings, ReadsPictureTypeSpellings) {
             ReadText(std::string("0001\r\n0\r\n1\r\n") + c.line + "\r\nTrue\r\nFalse\r\n");
         EXPECT_EQ(Name(r.Status), "Complete") << c.line;
         EXPECT_EQ(Name(r.Record.JpgFlag), Name(c.flag)) << "[" << c.line << "]";
+        // An invalid line is kept as it stood, blanks trimmed, for a save to write back.
+        EXPECT_EQ(r.Record.JpgLine, c.flag == Inv ? std::optional<std::string>(c.line) : std::nullopt) << c.line;
+        EXPECT_FALSE(r.Record.GifLine || r.Record.BmpLine);
         EXPECT_EQ(Name(r.Record.GifFlag), "On");
         EXPECT_EQ(Name(r.Record.BmpFlag), "Off");
     }
