@@ -1,4 +1,6 @@
-// libFuzzer target for the settings reader. Any text must give a status and a record
+// libFuzzer target for the settings reader, from the file's bytes on. Bytes with a UTF-16
+// mark are decoded as the Windows storage decodes them, and must write back to the same
+// bytes; any other bytes are the text itself. Any text must give a status and a record
 // without a crash, the same whether it comes whole or in small pieces, and whatever was
 // read must write out and read back the same: the lines after the BMP line too, and the
 // choices that a save writes into them. A text beyond the reader's limits is not read.
@@ -12,6 +14,7 @@
 #include "MemoryStorage.h"
 #include "settings/Choices.h"
 #include "settings/Settings.h"
+#include "settings/TextEncoding.h"
 
 namespace {
 
@@ -22,15 +25,36 @@ bool Same(const settings::Settings& a, const settings::Settings& b) {
            a.BmpLine == b.BmpLine && a.LaterLines == b.LaterLines;
 }
 
-// Pieces of a few bytes, so that line ends fall on every boundary; larger for a large
-// input, which would otherwise take the fuzzer's time in calls.
+// Pieces of a few bytes, so that line ends and characters fall on every boundary; larger
+// for a large input, which would otherwise take the fuzzer's time in calls.
 std::size_t PieceSize(std::size_t size) { return (1 + size % 7) * (size > (1 << 20) ? 4096 : 1); }
+
+// The text of UTF-16 bytes after their mark, decoded piece by piece; false when they are
+// no UTF-16.
+bool DecodeUtf16(std::string_view bytes, bool bigEndian, std::string& text) {
+    settings::Utf16Decoder decoder(bigEndian);
+    const std::size_t piece = PieceSize(bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        if (!decoder.Decode(bytes.substr(at, piece), false, text)) return false;
+    return decoder.Decode({}, true, text);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     MemoryStorage storage;
-    storage.text.assign(reinterpret_cast<const char*>(data), size);
+    const settings::ByteOrderMark mark = settings::MarkOf(bytes);
+    const bool utf16 = mark == settings::ByteOrderMark::Utf16Le || mark == settings::ByteOrderMark::Utf16Be;
+    const bool bigEndian = mark == settings::ByteOrderMark::Utf16Be;
+    if (utf16) {
+        if (!DecodeUtf16(bytes.substr(2), bigEndian, storage.text)) return 0;
+        // Valid UTF-16 writes back as the bytes it came from.
+        std::string again;
+        if (!settings::EncodeUtf16(storage.text, bigEndian, again) || again != bytes) std::abort();
+    } else {
+        storage.text.assign(bytes);
+    }
 
     const settings::ReadResult first = settings::ReadSettings(storage, settings::FileName);
     if (first.Status == settings::SettingsStatus::NoFile) {
@@ -54,8 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Values read never hold a line end, so the writer takes every record the reader
-    // gives, and an invalid flag's line is written back as it stood.
+    // gives, and an invalid flag's line is written back as it stood. A text with a UTF-16
+    // mark goes through UTF-16 on its way back.
     if (!settings::WriteSettings(storage, settings::FileName, first.Record)) std::abort();
+    if (utf16) {
+        std::string written;
+        if (!settings::EncodeUtf16(storage.text, bigEndian, written)) std::abort();
+        storage.text.clear();
+        if (!DecodeUtf16(std::string_view(written).substr(2), bigEndian, storage.text)) std::abort();
+    }
     // A save completes a text cut short and ends every line with CR LF, which may take it
     // a little beyond the limits.
     const settings::ReadResult second =

@@ -1,6 +1,7 @@
 // The settings storage against the real file system: missing, read-only, locked and
-// large files, a directory in the file's place, ANSI and UTF-8 text, saves that fail
-// before or halfway through writing, and the temporary file a killed save leaves.
+// large files, a directory in the file's place, ANSI, UTF-8 and UTF-16 text (kept by a
+// save), saves that fail before or halfway through writing, and the temporary file a
+// killed save leaves.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/Settings.h"
@@ -219,6 +221,73 @@ TEST_F(SettingsFileTest, DecodesUtf8OrTheAnsiCodePage) {
         if (c.ansi && !WesternAnsi()) continue;
         Put(c.bytes);
         EXPECT_EQ(ReadAll(Path()), c.text) << c.name;
+    }
+}
+
+// UTF-16 bytes of a text of ASCII and the characters given, little-endian.
+std::string Utf16Le(const std::wstring& text) {
+    std::string bytes;
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+std::string Swapped(std::string bytes) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+    return bytes;
+}
+
+TEST_F(SettingsFileTest, ReadsUtf16WithItsMarkAsTheTextItIs) {
+    // What Notepad saves as "Unicode": a mark, then two bytes a character.
+    const std::wstring text = L"0010\r\n1\r\nC:\\caf\u00E9\\\u65E5\U0001F600.jpg\r\n0\r\n2500\r\nTrue\r\nFalse\r\nTrue\r\n";
+    const std::string utf8 = win32::Narrow(text);
+    // A character cut by the end of the reader's first block of 1 MiB: the pair of surrogates
+    // of U+1F600 starts at its last two bytes.
+    const std::wstring longLine = L"0001\r\n0\r\n" + std::wstring((1 << 19) - 11, L'1') + L"\U0001F600\r\nTrue\r\nTrue\r\nTrue\r\n";
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const std::string mark = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        auto bytes = [&](const std::wstring& t) { return mark + (bigEndian ? Swapped(Utf16Le(t)) : Utf16Le(t)); };
+        Put(bytes(text));
+        EXPECT_EQ(ReadAll(Path()), utf8);
+        const settings::ReadResult r = settings::ReadSettings(storage_, Path());
+        EXPECT_EQ(r.Status, settings::SettingsStatus::Complete);
+        EXPECT_EQ(r.Record.PictureList, std::vector<std::string>{win32::Narrow(L"C:\\caf\u00E9\\\u65E5\U0001F600.jpg")});
+        EXPECT_EQ(r.Record.DurationText, "2500");
+
+        Put(bytes(longLine));
+        EXPECT_EQ(ReadAll(Path()), win32::Narrow(longLine));
+
+        // Bytes that are no UTF-16 make the file one that cannot be read, with the reason.
+        for (const std::string& broken : {bytes(L"0001\r\n") + "x", bytes(L"0001\r\n\xD83D")}) {
+            Put(broken);
+            const settings::ReadResult bad = settings::ReadSettings(storage_, Path());
+            EXPECT_EQ(bad.Status, settings::SettingsStatus::NoFile);
+            EXPECT_EQ(bad.Unreadable, "It is marked as UTF-16 text but holds bytes that are not.");
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, ASaveKeepsTheEncodingOfAFileWithAMark) {
+    const std::string text = "1000\r\nC:\\caf\xC3\xA9\r\n0\r\n100\r\nTrue\r\nTrue\r\nTrue\r\n";
+    const std::string utf16le = Utf16Le(win32::Widen(text));
+    const struct {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        {"UTF-16, little-endian", "\xFF\xFE" + Utf16Le(L"0001\r\n"), "\xFF\xFE" + utf16le},
+        {"UTF-16, big-endian", "\xFE\xFF" + Swapped(Utf16Le(L"0001\r\n")), "\xFE\xFF" + Swapped(utf16le)},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" "0001\r\n", "\xEF\xBB\xBF" + text},
+    };
+    for (const auto& c : cases) {
+        Put(c.before);
+        ASSERT_TRUE(storage_.WriteText(Path(), text)) << c.name;
+        EXPECT_EQ(Bytes(), c.after) << c.name;
+        EXPECT_EQ(ReadAll(Path()), text) << c.name;
+        EXPECT_EQ(Names(), kOnlyTheFile) << c.name;
     }
 }
 

@@ -1,7 +1,9 @@
-// Reads and replaces Lumora.ini. A file is UTF-8 when its bytes are valid UTF-8 and in
-// the ANSI code page otherwise, so files of any ANSI writer still read: the file is read
-// once to tell which, then again piece by piece for the reader. A save goes to a temporary
-// file beside the target that then replaces it in one step.
+// Reads and replaces Lumora.ini. A file that starts with a UTF-16 byte-order mark is
+// UTF-16; any other is UTF-8 when its bytes are valid UTF-8 and in the ANSI code page
+// otherwise, so files of any ANSI writer still read: the file is read once to tell which,
+// then again piece by piece for the reader. A save keeps the encoding of a file with a
+// byte-order mark, and goes to a temporary file beside the target that then replaces it in
+// one step.
 #include "win32/platform/WinSettingsStorage.h"
 
 #include <windows.h>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "settings/TextEncoding.h"
 #include "win32/platform/WinFileSystem.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
@@ -73,6 +76,27 @@ bool Encode(const std::string& text, std::string& bytes) {
 constexpr DWORD kBlockBytes = 1 << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// The text as the bytes of the encoding a byte-order mark names, the mark first; false
+// when the text cannot be written so.
+bool EncodeMarked(settings::ByteOrderMark mark, const std::string& text, std::string& bytes) {
+    if (mark == settings::ByteOrderMark::Utf16Le || mark == settings::ByteOrderMark::Utf16Be)
+        return settings::EncodeUtf16(text, mark == settings::ByteOrderMark::Utf16Be, bytes);
+    if (!IsValidUtf8(text)) return false;
+    bytes.assign(kByteOrderMark);
+    bytes += text;
+    return true;
+}
+
+// The byte-order mark the file at path starts with; None when it has none or cannot be read.
+settings::ByteOrderMark MarkOfFile(const std::wstring& path) {
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+    char head[3] = {};
+    DWORD got = 0;
+    if (!file || !ReadFile(file.Get(), head, sizeof head, &got, nullptr)) return settings::ByteOrderMark::None;
+    return settings::MarkOf(std::string_view(head, got));
+}
+
 // Replaces its argument with the file's next bytes, empty at its end; false on a read
 // error, with the thread's last error set.
 using BlockReader = std::function<bool(std::string&)>;
@@ -85,15 +109,26 @@ std::size_t Utf8Tail(std::string_view bytes) {
     return bytes.size();
 }
 
-enum class Encoding { Utf8, Ansi };
+enum class Encoding { Utf8, Ansi, Utf16Le, Utf16Be };
 
-// Reads the open file through to tell its encoding, then goes back to its start. False
-// on a read error.
+// Tells the open file's encoding, then goes back to its start: a UTF-16 mark tells at once,
+// otherwise the file is read through (as far as the reader would read it). False on a read
+// error.
 bool TellEncoding(HANDLE file, const BlockReader& readBlock, Encoding& encoding) {
     encoding = Encoding::Utf8;
     std::string bytes, block;
+    std::size_t read = 0;
     do {
         if (!readBlock(block)) return false;
+        if (read == 0) {
+            const settings::ByteOrderMark mark = settings::MarkOf(block);
+            if (mark == settings::ByteOrderMark::Utf16Le) encoding = Encoding::Utf16Le;
+            if (mark == settings::ByteOrderMark::Utf16Be) encoding = Encoding::Utf16Be;
+            if (encoding != Encoding::Utf8) break;
+        }
+        // A longer text is not read at all, whatever its encoding.
+        read += block.size();
+        if (read > settings::MaxSettingsBytes) break;
         bytes += block;
         // A sequence cut by the end of the block is checked with the next one.
         const std::size_t whole = block.empty() ? bytes.size() : Utf8Tail(bytes);
@@ -107,12 +142,13 @@ bool TellEncoding(HANDLE file, const BlockReader& readBlock, Encoding& encoding)
     return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != 0;
 }
 
-// The file's text as UTF-8, a piece at a time. A UTF-8 byte-order mark, which an editor
-// may have added, is not part of the first line.
+// The file's text as UTF-8, a piece at a time. A byte-order mark, which an editor may
+// have added, is not part of the first line.
 class FileText : public settings::TextStream {
 public:
     FileText(ScopedFile file, BlockReader readBlock, Encoding encoding)
-        : file_(std::move(file)), readBlock_(std::move(readBlock)), encoding_(encoding) {}
+        : file_(std::move(file)), readBlock_(std::move(readBlock)), encoding_(encoding),
+          utf16_(encoding == Encoding::Utf16Be) {}
 
     bool Read(std::string& piece, std::string& reason) override {
         for (;;) {
@@ -121,6 +157,18 @@ public:
                 return false;
             }
             const bool end = block_.empty();
+            if (encoding_ == Encoding::Utf16Le || encoding_ == Encoding::Utf16Be) {
+                // The mark is two bytes, and came whole with the first block.
+                const std::size_t skip = started_ ? 0 : std::min<std::size_t>(2, block_.size());
+                started_ = true;
+                piece.clear();
+                if (!utf16_.Decode(std::string_view(block_).substr(skip), end, piece)) {
+                    reason = "It is marked as UTF-16 text but holds bytes that are not.";
+                    return false;
+                }
+                if (piece.empty() && !end) continue;  // an empty piece would mean the end
+                return true;
+            }
             pending_ += block_;
             if (!started_) {
                 if (pending_.size() < kByteOrderMark.size() && !end) continue;
@@ -155,6 +203,7 @@ private:
     ScopedFile file_;
     BlockReader readBlock_;
     Encoding encoding_;
+    settings::Utf16Decoder utf16_;
     bool started_ = false;
     std::string block_, pending_;
 };
@@ -217,8 +266,11 @@ settings::WriteResult WinSettingsStorage::WriteText(const std::string& path, con
     TemporaryFile temp(target + L".tmp");
     DeleteFileW(temp.Path());
 
+    // A file with a byte-order mark is written back in its own encoding, mark and all.
     std::string bytes;
-    if (!Encode(text, bytes)) return WriteResult::Failed("The settings hold text that is not valid UTF-8.");
+    const settings::ByteOrderMark mark = MarkOfFile(target);
+    if (!(mark == settings::ByteOrderMark::None ? Encode(text, bytes) : EncodeMarked(mark, text, bytes)))
+        return WriteResult::Failed("The settings hold text that is not valid UTF-8.");
 
     // Windows refuses to replace a read-only file; Wine 8 replaces it anyway, so the
     // attribute is checked here and a read-only file stays as it is everywhere.
