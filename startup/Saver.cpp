@@ -1,7 +1,8 @@
-// Main and the procedures of the start-up module. Every platform call goes through Host;
-// window-management results are ignored, as the run modes only rely on the calls being made.
+// Main and the procedures of the start-up module. Everything it asks of the system goes
+// through Host, as intents; the message boxes come from the machine's dialogs.
 #include "startup/Saver.h"
 
+#include <optional>
 #include <vector>
 
 #include "display/CoverForm.h"
@@ -90,16 +91,8 @@ Saver::~Saver() = default;
 bool Saver::Main() { return ReadCommandLine() && Dispatch(); }
 
 bool Saver::ReadCommandLine() {
-    // Step 1: classify the operating system; a failed query leaves platform 0.
-    version_ = VersionInfo{};
-    version_.Size = 148;
-    host_.GetVersionExA(version_);
-    if (version_.PlatformId == win::VerPlatformWin32Windows)
-        platform_ = Platform::Win9x;
-    else if (version_.PlatformId == win::VerPlatformWin32Nt)
-        platform_ = Platform::NT;
-    else
-        platform_ = Platform::Unknown;
+    // Step 1: classify the operating system.
+    platform_ = host_.SystemPlatform();
     winPlatform_ = platform_ == Platform::Win9x ? "9x" : platform_ == Platform::NT ? "NT" : "Unknown";
 
     // Step 2: the switch, from the trimmed, upper-cased text.
@@ -115,7 +108,8 @@ bool Saver::ReadCommandLine() {
         for (size_t i = 3; i < chars.size(); ++i) rest += chars[i];
         std::int32_t handle = 0;
         if (chars.size() < 3 || !ParseHandle(rest, handle)) {
-            host_.ShowMessage("The text after the switch is not a window handle: \"" + rest + "\"");
+            ShowMessage("The text after the switch is not a window handle: \"" + rest + "\"",
+                        toolkit::MessageIcon::Error);
             return false;
         }
         hostWnd_ = handle;
@@ -135,8 +129,7 @@ bool Saver::Dispatch() {
         return false;
     case RunSwitch::Run: {
         // The run mode claims its mark first, so a later copy sees this one.
-        if (host_.AnotherCopyRunning() && host_.FindWindowA("Display Properties").value_or(0) == 0)
-            return false;
+        if (host_.AnotherCopyRunning() && !host_.DisplayPropertiesOpen()) return false;
         display::MainForm& form = LoadDisplay();
         form.Label1.SetVisible(true);
         CoverOtherMonitors(form);
@@ -146,8 +139,13 @@ bool Saver::Dispatch() {
     case RunSwitch::Other:
         break;
     }
-    host_.ShowMessage(cmdSwitch_);
+    // No error: the switch is only shown.
+    ShowMessage(cmdSwitch_, toolkit::MessageIcon::Information);
     return false;
+}
+
+void Saver::ShowMessage(const std::string& text, toolkit::MessageIcon icon) {
+    machine_.Dialog.ShowMessage(nullptr, text, "Lumora", icon);
 }
 
 void Saver::CoverOtherMonitors(display::MainForm& show) {
@@ -167,8 +165,7 @@ void Saver::CoverOtherMonitors(display::MainForm& show) {
             topmost = PasswordEnabled();
             asked = true;
         }
-        if (topmost)
-            host_.SetWindowPos(cover.Handle(), win::HwndTopmost, 0, 0, 0, 0, win::SwpNoMove | win::SwpNoSize);
+        if (topmost) host_.SetTopmost(cover.Handle(), true);
         machine_.Windows.Show(cover);
     }
 }
@@ -194,35 +191,23 @@ display::MainForm& Saver::LoadDisplay() {
 }
 
 bool Saver::PasswordEnabled() {
-    if (platform_ != Platform::Win9x) return false;
-    std::intptr_t key = 0;
-    const auto opened =
-        host_.RegOpenKeyExA(win::HkeyCurrentUser, "Control Panel\\Desktop", 0, win::KeyQueryValue, key);
-    if (!opened || *opened != win::ErrorSuccess) return false;
-    std::uint32_t value = 0;
-    std::uint32_t size = 4;
-    const auto queried = host_.RegQueryValueExA(key, "ScreenSaveUsePassword", value, size);
-    host_.RegCloseKey(key);
-    return queried && *queried == win::ErrorSuccess && value != 0;
+    // Only the 9x family has the password; elsewhere the setting is not even read.
+    return platform_ == Platform::Win9x && host_.PasswordSettingOn();
 }
 
 void Saver::EnterSaverMode(toolkit::Form& window) {
     if (PasswordEnabled()) {
-        std::uint32_t previous = 0;
-        host_.SystemParametersInfoA(win::SpiSetScreenSaverRunning, 1, previous, 0);
-        host_.SetWindowPos(window.Handle(), win::HwndTopmost, 0, 0, 0, 0,
-                           win::SwpNoMove | win::SwpNoSize);
+        host_.SetSaverRunning(true);
+        host_.SetTopmost(window.Handle(), true);
     }
-    host_.ShowCursor(false);
+    host_.ShowPointer(false);
 }
 
 void Saver::LeaveSaverMode(toolkit::Form& window) {
-    host_.ShowCursor(true);
+    host_.ShowPointer(true);
     if (PasswordEnabled()) {
-        std::uint32_t previous = 0;
-        host_.SystemParametersInfoA(win::SpiSetScreenSaverRunning, 0, previous, 0);
-        host_.SetWindowPos(window.Handle(), win::HwndNoTopmost, 0, 0, 0, 0,
-                           win::SwpNoMove | win::SwpNoSize);
+        host_.SetSaverRunning(false);
+        host_.SetTopmost(window.Handle(), false);
     }
 }
 
@@ -230,32 +215,21 @@ bool Saver::RefuseClose(toolkit::Form& window, toolkit::CloseReason reason) {
     if (reason == toolkit::CloseReason::LogOff || reason == toolkit::CloseReason::Shutdown)
         return false;
     if (switch_ != RunSwitch::Run || !PasswordEnabled()) return false;
-    host_.ShowCursor(true);
-    const auto verified = host_.VerifyScreenSavePwd(window.Handle());
-    host_.ShowCursor(false);
+    host_.ShowPointer(true);
+    const std::optional<bool> verified = host_.VerifyPassword(window.Handle());
+    host_.ShowPointer(false);
     // A prompt that cannot be shown refuses the close like a wrong password.
-    return !verified || *verified == 0;
+    return !verified.value_or(false);
 }
 
 void Saver::ChangePassword() {
-    if (!host_.PwdChangePasswordA("SCRSAVE", hostWnd_, 0, 0))
-        host_.ShowMessage("Password could not be changed");
+    if (!host_.ChangePassword(hostWnd_)) ShowMessage("Password could not be changed", toolkit::MessageIcon::Warning);
 }
 
 void Saver::EmbedPreview() {
     display::MainForm& form = LoadDisplay();
     form.Label1.SetVisible(false);
-    Rect pane;
-    host_.GetClientRect(hostWnd_, pane);
-    const std::intptr_t window = form.Handle();
-    // A window cannot be popup and child at once: the child style replaces the popup one.
-    const auto style = static_cast<std::uint32_t>(host_.GetWindowLongA(window, win::GwlStyle).value_or(0));
-    host_.SetWindowLongA(window, win::GwlStyle,
-                         static_cast<std::int32_t>((style | win::WsChild) & ~win::WsPopup));
-    host_.SetParent(window, hostWnd_);
-    host_.SetWindowLongA(window, win::GwlHwndParent, hostWnd_);
-    host_.SetWindowPos(window, 0, 0, 0, pane.Right, pane.Bottom,
-                       win::SwpNoZOrder | win::SwpNoActivate | win::SwpShowWindow);
+    host_.EmbedInPane(form.Handle(), hostWnd_);
     // The pane may go without destroying this window (its process dies): check for it.
     form.HostCheck.SetEnabled(true);
 }
@@ -265,7 +239,7 @@ display::ShowHost::Mode Saver::RunMode() const {
     return switch_ == RunSwitch::Preview ? Mode::Preview : Mode::Run;
 }
 
-bool Saver::HostPaneAlive() { return host_.IsWindow(hostWnd_); }
+bool Saver::HostPaneAlive() { return host_.WindowExists(hostWnd_); }
 std::string Saver::SettingsPath() {
     // A program that cannot tell its own directory has no settings file, rather than one
     // in the root of the current drive.

@@ -13,6 +13,7 @@
 #include "options/OptionsHost.h"
 #include "settings/Settings.h"
 #include "startup/Host.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Form.h"
 #include "toolkit/Machine.h"
 
@@ -28,8 +29,6 @@ namespace startup {
 
 // The run mode CmdSwitch names, decided once by Main.
 enum class RunSwitch { Configure, Preview, ChangePassword, Run, Other };
-// The platform class WinPlatform names.
-enum class Platform { Win9x, NT, Unknown };
 
 class Saver : public display::ShowHost, public options::OptionsHost {
 public:
@@ -80,6 +79,8 @@ public:
 
 private:
     void SetCmdSwitch(const std::string& text);
+    // A message box of the start-up module, with OK only.
+    void ShowMessage(const std::string& text, toolkit::MessageIcon icon);
     display::MainForm& LoadDisplay();
     void CoverOtherMonitors(display::MainForm& show);
     bool ShowOptions();
@@ -92,7 +93,6 @@ private:
     std::int32_t hostWnd_ = 0;
     Platform platform_ = Platform::Unknown;
     RunSwitch switch_ = RunSwitch::Other;
-    VersionInfo version_;
     // The windows are destroyed before the module values they read.
     std::unique_ptr<display::MainForm> display_;
     std::vector<std::unique_ptr<display::CoverForm>> covers_;  // go before the show they cover

@@ -191,7 +191,6 @@ TEST(DisplayShow, LoadFallbacks) {
         EXPECT_EQ(static_cast<int>(form.ShowMode), c.showMode);
         EXPECT_EQ(form.PlayList.Items(), c.playList);
         EXPECT_EQ(!run.player.calls.empty(), c.music);
-        EXPECT_TRUE(run.host.messages.empty());
         Log captions{form.Label1.Caption()};
         for (const auto& t : run.Ticks(2)) captions.push_back(t);
         Log expected{c.captions[0]};

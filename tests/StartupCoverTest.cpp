@@ -10,9 +10,9 @@ namespace {
 using toolkit::CloseReason;
 
 struct Desk : FakeLumora {
-    explicit Desk(std::optional<std::vector<unsigned char>> password = std::nullopt) {
-        host.platformId = 1;
-        host.password = std::move(password);
+    explicit Desk(bool password = false) {
+        host.platform = startup::Platform::Win9x;
+        host.passwordOn = password;
         host.windows.insert(9);
         windows.monitors = {{{-1280, 0, 1280, 1024}, false}, {{0, 0, 1920, 1080}, true},
                             {{1920, -200, 1024, 768}, false}};
@@ -33,7 +33,7 @@ TEST(StartupCover, EveryOtherMonitorGetsABlackWindowOwnedByTheShow) {
     EXPECT_EQ(left.Owner, &run.Form());
     // The covers are shown first, the show last, so the show has the keyboard.
     EXPECT_EQ(run.windows.calls, (Log{"Load", "Load", "Show", "Load", "Show", "Show"}));
-    EXPECT_TRUE(run.Calls("SetWindowPos").empty());  // no password: nothing is topmost
+    EXPECT_TRUE(run.Calls("SetTopmost").empty());  // no password: nothing is topmost
 }
 
 TEST(StartupCover, InputOverACoverCountsAsOnTheShow) {
@@ -60,15 +60,13 @@ TEST(StartupCover, InputOverACoverCountsAsOnTheShow) {
 }
 
 TEST(StartupCover, WithAPasswordTheCoversStayOnTopAndAWrongPasswordKeepsThemAll) {
-    Desk run(std::vector<unsigned char>{1});
-    run.host.verifyAnswer = 0;
+    Desk run(true);
+    run.host.verifyAnswer = false;
     run.Run("/S");
     ASSERT_EQ(run.saver.Covers().size(), 2u);
-    const auto topmost = run.Calls("SetWindowPos");
-    EXPECT_EQ(topmost, (Log{"SetWindowPos(4660,-1,0,0,0,0,3)", "SetWindowPos(4661,-1,0,0,0,0,3)",
-                            "SetWindowPos(4662,-1,0,0,0,0,3)"}));
+    EXPECT_EQ(run.Calls("SetTopmost"), (Log{"SetTopmost(4660,1)", "SetTopmost(4661,1)", "SetTopmost(4662,1)"}));
     run.Cover(0).Form_KeyPress('a');
-    EXPECT_EQ(run.Calls("VerifyScreenSavePwd"), Log{"VerifyScreenSavePwd(4660)"});
+    EXPECT_EQ(run.Calls("VerifyPassword"), Log{"VerifyPassword(4660)"});
     EXPECT_FALSE(run.Form().Unloaded());
     EXPECT_FALSE(run.Cover(0).Unloaded());
     EXPECT_EQ(run.windows.endings, 0);

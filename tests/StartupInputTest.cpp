@@ -9,9 +9,9 @@ namespace {
 using toolkit::CloseReason;
 
 struct Show : FakeLumora {
-    explicit Show(const std::string& arguments, std::optional<std::vector<unsigned char>> password = std::nullopt) {
-        host.platformId = 1;
-        host.password = std::move(password);
+    explicit Show(const std::string& arguments, bool password = false) {
+        host.platform = startup::Platform::Win9x;
+        host.passwordOn = password;
         host.windows.insert(9);
         Run(arguments);
     }
@@ -65,7 +65,7 @@ TEST(StartupInput, PreviewNeverEnds) {
     EXPECT_EQ(run.Moves(1), 32767);
     EXPECT_FALSE(run.Closed());
     EXPECT_EQ(run.windows.endings, 0);
-    EXPECT_TRUE(run.Calls("ShowCursor").empty());
+    EXPECT_TRUE(run.Calls("ShowPointer").empty());
 }
 
 TEST(StartupInput, MoveCountStopsAtItsLargestValue) {
@@ -76,49 +76,44 @@ TEST(StartupInput, MoveCountStopsAtItsLargestValue) {
 }
 
 TEST(StartupInput, WrongPasswordKeepsTheShowAndTheNextInputAsksAgain) {
-    Show run("/S", std::vector<unsigned char>{1, 0, 0, 0});
+    Show run("/S", true);
     EXPECT_EQ(run.host.cursorCount, -1);
-    run.host.verifyAnswer = 0;
+    run.host.verifyAnswer = false;
     run.Moves(6);
     EXPECT_FALSE(run.Closed());
     EXPECT_EQ(run.host.cursorCount, -1);  // hidden again after the prompt
     run.Moves(1);                         // already above five: asks at once
     run.Form().Form_KeyPress('x');
     run.Form().Form_MouseUp(toolkit::LeftButton);
-    EXPECT_EQ(run.Calls("VerifyScreenSavePwd").size(), 4u);
+    EXPECT_EQ(run.Calls("VerifyPassword").size(), 4u);
     EXPECT_FALSE(run.Closed());
     EXPECT_EQ(run.windows.endings, 0);
 
-    run.host.verifyAnswer = 1;
+    run.host.verifyAnswer = true;
     run.log.clear();
     run.Form().Form_KeyPress('x');
     EXPECT_TRUE(run.Closed());
-    const Log registry = {"RegOpenKeyExA(-2147483647,Control Panel\\Desktop,0,1)",
-                          "RegQueryValueExA(42,ScreenSaveUsePassword,0,4)", "RegCloseKey(42)"};
-    Log expected = registry;  // the close request: the prompt
-    for (const char* c : {"ShowCursor(1)", "VerifyScreenSavePwd(4660)", "ShowCursor(0)", "ShowCursor(1)"})
-        expected.push_back(c);  // then the unload: LeaveSaverMode
-    expected.insert(expected.end(), registry.begin(), registry.end());
-    for (const char* c : {"SystemParametersInfoA(97,0,0,0)", "SetWindowPos(4660,-2,0,0,0,0,3)", "Destroy", "EndProgram"})
-        expected.push_back(c);
-    EXPECT_EQ(run.log, expected);
+    // The close request: the prompt; then the unload: LeaveSaverMode.
+    EXPECT_EQ(run.log, (Log{"PasswordSettingOn()", "ShowPointer(1)", "VerifyPassword(4660)", "ShowPointer(0)",
+                            "ShowPointer(1)", "PasswordSettingOn()", "SetSaverRunning(0)", "SetTopmost(4660,0)",
+                            "Destroy", "EndProgram"}));
     EXPECT_EQ(run.host.cursorCount, 0);
 }
 
 TEST(StartupInput, LogOffClosesWithoutPromptAndStillLeavesSaverMode) {
-    Show run("/S", std::vector<unsigned char>{1, 0, 0, 0});
-    EXPECT_EQ(run.Calls("SystemParametersInfoA"), Log{"SystemParametersInfoA(97,1,0,0)"});
-    EXPECT_EQ(run.Calls("SetWindowPos"), Log{"SetWindowPos(4660,-1,0,0,0,0,3)"});
-    run.host.verifyAnswer = 0;
+    Show run("/S", true);
+    EXPECT_EQ(run.Calls("SetSaverRunning"), Log{"SetSaverRunning(1)"});
+    EXPECT_EQ(run.Calls("SetTopmost"), Log{"SetTopmost(4660,1)"});
+    run.host.verifyAnswer = false;
     EXPECT_TRUE(run.Form().RequestClose(CloseReason::LogOff));
-    EXPECT_TRUE(run.Calls("VerifyScreenSavePwd").empty());
-    EXPECT_EQ(run.Calls("SystemParametersInfoA").back(), "SystemParametersInfoA(97,0,0,0)");
-    EXPECT_EQ(run.Calls("SetWindowPos").back(), "SetWindowPos(4660,-2,0,0,0,0,3)");
+    EXPECT_TRUE(run.Calls("VerifyPassword").empty());
+    EXPECT_EQ(run.Calls("SetSaverRunning").back(), "SetSaverRunning(0)");
+    EXPECT_EQ(run.Calls("SetTopmost").back(), "SetTopmost(4660,0)");
     EXPECT_EQ(run.host.cursorCount, 0);
 }
 
 TEST(StartupInput, PreviewCloseDoesNothingOnUnload) {
-    Show run("/p 9", std::vector<unsigned char>{1, 0, 0, 0});
+    Show run("/p 9", true);
     run.log.clear();
     EXPECT_TRUE(run.Form().RequestClose(CloseReason::CloseCommand));
     EXPECT_EQ(run.log, Log{"Destroy"});

@@ -15,8 +15,10 @@ struct CommandLineCase {
 };
 
 std::string BadHandle(const std::string& rest) {
-    return "The text after the switch is not a window handle: \"" + rest + "\"";
+    return "Lumora|The text after the switch is not a window handle: \"" + rest + "\"";
 }
+
+using Icons = std::vector<toolkit::MessageIcon>;
 
 TEST(StartupMain, CommandLines) {
     const CommandLineCase cases[] = {
@@ -46,7 +48,9 @@ TEST(StartupMain, CommandLines) {
         EXPECT_EQ(run.Run(c.arguments), c.windowShown);
         EXPECT_EQ(run.saver.CmdSwitch(), c.cmdSwitch);
         EXPECT_EQ(run.saver.HostWnd(), c.hostWnd);
-        EXPECT_EQ(run.host.messages, c.message ? Log({c.message}) : Log());
+        EXPECT_EQ(run.dialogs.messages, c.message ? Log({std::string("Lumora|") + c.message}) : Log());
+        // An unknown switch is no failure: it is only shown.
+        EXPECT_EQ(run.dialogs.icons, c.message ? Icons{toolkit::MessageIcon::Information} : Icons());
     }
 }
 
@@ -67,38 +71,40 @@ TEST(StartupMain, HandleConversionFailuresStopBeforeTheDispatch) {
         SCOPED_TRACE(arguments);
         FakeLumora run;
         EXPECT_FALSE(run.Run(arguments));
-        EXPECT_EQ(run.host.messages, Log{BadHandle(rest)});
+        EXPECT_EQ(run.dialogs.messages, Log{BadHandle(rest)});
+        EXPECT_EQ(run.dialogs.icons, Icons{toolkit::MessageIcon::Error});
         EXPECT_EQ(run.saver.Display(), nullptr);
-        EXPECT_TRUE(run.Calls("PwdChangePasswordA").empty());
+        EXPECT_TRUE(run.Calls("ChangePassword").empty());
         EXPECT_TRUE(run.windows.calls.empty());
     }
 }
 
-TEST(StartupMain, PlatformFromTheVersionRecord) {
-    const std::pair<std::optional<std::uint32_t>, const char*> cases[] = {
-        {1, "9x"}, {2, "NT"}, {0, "Unknown"}, {3, "Unknown"}, {std::nullopt, "Unknown"}};
-    for (const auto& [id, platform] : cases) {
+TEST(StartupMain, PlatformFromTheSystem) {
+    using startup::Platform;
+    const std::pair<Platform, const char*> cases[] = {
+        {Platform::Win9x, "9x"}, {Platform::NT, "NT"}, {Platform::Unknown, "Unknown"}};
+    for (const auto& [platform, name] : cases) {
         FakeLumora run;
-        run.host.platformId = id;
+        run.host.platform = platform;
         run.Run("/x");
-        EXPECT_EQ(run.saver.WinPlatform(), platform);
-        EXPECT_EQ(run.Calls("GetVersionExA"), Log{"GetVersionExA(148)"});
+        EXPECT_EQ(run.saver.WinPlatform(), name);
+        EXPECT_EQ(run.Calls("SystemPlatform"), Log{"SystemPlatform()"});
     }
 }
 
 TEST(StartupMain, SecondCopyRule) {
     struct {
         bool anotherCopy;
-        std::intptr_t displayProperties;
+        bool displayProperties;
         bool shown;
-    } cases[] = {{false, 0, true}, {true, 0, false}, {true, 0x777, true}};
+    } cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
     for (const auto& c : cases) {
         FakeLumora run;
         run.host.anotherCopy = c.anotherCopy;
         run.host.displayProperties = c.displayProperties;
         EXPECT_EQ(run.Run("/s"), c.shown);
-        EXPECT_TRUE(run.host.messages.empty());
-        EXPECT_EQ(run.Calls("FindWindowA"), c.anotherCopy ? Log({"FindWindowA(Display Properties)"}) : Log());
+        EXPECT_TRUE(run.dialogs.messages.empty());
+        EXPECT_EQ(run.Calls("DisplayPropertiesOpen"), c.anotherCopy ? Log({"DisplayPropertiesOpen()"}) : Log());
         EXPECT_EQ(run.windows.calls, c.shown ? Log({"Load", "Show"}) : Log());
     }
 }
@@ -120,15 +126,14 @@ TEST(StartupMain, ConfigureShowsTheOptionsWindow) {
 }
 
 TEST(StartupMain, PasswordChange) {
-    for (bool mpr : {true, false}) {
+    for (bool available : {true, false}) {
         FakeLumora run;
-        run.host.mpr = mpr;
-        run.host.platformId = 2;  // the change does not look at the platform
+        run.host.canChangePassword = available;
+        run.host.platform = startup::Platform::NT;  // the change does not look at the platform
         EXPECT_FALSE(run.Run("/a:4660"));
-        EXPECT_EQ(run.Calls("PwdChangePasswordA"),
-                  Log{"PwdChangePasswordA(SCRSAVE,4660,0,0)"});
-        EXPECT_EQ(run.host.messages,
-                  mpr ? Log() : Log({"Password could not be changed"}));
+        EXPECT_EQ(run.Calls("ChangePassword"), Log{"ChangePassword(4660)"});
+        EXPECT_EQ(run.dialogs.messages, available ? Log() : Log({"Lumora|Password could not be changed"}));
+        EXPECT_EQ(run.dialogs.icons, available ? Icons() : Icons{toolkit::MessageIcon::Warning});
         EXPECT_TRUE(run.windows.calls.empty());
     }
 }

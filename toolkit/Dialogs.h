@@ -10,8 +10,10 @@ namespace toolkit {
 
 class Form;
 
-// The icon of a message box: none, or the warning sign of something that failed or was refused.
-enum class MessageIcon { None, Warning };
+// The icon of a message box: none; the sign of a notice that is no failure; the warning
+// sign of something that failed or was refused; the error sign of a failure that ends
+// the program.
+enum class MessageIcon { None, Information, Warning, Error };
 
 class Dialogs {
 public:

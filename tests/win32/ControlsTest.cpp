@@ -934,11 +934,20 @@ TEST(ControlsAtDpi, LayoutSitsAtItsTwipsInAProcessStartedAt144) {
     EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
 }
 
-// A message box of a failure has the warning sign, a plain one no icon.
-TEST(MessageBoxes, AWarningShowsTheWarningIcon) {
+// A message box shows its text with OK only, and the system's sign of its kind: none, a
+// notice, a warning, an error.
+TEST(MessageBoxes, ShowTheirTextWithOkOnlyAndTheIconOfTheirKind) {
     win32::WinDialogs dialogs;
-    for (const toolkit::MessageIcon icon : {toolkit::MessageIcon::Warning, toolkit::MessageIcon::None}) {
-        bool seen = false, hasIcon = false;
+    const std::string text = "Password could not be changed \xE2\x80\x94 \xC3\xA9";
+    const std::pair<toolkit::MessageIcon, LPCWSTR> cases[] = {{toolkit::MessageIcon::None, nullptr},
+                                                              {toolkit::MessageIcon::Information, IDI_INFORMATION},
+                                                              {toolkit::MessageIcon::Warning, IDI_WARNING},
+                                                              {toolkit::MessageIcon::Error, IDI_ERROR}};
+    for (const auto& [icon, systemIcon] : cases) {
+        SCOPED_TRACE(static_cast<int>(icon));
+        bool seen = false, hadCancel = true;
+        HICON shown = nullptr;
+        std::wstring shownText;
         std::thread user([&] {
             HWND box = nullptr;
             // The box once it is up: shown, with its button.
@@ -947,18 +956,24 @@ TEST(MessageBoxes, AWarningShowsTheWarningIcon) {
                 if (box && (!IsWindowVisible(box) || !FindWindowExW(box, nullptr, L"Button", nullptr))) box = nullptr;
             }
             if (!box) return;
-            seen = true;
-            Sleep(100);
+            seen = true;  // shown only once its dialog is set up, text and icon
+            wchar_t buffer[256] = {};
+            GetDlgItemTextW(box, 0xFFFF, buffer, 256);
+            shownText = buffer;
+            hadCancel = GetDlgItem(box, IDCANCEL) != nullptr;
             for (HWND item = GetWindow(box, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT)) {
                 const bool iconStatic = (GetWindowLongW(item, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
-                if (iconStatic && IsWindowVisible(item) && SendMessageW(item, STM_GETICON, 0, 0)) hasIcon = true;
+                if (iconStatic && IsWindowVisible(item))
+                    shown = reinterpret_cast<HICON>(SendMessageW(item, STM_GETICON, 0, 0));
             }
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         });
-        dialogs.ShowMessage(nullptr, "The drive D:\\ cannot be opened.", "Lumora", icon);
+        dialogs.ShowMessage(nullptr, text, "Lumora", icon);
         user.join();
         EXPECT_TRUE(seen);
-        EXPECT_EQ(hasIcon, icon == toolkit::MessageIcon::Warning);
+        EXPECT_EQ(win32::Narrow(shownText), text);
+        EXPECT_FALSE(hadCancel);
+        EXPECT_EQ(shown, systemIcon ? LoadIconW(nullptr, systemIcon) : nullptr);
     }
 }
 

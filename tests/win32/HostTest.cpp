@@ -1,11 +1,16 @@
-// The start-up module's platform functions against the real registry, windows and
+// The start-up module's intents on Windows: the exact platform calls each makes (against
+// stand-ins for the system's functions), and each against the real registry, windows and
 // libraries: the password value read by its bytes, Windows 98 for one program, the
-// password.cpl lookup (system directory only), the embedding calls and the rest of Main's needs.
+// password.cpl lookup (system directory only), the embedding and the rest of Main's needs.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,8 +24,7 @@
 
 namespace {
 
-using startup::win::HkeyCurrentUser;
-using startup::win::KeyQueryValue;
+using startup::Platform;
 
 struct KeyTraits {
     static HKEY Invalid() { return nullptr; }
@@ -85,16 +89,15 @@ TEST(WinHost, ReadsScreenSaveUsePasswordByItsBytes) {
         bool present;
         DWORD type;
         std::vector<BYTE> bytes;
-        long status;
-        std::uint32_t data;
+        bool on;
     };
     const Case cases[] = {
-        {"DWORD 1", true, REG_DWORD, {1, 0, 0, 0}, ERROR_SUCCESS, 1},
-        {"DWORD 0", true, REG_DWORD, {0, 0, 0, 0}, ERROR_SUCCESS, 0},
-        {"text \"1\"", true, REG_SZ, Text(L"1"), ERROR_SUCCESS, 0x31},
-        {"empty text", true, REG_SZ, Text(L""), ERROR_SUCCESS, 0},
-        {"absent", false, 0, {}, ERROR_FILE_NOT_FOUND, 0},
-        {"8 bytes of binary", true, REG_BINARY, {1, 2, 3, 4, 5, 6, 7, 8}, ERROR_MORE_DATA, 0},
+        {"DWORD 1", true, REG_DWORD, {1, 0, 0, 0}, true},
+        {"DWORD 0", true, REG_DWORD, {0, 0, 0, 0}, false},
+        {"text \"1\"", true, REG_SZ, Text(L"1"), true},  // its bytes 31 00 00 00
+        {"empty text", true, REG_SZ, Text(L""), false},
+        {"absent", false, 0, {}, false},
+        {"8 bytes of binary", true, REG_BINARY, {1, 2, 3, 4, 5, 6, 7, 8}, false},
     };
     RegistryValue value(L"Control Panel\\Desktop", L"ScreenSaveUsePassword");
     win32::WinHost host;
@@ -104,17 +107,258 @@ TEST(WinHost, ReadsScreenSaveUsePasswordByItsBytes) {
             ASSERT_TRUE(value.Set(c.type, c.bytes));
         else
             value.Remove();
-
-        std::intptr_t key = 0;
-        ASSERT_EQ(host.RegOpenKeyExA(HkeyCurrentUser, "Control Panel\\Desktop", 0, KeyQueryValue, key),
-                  ERROR_SUCCESS);
-        std::uint32_t data = 0, size = 4;
-        EXPECT_EQ(host.RegQueryValueExA(key, "ScreenSaveUsePassword", data, size), c.status);
-        if (c.status == ERROR_SUCCESS) {
-            EXPECT_EQ(data, c.data);
-        }
-        EXPECT_EQ(host.RegCloseKey(key), ERROR_SUCCESS);
+        EXPECT_EQ(host.PasswordSettingOn(), c.on);
     }
+}
+
+// Stand-ins for the system's functions, found by a host's resolver in their place: each
+// records its call with its arguments, and answers as the test sets.
+namespace standin {
+
+std::vector<std::string> calls;
+std::vector<std::string> asked;  // "library!function", in the order the host asked
+std::vector<std::string> missing;  // functions the resolver cannot find
+DWORD platformId = VER_PLATFORM_WIN32_NT;
+LONG openStatus = ERROR_SUCCESS;
+std::optional<std::vector<BYTE>> value;  // ScreenSaveUsePassword's bytes; nothing: no value
+BOOL verifyAnswer = TRUE;
+HWND found = nullptr;  // what FindWindowA finds
+
+template <typename... A>
+void Log(const std::string& name, const A&... args) {
+    std::ostringstream s;
+    s << name << "(";
+    [[maybe_unused]] const char* sep = "";
+    ((s << sep << args, sep = ","), ...);
+    s << ")";
+    calls.push_back(s.str());
+}
+
+std::intptr_t N(const void* handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+BOOL WINAPI GetVersionExA(OSVERSIONINFOA* record) {
+    Log("GetVersionExA", record->dwOSVersionInfoSize);
+    record->dwPlatformId = platformId;
+    return TRUE;
+}
+HWND WINAPI FindWindowA(LPCSTR cls, LPCSTR title) {
+    Log("FindWindowA", cls ? cls : "null", title);
+    return found;
+}
+LONG WINAPI RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY* key) {
+    Log("RegOpenKeyExA", N(root), subKey, options, access);
+    if (openStatus == ERROR_SUCCESS) *key = reinterpret_cast<HKEY>(42);
+    return openStatus;
+}
+LONG WINAPI RegQueryValueExA(HKEY key, LPCSTR name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* size) {
+    Log("RegQueryValueExA", N(key), name, N(reserved), type ? "type" : "null", *size);
+    if (!value) return ERROR_FILE_NOT_FOUND;
+    if (value->size() > *size) return ERROR_MORE_DATA;
+    std::copy(value->begin(), value->end(), data);
+    *size = static_cast<DWORD>(value->size());
+    return ERROR_SUCCESS;
+}
+LONG WINAPI RegCloseKey(HKEY key) {
+    Log("RegCloseKey", N(key));
+    return ERROR_SUCCESS;
+}
+BOOL WINAPI SystemParametersInfoA(UINT action, UINT param, void* slot, UINT winIni) {
+    Log("SystemParametersInfoA", action, param, *static_cast<DWORD*>(slot), winIni);
+    return TRUE;
+}
+BOOL WINAPI SetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags) {
+    Log("SetWindowPos", N(window), N(after), x, y, cx, cy, flags);
+    return TRUE;
+}
+int WINAPI ShowCursor(BOOL show) {
+    Log("ShowCursor", show);
+    return 0;
+}
+BOOL WINAPI VerifyScreenSavePwd(HWND window) {
+    Log("VerifyScreenSavePwd", N(window));
+    return verifyAnswer;
+}
+DWORD WINAPI PwdChangePasswordA(LPCSTR provider, HWND parent, DWORD a, DWORD b) {
+    Log("PwdChangePasswordA", provider, N(parent), a, b);
+    return 0;
+}
+BOOL WINAPI GetClientRect(HWND window, RECT* rect) {
+    Log("GetClientRect", N(window));
+    *rect = RECT{0, 0, 152, 112};
+    return TRUE;
+}
+LONG WINAPI GetWindowLongA(HWND window, int index) {
+    Log("GetWindowLongA", N(window), index);
+    return static_cast<LONG>(WS_POPUP | WS_VISIBLE);
+}
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG v) {
+    Log("SetWindowLongA", N(window), index, v);
+    return 0;
+}
+LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR v) {
+    Log("SetWindowLongPtrA", N(window), index, v);
+    return 0;
+}
+HWND WINAPI SetParent(HWND child, HWND parent) {
+    Log("SetParent", N(child), N(parent));
+    return nullptr;
+}
+
+const std::map<std::string, void*> kFunctions = {
+    {"GetVersionExA", reinterpret_cast<void*>(&GetVersionExA)},
+    {"FindWindowA", reinterpret_cast<void*>(&FindWindowA)},
+    {"RegOpenKeyExA", reinterpret_cast<void*>(&RegOpenKeyExA)},
+    {"RegQueryValueExA", reinterpret_cast<void*>(&RegQueryValueExA)},
+    {"RegCloseKey", reinterpret_cast<void*>(&RegCloseKey)},
+    {"SystemParametersInfoA", reinterpret_cast<void*>(&SystemParametersInfoA)},
+    {"SetWindowPos", reinterpret_cast<void*>(&SetWindowPos)},
+    {"ShowCursor", reinterpret_cast<void*>(&ShowCursor)},
+    {"VerifyScreenSavePwd", reinterpret_cast<void*>(&VerifyScreenSavePwd)},
+    {"PwdChangePasswordA", reinterpret_cast<void*>(&PwdChangePasswordA)},
+    {"GetClientRect", reinterpret_cast<void*>(&GetClientRect)},
+    {"GetWindowLongA", reinterpret_cast<void*>(&GetWindowLongA)},
+    {"SetWindowLongA", reinterpret_cast<void*>(&SetWindowLongA)},
+    {"SetWindowLongPtrA", reinterpret_cast<void*>(&SetWindowLongPtrA)},
+    {"SetParent", reinterpret_cast<void*>(&SetParent)},
+};
+
+// A host that calls the stand-ins, everything reset.
+win32::WinHost Host() {
+    calls.clear();
+    asked.clear();
+    missing.clear();
+    platformId = VER_PLATFORM_WIN32_NT;
+    openStatus = ERROR_SUCCESS;
+    value = std::vector<BYTE>{1, 0, 0, 0};
+    verifyAnswer = TRUE;
+    found = nullptr;
+    return win32::WinHost([](const std::wstring& library, const char* function) -> void* {
+        asked.push_back(win32::Narrow(library) + "!" + function);
+        if (std::find(missing.begin(), missing.end(), function) != missing.end()) return nullptr;
+        return kFunctions.at(function);
+    });
+}
+
+}  // namespace standin
+
+using Calls = std::vector<std::string>;
+
+TEST(WinHostCalls, ThePlatformFromTheVersionRecordOf148Bytes) {
+    const std::pair<DWORD, Platform> cases[] = {
+        {1, Platform::Win9x}, {2, Platform::NT}, {0, Platform::Unknown}, {3, Platform::Unknown}};
+    for (const auto& [id, platform] : cases) {
+        win32::WinHost host = standin::Host();
+        standin::platformId = id;
+        EXPECT_EQ(host.SystemPlatform(), platform) << id;
+        EXPECT_EQ(standin::calls, Calls{"GetVersionExA(148)"});
+    }
+    win32::WinHost host = standin::Host();
+    standin::missing = {"GetVersionExA"};
+    EXPECT_EQ(host.SystemPlatform(), Platform::Unknown);
+    EXPECT_EQ(standin::asked, Calls{"kernel32!GetVersionExA"});
+}
+
+TEST(WinHostCalls, ThePasswordSettingIsReadByItsBytesAndTheKeyAlwaysClosed) {
+    const std::string open = "RegOpenKeyExA(-2147483647,Control Panel\\Desktop,0,1)";
+    const std::string query = "RegQueryValueExA(42,ScreenSaveUsePassword,0,type,4)";
+    const std::string close = "RegCloseKey(42)";
+    using Bytes = std::vector<BYTE>;
+    const struct {
+        const char* what;
+        bool advapi;
+        LONG openStatus;
+        std::optional<Bytes> value;
+        bool on;
+        Calls calls;
+    } cases[] = {
+        {"advapi32 missing", false, ERROR_SUCCESS, Bytes{1, 0, 0, 0}, false, {}},
+        {"the key cannot be opened", true, ERROR_FILE_NOT_FOUND, Bytes{1, 0, 0, 0}, false, {open}},
+        {"no value", true, ERROR_SUCCESS, std::nullopt, false, {open, query, close}},
+        {"DWORD 1", true, ERROR_SUCCESS, Bytes{1, 0, 0, 0}, true, {open, query, close}},
+        {"DWORD 0", true, ERROR_SUCCESS, Bytes{0, 0, 0, 0}, false, {open, query, close}},
+        {"the high byte only", true, ERROR_SUCCESS, Bytes{0, 0, 0, 1}, true, {open, query, close}},
+        {"text \"1\"", true, ERROR_SUCCESS, Bytes{'1', 0}, true, {open, query, close}},
+        {"text \"0\"", true, ERROR_SUCCESS, Bytes{'0', 0}, true, {open, query, close}},
+        {"empty text", true, ERROR_SUCCESS, Bytes{0}, false, {open, query, close}},
+        {"8 bytes", true, ERROR_SUCCESS, Bytes{1, 1, 1, 1, 1, 1, 1, 1}, false, {open, query, close}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        win32::WinHost host = standin::Host();
+        if (!c.advapi) standin::missing = {"RegOpenKeyExA", "RegQueryValueExA", "RegCloseKey"};
+        standin::openStatus = c.openStatus;
+        standin::value = c.value;
+        EXPECT_EQ(host.PasswordSettingOn(), c.on);
+        EXPECT_EQ(standin::calls, c.calls);
+    }
+}
+
+TEST(WinHostCalls, EachIntentMakesItsCallsWithTheirArguments) {
+    const struct {
+        const char* what;
+        std::function<void(win32::WinHost&)> intent;
+        Calls calls;
+    } cases[] = {
+        {"saver running", [](win32::WinHost& h) { h.SetSaverRunning(true); }, {"SystemParametersInfoA(97,1,0,0)"}},
+        {"saver no longer running", [](win32::WinHost& h) { h.SetSaverRunning(false); },
+         {"SystemParametersInfoA(97,0,0,0)"}},
+        {"topmost", [](win32::WinHost& h) { h.SetTopmost(4660, true); }, {"SetWindowPos(4660,-1,0,0,0,0,3)"}},
+        {"no longer topmost", [](win32::WinHost& h) { h.SetTopmost(4660, false); },
+         {"SetWindowPos(4660,-2,0,0,0,0,3)"}},
+        {"pointer hidden", [](win32::WinHost& h) { h.ShowPointer(false); }, {"ShowCursor(0)"}},
+        {"pointer shown", [](win32::WinHost& h) { h.ShowPointer(true); }, {"ShowCursor(1)"}},
+        {"the password prompt", [](win32::WinHost& h) { EXPECT_EQ(h.VerifyPassword(4660), true); },
+         {"VerifyScreenSavePwd(4660)"}},
+        {"the password change", [](win32::WinHost& h) { EXPECT_TRUE(h.ChangePassword(-2)); },
+         {"PwdChangePasswordA(SCRSAVE,-2,0,0)"}},
+        {"the display settings", [](win32::WinHost& h) { EXPECT_FALSE(h.DisplayPropertiesOpen()); },
+         {"FindWindowA(null,Display Properties)"}},
+        // popup 0x80000000 | visible 0x10000000 becomes child 0x40000000 | visible; the
+        // whole client area, shown without activation in its place among its siblings (0x54)
+        {"the preview pane", [](win32::WinHost& h) { h.EmbedInPane(4660, 77); },
+         {"GetClientRect(77)", "GetWindowLongA(4660,-16)", "SetWindowLongA(4660,-16,1342177280)", "SetParent(4660,77)",
+          "SetWindowLongPtrA(4660,-8,77)", "SetWindowPos(4660,0,0,0,152,112,84)"}},
+        {"a pane of a negative handle", [](win32::WinHost& h) { h.EmbedInPane(4660, -2); },
+         {"GetClientRect(-2)", "GetWindowLongA(4660,-16)", "SetWindowLongA(4660,-16,1342177280)", "SetParent(4660,-2)",
+          "SetWindowLongPtrA(4660,-8,-2)", "SetWindowPos(4660,0,0,0,152,112,84)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        win32::WinHost host = standin::Host();
+        c.intent(host);
+        EXPECT_EQ(standin::calls, c.calls);
+    }
+
+    // The answers, and the libraries each function is looked up in.
+    win32::WinHost host = standin::Host();
+    standin::verifyAnswer = FALSE;
+    EXPECT_EQ(host.VerifyPassword(1), false);
+    standin::found = reinterpret_cast<HWND>(0x777);
+    EXPECT_TRUE(host.DisplayPropertiesOpen());
+    host.PasswordSettingOn();
+    host.SetSaverRunning(true);
+    host.ShowPointer(true);
+    host.ChangePassword(0);
+    host.EmbedInPane(1, 2);
+    EXPECT_EQ(standin::asked,
+              (Calls{"password.cpl!VerifyScreenSavePwd", "user32!FindWindowA", "advapi32.dll!RegOpenKeyExA",
+                     "advapi32.dll!RegQueryValueExA", "advapi32.dll!RegCloseKey", "user32!SystemParametersInfoA",
+                     "user32!ShowCursor", "mpr!PwdChangePasswordA", "user32!GetClientRect", "user32!GetWindowLongA",
+                     "user32!SetWindowLongA", "user32!SetParent", "user32!SetWindowLongPtrA", "user32!SetWindowPos"}));
+}
+
+TEST(WinHostCalls, AFunctionThatCannotBeFoundFailsOnlyItsIntent) {
+    win32::WinHost host = standin::Host();
+    standin::missing = {"VerifyScreenSavePwd", "PwdChangePasswordA", "FindWindowA", "SetParent"};
+    EXPECT_EQ(host.VerifyPassword(4660), std::nullopt);
+    EXPECT_FALSE(host.ChangePassword(0));
+    EXPECT_FALSE(host.DisplayPropertiesOpen());
+    host.EmbedInPane(4660, 77);
+    EXPECT_EQ(standin::calls, (Calls{"GetClientRect(77)", "GetWindowLongA(4660,-16)", "SetWindowLongA(4660,-16,1342177280)",
+                                     "SetWindowLongPtrA(4660,-8,77)", "SetWindowPos(4660,0,0,0,152,112,84)"}));
+    // Looked up again at the next call: it may be there by then.
+    standin::missing.clear();
+    EXPECT_EQ(host.VerifyPassword(4660), true);
 }
 
 // Runs the probe program (or a copy of it elsewhere) with the given argument text and
@@ -148,19 +392,11 @@ TEST(WinHost, ReportsWindows98ForAProgramWineIsToldToTreatSo) {
         RegistryValue version(L"Software\\Wine\\AppDefaults\\lumora_host_probe.exe", L"Version");
         ASSERT_TRUE(version.Set(REG_SZ, Text(L"win98")));
         const std::string report = RunProbe("");
-        EXPECT_NE(report.find("version-call=1\nplatform=1\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("platform=9x\n"), std::string::npos) << report;
     }
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\lumora_host_probe.exe");
-    EXPECT_NE(RunProbe("").find("platform=2\n"), std::string::npos);
-
-    // The record is passed as it stands: a size other than 148 fails and leaves it unfilled.
-    win32::WinHost host;
-    startup::VersionInfo info;
-    EXPECT_EQ(host.GetVersionExA(info), 0);
-    EXPECT_EQ(info.PlatformId, 0u);
-    info.Size = 148;
-    EXPECT_NE(host.GetVersionExA(info).value_or(0), 0);
-    EXPECT_EQ(info.PlatformId, 2u);
+    EXPECT_NE(RunProbe("").find("platform=NT\n"), std::string::npos);
+    EXPECT_EQ(win32::WinHost().SystemPlatform(), Platform::NT);
 }
 
 TEST(WinHost, ArgumentTextIsWhatFollowsTheProgramPathAndOneBlank) {
@@ -257,14 +493,14 @@ TEST_F(PasswordCpl, IsCalledFromTheSystemDirectoryWithTheAnswerItGives) {
     PlantedFile installed(SystemDirectoryFile(L"password.cpl"));
     win32::WinHost host;
     ASSERT_FALSE(Exists(SystemDirectoryFile(L"password.cpl")));
-    EXPECT_EQ(host.VerifyScreenSavePwd(window), std::nullopt);
+    EXPECT_EQ(host.VerifyPassword(window), std::nullopt);
 
     // Looked up again at the next call: the missing library only failed that one.
     ASSERT_TRUE(installed.Plant());
     ASSERT_TRUE(SetAnswer(1));
-    EXPECT_NE(host.VerifyScreenSavePwd(window).value_or(0), 0);
+    EXPECT_EQ(host.VerifyPassword(window), true);
     ASSERT_TRUE(SetAnswer(0));
-    EXPECT_EQ(host.VerifyScreenSavePwd(window), 0);
+    EXPECT_EQ(host.VerifyPassword(window), false);
     EXPECT_EQ(FixtureValue(L"Calls"), 2u);
 
     DWORD64 passed = 0;
@@ -285,14 +521,13 @@ TEST_F(PasswordCpl, IsNeverLoadedFromTheCurrentOrTheProgramDirectory) {
     ASSERT_TRUE(current.Ok());
 
     win32::WinHost host;
-    EXPECT_EQ(host.VerifyScreenSavePwd(0), std::nullopt);
+    EXPECT_EQ(host.VerifyPassword(0), std::nullopt);
     EXPECT_EQ(FixtureValue(L"Calls"), 0u);
 }
 
 TEST(WinHost, CallsThePasswordChangeOfMpr) {
     // Wine's mpr has the entry point as a stub that shows nothing.
-    win32::WinHost host;
-    EXPECT_TRUE(host.PwdChangePasswordA("SCRSAVE", 0, 0, 0).has_value());
+    EXPECT_TRUE(win32::WinHost().ChangePassword(0));
 }
 
 struct WindowClass {
@@ -313,77 +548,57 @@ win32::ScopedWindow MakeWindow(DWORD style, const wchar_t* title, int w, int h) 
 
 std::intptr_t Number(HWND h) { return reinterpret_cast<std::intptr_t>(h); }
 
-TEST(WinHost, EmbeddingCallsMakeAWindowAChildCoveringThePane) {
-    using namespace startup::win;
+TEST(WinHost, EmbeddingMakesTheWindowAChildCoveringThePane) {
     win32::WinHost host;
     win32::ScopedWindow pane = MakeWindow(WS_OVERLAPPEDWINDOW, L"pane", 300, 200);
     win32::ScopedWindow display = MakeWindow(WS_POPUP, L"display", 50, 50);
     ASSERT_TRUE(pane && display);
 
-    startup::Rect rect;
-    EXPECT_NE(host.GetClientRect(Number(pane.Get()), rect).value_or(0), 0);
-    RECT expected{};
-    ::GetClientRect(pane.Get(), &expected);
-    EXPECT_EQ(rect.Right, expected.right);
-    EXPECT_EQ(rect.Bottom, expected.bottom);
-
-    const std::int32_t style = host.GetWindowLongA(Number(display.Get()), GwlStyle).value_or(0);
-    EXPECT_TRUE(style & WsPopup);
-    host.SetWindowLongA(Number(display.Get()), GwlStyle,
-                        static_cast<std::int32_t>((style & ~WsPopup) | WsChild));
-    host.SetParent(Number(display.Get()), Number(pane.Get()));
-    host.SetWindowLongA(Number(display.Get()), GwlHwndParent,
-                        static_cast<std::int32_t>(Number(pane.Get())));
-    host.SetWindowPos(Number(display.Get()), 0, 0, 0, rect.Right, rect.Bottom,
-                      SwpNoZOrder | SwpNoActivate | SwpShowWindow);
-
+    host.EmbedInPane(Number(display.Get()), Number(pane.Get()));
     EXPECT_TRUE(IsChild(pane.Get(), display.Get()));
-    EXPECT_TRUE(GetWindowLongW(display.Get(), GWL_STYLE) & WS_VISIBLE);
-    RECT placed{};
+    const LONG style = GetWindowLongW(display.Get(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_VISIBLE);
+    EXPECT_TRUE(style & WS_CHILD);
+    EXPECT_FALSE(style & WS_POPUP);
+    RECT expected{}, placed{};
+    ::GetClientRect(pane.Get(), &expected);
     GetWindowRect(display.Get(), &placed);
     MapWindowPoints(nullptr, pane.Get(), reinterpret_cast<POINT*>(&placed), 2);
     EXPECT_EQ(placed.left, 0);
     EXPECT_EQ(placed.top, 0);
     EXPECT_EQ(placed.right, expected.right);
     EXPECT_EQ(placed.bottom, expected.bottom);
-    EXPECT_TRUE(host.IsWindow(Number(display.Get())));
-    EXPECT_FALSE(host.IsWindow(0));
+    EXPECT_TRUE(host.WindowExists(Number(display.Get())));
+    EXPECT_FALSE(host.WindowExists(0));
 }
 
-TEST(WinHost, StoresAnOwnerHandleInATopLevelWindow) {
-    win32::WinHost host;
-    win32::ScopedWindow owner = MakeWindow(WS_OVERLAPPEDWINDOW, L"owner", 100, 100);
-    win32::ScopedWindow owned = MakeWindow(WS_POPUP, L"owned", 50, 50);
-    host.SetWindowLongA(Number(owned.Get()), startup::win::GwlHwndParent,
-                        static_cast<std::int32_t>(Number(owner.Get())));
-    EXPECT_EQ(GetWindow(owned.Get(), GW_OWNER), owner.Get());
-}
-
-TEST(WinHost, SaverModeCallsReachTheSystem) {
-    using namespace startup::win;
+TEST(WinHost, SaverModeReachesTheSystem) {
     win32::WinHost host;
     win32::ScopedWindow window = MakeWindow(WS_POPUP, L"show", 100, 100);
     const std::intptr_t w = Number(window.Get());
 
-    host.SetWindowPos(w, HwndTopmost, 0, 0, 0, 0, SwpNoMove | SwpNoSize);
+    host.SetTopmost(w, true);
     EXPECT_TRUE(GetWindowLongW(window.Get(), GWL_EXSTYLE) & WS_EX_TOPMOST);
-    host.SetWindowPos(w, HwndNoTopmost, 0, 0, 0, 0, SwpNoMove | SwpNoSize);
+    host.SetTopmost(w, false);
     EXPECT_FALSE(GetWindowLongW(window.Get(), GWL_EXSTYLE) & WS_EX_TOPMOST);
 
-    const int hidden = host.ShowCursor(false).value_or(1000);
-    EXPECT_EQ(host.ShowCursor(true), hidden + 1);
+    // The display counter, as a step of its own tells it after each step of the host's.
+    const int start = ShowCursor(TRUE) - 1;
+    ShowCursor(FALSE);
+    host.ShowPointer(false);
+    EXPECT_EQ(ShowCursor(TRUE), start);  // down one, then up one
+    host.ShowPointer(true);
+    EXPECT_EQ(ShowCursor(FALSE), start);  // up one, then down one
 
-    std::uint32_t previous = 0;
-    EXPECT_TRUE(host.SystemParametersInfoA(SpiSetScreenSaverRunning, 1, previous, 0).has_value());
-    previous = 0;
-    EXPECT_TRUE(host.SystemParametersInfoA(SpiSetScreenSaverRunning, 0, previous, 0).has_value());
+    host.SetSaverRunning(true);
+    host.SetSaverRunning(false);
 }
 
 TEST(WinHost, FindsTheDisplayPropertiesWindowByItsTitle) {
     win32::WinHost host;
-    EXPECT_EQ(host.FindWindowA("Display Properties"), 0);
+    EXPECT_FALSE(host.DisplayPropertiesOpen());
     win32::ScopedWindow dialog = MakeWindow(WS_OVERLAPPEDWINDOW, L"Display Properties", 100, 100);
-    EXPECT_EQ(host.FindWindowA("Display Properties"), Number(dialog.Get()));
+    EXPECT_TRUE(host.DisplayPropertiesOpen());
 }
 
 TEST(WinHost, TheRunMarkIsHeldUntilItsHostGoes) {
@@ -439,33 +654,6 @@ TEST(WinHost, DirectoriesComeWithoutATrailingBackslashUnlessARoot) {
     CurrentDirectory root("C:\\");
     ASSERT_TRUE(root.Ok());
     EXPECT_EQ(host.CurrentDirectory(), "C:\\");
-}
-
-TEST(WinHost, ShowsAMessageBoxWithItsTextAndAnOkButtonOnly) {
-    const std::string text = "Password could not be changed \xE2\x80\x94 \xC3\xA9";
-    std::wstring seen;
-    bool hadCancel = true;
-    const DWORD mainThread = GetCurrentThreadId();
-    std::thread dismisser([&] {
-        for (int i = 0; i < 500; ++i) {  // gives up after about 10 s
-            HWND box = FindWindowW(L"#32770", L"Lumora");
-            if (box) {
-                wchar_t buffer[256] = {};
-                GetDlgItemTextW(box, 0xFFFF, buffer, 256);
-                seen = buffer;
-                hadCancel = GetDlgItem(box, IDCANCEL) != nullptr;
-                PostMessageW(box, WM_COMMAND, IDOK, 0);
-                return;
-            }
-            Sleep(20);
-        }
-        // No box found: close whatever the test thread shows, so the test cannot hang.
-        EnumThreadWindows(mainThread, [](HWND w, LPARAM) { return PostMessageW(w, WM_CLOSE, 0, 0); }, 0);
-    });
-    win32::WinHost().ShowMessage(text);
-    dismisser.join();
-    EXPECT_EQ(win32::Narrow(seen), text);
-    EXPECT_FALSE(hadCancel);
 }
 
 }  // namespace

@@ -130,7 +130,13 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 void WinDialogs::ShowMessage(const toolkit::Form* owner, const std::string& text, const std::string& title,
                              toolkit::MessageIcon icon) {
-    const UINT type = MB_OK | (icon == toolkit::MessageIcon::Warning ? MB_ICONWARNING : 0);
+    UINT type = MB_OK;
+    switch (icon) {
+    case toolkit::MessageIcon::None: break;
+    case toolkit::MessageIcon::Information: type |= MB_ICONINFORMATION; break;
+    case toolkit::MessageIcon::Warning: type |= MB_ICONWARNING; break;
+    case toolkit::MessageIcon::Error: type |= MB_ICONERROR; break;
+    }
     MessageBoxW(OwnerWindow(owner), Widen(text).c_str(), Widen(title).c_str(), type);
 }
 

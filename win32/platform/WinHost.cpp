@@ -1,14 +1,17 @@
-// WinHost: the start-up module's platform functions. Every function is resolved at its
-// first call with LoadLibraryExW(LOAD_LIBRARY_SEARCH_SYSTEM32) and GetProcAddress, so a
-// library planted beside the program or in the current directory is never loaded, and a
-// missing library or entry point only makes that one call report "cannot be called".
+// WinHost: the start-up module's intents as platform calls. Every function is resolved at
+// its first call with LoadLibraryExW(LOAD_LIBRARY_SEARCH_SYSTEM32) and GetProcAddress, so
+// a library planted beside the program or in the current directory is never loaded, and a
+// missing library or entry point only fails the one intent that needs it, which then does
+// what the system would do without it. Results of window-management calls are ignored.
 #include "win32/platform/WinHost.h"
 
 #include <windows.h>
 
 #include <array>
-#include <cstring>
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "win32/platform/Directories.h"
 #include "win32/platform/Scoped.h"
@@ -91,14 +94,13 @@ using SetWindowLongPtrAFn = LONG_PTR(WINAPI*)(HWND, int, LONG_PTR);
 using SetParentFn = HWND(WINAPI*)(HWND, HWND);
 
 HWND AsWindow(std::intptr_t h) { return reinterpret_cast<HWND>(h); }
-std::intptr_t AsNumber(HWND h) { return reinterpret_cast<std::intptr_t>(h); }
-HKEY AsKey(std::intptr_t h) { return reinterpret_cast<HKEY>(h); }
 
 constexpr wchar_t kRunMutexName[] = L"Local\\Lumora.ScreenSaver.Run";
 
 }  // namespace
 
 struct WinHost::Impl {
+    Resolver resolve;
     std::map<std::wstring, ScopedModule> libraries;
     std::array<FARPROC, kEntryCount> functions{};
     ScopedHandle runMutex;
@@ -111,8 +113,11 @@ struct WinHost::Impl {
     Fn Find(Entry entry) {
         if (!functions[entry]) {
             const EntryName& name = kEntries[entry];
-            HMODULE module = Library(name.library);
-            if (module) functions[entry] = GetProcAddress(module, name.function);
+            if (resolve) {
+                functions[entry] = reinterpret_cast<FARPROC>(resolve(name.library, name.function));
+            } else if (HMODULE module = Library(name.library)) {
+                functions[entry] = GetProcAddress(module, name.function);
+            }
         }
         // Through the generic function type, which GCC accepts as a cast between types.
         return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(functions[entry]));
@@ -130,137 +135,93 @@ struct WinHost::Impl {
 };
 
 WinHost::WinHost() : impl_(std::make_unique<Impl>()) {}
+WinHost::WinHost(Resolver resolve) : impl_(std::make_unique<Impl>()) { impl_->resolve = std::move(resolve); }
 WinHost::~WinHost() = default;
 
-std::optional<int> WinHost::GetVersionExA(startup::VersionInfo& info) {
-    auto fn = impl_->Find<GetVersionExAFn>(kGetVersionExA);
-    if (!fn) return std::nullopt;
-    OSVERSIONINFOA record{};  // the 148-byte record
+startup::Platform WinHost::SystemPlatform() {
+    // The 148-byte record with its size set; a query that fails or cannot be made leaves
+    // the platform identifier 0.
+    OSVERSIONINFOA record{};
     static_assert(sizeof record == 148, "OSVERSIONINFOA is 148 bytes");
-    record.dwOSVersionInfoSize = info.Size;
-    record.dwMajorVersion = info.MajorVersion;
-    record.dwMinorVersion = info.MinorVersion;
-    record.dwBuildNumber = info.BuildNumber;
-    record.dwPlatformId = info.PlatformId;
-    const std::size_t pack = info.ServicePack.size() < 127 ? info.ServicePack.size() : 127;
-    std::memcpy(record.szCSDVersion, info.ServicePack.data(), pack);
-    const BOOL result = fn(&record);
-    info.Size = record.dwOSVersionInfoSize;
-    info.MajorVersion = record.dwMajorVersion;
-    info.MinorVersion = record.dwMinorVersion;
-    info.BuildNumber = record.dwBuildNumber;
-    info.PlatformId = record.dwPlatformId;
-    info.ServicePack.assign(record.szCSDVersion, strnlen(record.szCSDVersion, sizeof record.szCSDVersion));
-    return result;
+    record.dwOSVersionInfoSize = 148;
+    if (auto fn = impl_->Find<GetVersionExAFn>(kGetVersionExA)) fn(&record);
+    switch (record.dwPlatformId) {
+    case VER_PLATFORM_WIN32_WINDOWS: return startup::Platform::Win9x;
+    case VER_PLATFORM_WIN32_NT: return startup::Platform::NT;
+    default: return startup::Platform::Unknown;
+    }
 }
 
-std::optional<std::intptr_t> WinHost::FindWindowA(const std::string& title) {
+bool WinHost::DisplayPropertiesOpen() {
     auto fn = impl_->Find<FindWindowAFn>(kFindWindowA);
-    if (!fn) return std::nullopt;
-    return AsNumber(fn(nullptr, title.c_str()));
+    return fn && fn(nullptr, "Display Properties") != nullptr;
 }
 
-std::optional<long> WinHost::RegOpenKeyExA(std::intptr_t root, const std::string& subKey,
-                                           std::uint32_t options, std::uint32_t access,
-                                           std::intptr_t& key) {
-    auto fn = impl_->Find<RegOpenKeyExAFn>(kRegOpenKeyExA);
-    if (!fn) return std::nullopt;
-    HKEY opened = nullptr;
-    const LONG status = fn(AsKey(root), subKey.c_str(), options, access, &opened);
-    key = reinterpret_cast<std::intptr_t>(opened);
-    return status;
+bool WinHost::PasswordSettingOn() {
+    // ScreenSaveUsePassword's bytes, at most 4, as a little-endian number whatever the
+    // value's type; a missing key or value, or a longer one, is no password. The key, once
+    // open, is always closed.
+    auto open = impl_->Find<RegOpenKeyExAFn>(kRegOpenKeyExA);
+    HKEY key = nullptr;
+    if (!open || open(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD value = 0, size = sizeof value, type = 0;
+    auto query = impl_->Find<RegQueryValueExAFn>(kRegQueryValueExA);
+    const bool read = query && query(key, "ScreenSaveUsePassword", nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                                     &size) == ERROR_SUCCESS;
+    if (auto close = impl_->Find<RegCloseKeyFn>(kRegCloseKey)) close(key);
+    return read && value != 0;
 }
 
-std::optional<long> WinHost::RegQueryValueExA(std::intptr_t key, const std::string& valueName,
-                                              std::uint32_t& data, std::uint32_t& size) {
-    auto fn = impl_->Find<RegQueryValueExAFn>(kRegQueryValueExA);
-    if (!fn) return std::nullopt;
-    // The buffer is data itself, so the size the caller gives may not exceed it.
-    DWORD type = 0;
-    DWORD bytes = size < sizeof data ? size : sizeof data;
-    const LONG status = fn(AsKey(key), valueName.c_str(), nullptr, &type,
-                           reinterpret_cast<BYTE*>(&data), &bytes);
-    size = bytes;
-    return status;
+void WinHost::SetSaverRunning(bool running) {
+    DWORD previous = 0;  // receives the state before, which is not used
+    if (auto fn = impl_->Find<SystemParametersInfoAFn>(kSystemParametersInfoA))
+        fn(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
 }
 
-std::optional<long> WinHost::RegCloseKey(std::intptr_t key) {
-    auto fn = impl_->Find<RegCloseKeyFn>(kRegCloseKey);
-    if (!fn) return std::nullopt;
-    return fn(AsKey(key));
+void WinHost::SetTopmost(std::intptr_t window, bool topmost) {
+    if (auto fn = impl_->Find<SetWindowPosFn>(kSetWindowPos))
+        fn(AsWindow(window), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-std::optional<int> WinHost::SystemParametersInfoA(std::uint32_t action, std::uint32_t param,
-                                                  std::uint32_t& value, std::uint32_t winIni) {
-    auto fn = impl_->Find<SystemParametersInfoAFn>(kSystemParametersInfoA);
-    if (!fn) return std::nullopt;
-    DWORD slot = value;
-    const BOOL result = fn(action, param, &slot, winIni);
-    value = slot;
-    return result;
+void WinHost::ShowPointer(bool show) {
+    if (auto fn = impl_->Find<ShowCursorFn>(kShowCursor)) fn(show ? TRUE : FALSE);
 }
 
-std::optional<int> WinHost::SetWindowPos(std::intptr_t window, std::intptr_t insertAfter, int x,
-                                         int y, int cx, int cy, std::uint32_t flags) {
-    auto fn = impl_->Find<SetWindowPosFn>(kSetWindowPos);
-    if (!fn) return std::nullopt;
-    return fn(AsWindow(window), AsWindow(insertAfter), x, y, cx, cy, flags);
-}
-
-std::optional<int> WinHost::ShowCursor(bool show) {
-    auto fn = impl_->Find<ShowCursorFn>(kShowCursor);
-    if (!fn) return std::nullopt;
-    return fn(show ? TRUE : FALSE);
-}
-
-std::optional<int> WinHost::VerifyScreenSavePwd(std::intptr_t window) {
+std::optional<bool> WinHost::VerifyPassword(std::intptr_t window) {
     auto fn = impl_->Find<VerifyScreenSavePwdFn>(kVerifyScreenSavePwd);
     if (!fn) return std::nullopt;
-    return fn(AsWindow(window));
+    return fn(AsWindow(window)) != 0;
 }
 
-std::optional<std::uint32_t> WinHost::PwdChangePasswordA(const std::string& provider,
-                                                         std::intptr_t parent,
-                                                         std::uint32_t reserved1,
-                                                         std::uint32_t reserved2) {
+bool WinHost::ChangePassword(std::intptr_t parent) {
+    // The result of the dialog is not used.
     auto fn = impl_->Find<PwdChangePasswordAFn>(kPwdChangePasswordA);
-    if (!fn) return std::nullopt;
-    return fn(provider.c_str(), AsWindow(parent), reserved1, reserved2);
+    if (!fn) return false;
+    fn("SCRSAVE", AsWindow(parent), 0, 0);
+    return true;
 }
 
-std::optional<int> WinHost::GetClientRect(std::intptr_t window, startup::Rect& rect) {
-    auto fn = impl_->Find<GetClientRectFn>(kGetClientRect);
-    if (!fn) return std::nullopt;
-    RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
-    const BOOL result = fn(AsWindow(window), &r);
-    rect = {r.left, r.top, r.right, r.bottom};
-    return result;
+void WinHost::EmbedInPane(std::intptr_t window, std::intptr_t pane) {
+    const HWND w = AsWindow(window), host = AsWindow(pane);
+    RECT area{};
+    if (auto fn = impl_->Find<GetClientRectFn>(kGetClientRect)) fn(host, &area);
+    // A window cannot be popup and child at once: the child style replaces the popup one.
+    auto getLong = impl_->Find<GetWindowLongAFn>(kGetWindowLongA);
+    const auto style = static_cast<DWORD>(getLong ? getLong(w, GWL_STYLE) : 0);
+    if (auto fn = impl_->Find<SetWindowLongAFn>(kSetWindowLongA))
+        fn(w, GWL_STYLE, static_cast<LONG>((style | WS_CHILD) & ~static_cast<DWORD>(WS_POPUP)));
+    if (auto fn = impl_->Find<SetParentFn>(kSetParent)) fn(w, host);
+    // The pane's handle stored in the window; handles fit in 32 bits and are sign-extended.
+    if (auto fn = impl_->Find<SetWindowLongPtrAFn>(kSetWindowLongPtrA))
+        fn(w, GWLP_HWNDPARENT, static_cast<LONG_PTR>(static_cast<std::int32_t>(pane)));
+    // The whole client area, shown, keeping its place among its siblings and not taking
+    // the focus (SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW, 0x54).
+    if (auto fn = impl_->Find<SetWindowPosFn>(kSetWindowPos))
+        fn(w, nullptr, 0, 0, area.right, area.bottom, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
-std::optional<std::int32_t> WinHost::GetWindowLongA(std::intptr_t window, int index) {
-    auto fn = impl_->Find<GetWindowLongAFn>(kGetWindowLongA);
-    if (!fn) return std::nullopt;
-    return fn(AsWindow(window), index);
-}
-
-std::optional<std::int32_t> WinHost::SetWindowLongA(std::intptr_t window, int index,
-                                                    std::int32_t value) {
-    if (index == startup::win::GwlHwndParent) {
-        // The value is a window handle; handles fit in 32 bits and are sign-extended.
-        auto fn = impl_->Find<SetWindowLongPtrAFn>(kSetWindowLongPtrA);
-        if (!fn) return std::nullopt;
-        return static_cast<std::int32_t>(fn(AsWindow(window), index, static_cast<LONG_PTR>(value)));
-    }
-    auto fn = impl_->Find<SetWindowLongAFn>(kSetWindowLongA);
-    if (!fn) return std::nullopt;
-    return fn(AsWindow(window), index, value);
-}
-
-std::optional<std::intptr_t> WinHost::SetParent(std::intptr_t child, std::intptr_t parent) {
-    auto fn = impl_->Find<SetParentFn>(kSetParent);
-    if (!fn) return std::nullopt;
-    return AsNumber(fn(AsWindow(child), AsWindow(parent)));
-}
+bool WinHost::WindowExists(std::intptr_t window) { return ::IsWindow(AsWindow(window)) != FALSE; }
 
 std::string WinHost::ArgumentText() {
     const wchar_t* line = GetCommandLineW();
@@ -280,15 +241,9 @@ bool WinHost::AnotherCopyRunning() {
     return impl_->anotherCopy;
 }
 
-void WinHost::ShowMessage(const std::string& text) {
-    MessageBoxW(nullptr, Widen(text).c_str(), L"Lumora", MB_OK);
-}
-
 std::string WinHost::ProgramDirectory() { return win32::ProgramDirectory(); }
 
 std::string WinHost::CurrentDirectory() { return win32::CurrentDirectory(); }
-
-bool WinHost::IsWindow(std::intptr_t window) { return ::IsWindow(AsWindow(window)) != FALSE; }
 
 std::wstring ArgumentTextOf(const std::wstring& commandLine) {
     std::size_t i = 0;
