@@ -17,15 +17,6 @@ namespace {
 
 constexpr std::string_view kHeader = "Lumora date index 1";
 
-bool Field(TextLines& lines, std::string_view name, std::string_view& value) {
-    std::string_view line;
-    if (!lines.Next(line) || line.size() <= name.size() || line.substr(0, name.size()) != name ||
-        line[name.size()] != '=')
-        return false;
-    value = line.substr(name.size() + 1);
-    return true;
-}
-
 std::string DateText(const std::optional<media::PhotoDate>& date) {
     if (!date) return "-";
     char text[40];
@@ -103,14 +94,14 @@ std::optional<DateIndex> ReadDateIndex(std::string_view text) {
     std::string_view line, value;
     if (!lines.Next(line) || line != kHeader) return std::nullopt;
     std::uint64_t n = 0;
-    if (!Field(lines, "Folders", value) || !ParseDecimal(value, MaxDateIndexPictures, n)) return std::nullopt;
+    if (!NextField(lines, "Folders", value) || !ParseDecimal(value, MaxDateIndexPictures, n)) return std::nullopt;
     // Grown as the lines come, never on the file's word alone.
     std::vector<std::string_view> folders;
     for (std::uint64_t i = 0; i < n; ++i) {
         if (!lines.Next(line) || !Writable(line)) return std::nullopt;
         folders.push_back(line);
     }
-    if (!Field(lines, "Pictures", value) || !ParseDecimal(value, MaxDateIndexPictures, n)) return std::nullopt;
+    if (!NextField(lines, "Pictures", value) || !ParseDecimal(value, MaxDateIndexPictures, n)) return std::nullopt;
     DateIndex index;
     for (std::uint64_t i = 0; i < n; ++i) {
         if (!lines.Next(line)) return std::nullopt;

@@ -3,10 +3,13 @@
 // that a round of 100 000 pictures in a few thousand folders stays a few megabytes.
 #include "settings/ShowState.h"
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
 #include <unordered_map>
+
+#include "settings/TextLines.h"
 
 namespace settings {
 
@@ -14,45 +17,11 @@ namespace {
 
 constexpr std::string_view kHeader = "Lumora show state 1";
 
-// Hands out the lines of the text; only CR LF ends a line, and the text must end with one.
-// A lone CR or LF inside a line is nothing the writer writes: the line is refused.
-class Lines {
-public:
-    explicit Lines(std::string_view text) : text_(text) {}
-    bool Next(std::string_view& line) {
-        const std::size_t end = text_.find("\r\n", pos_);
-        if (end == std::string_view::npos) return false;
-        line = text_.substr(pos_, end - pos_);
-        pos_ = end + 2;
-        return line.find_first_of("\r\n") == std::string_view::npos;
-    }
-    bool AtEnd() const { return pos_ == text_.size(); }
-
-private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
-
-// A count or index: decimal digits only, no more than limit.
+// A count or index that fits the round: decimal digits only, no more than limit.
 bool ParseNumber(std::string_view s, std::size_t limit, std::size_t& value) {
-    if (s.empty() || s.size() > 19) return false;
-    std::size_t n = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + static_cast<std::size_t>(c - '0');
-    }
-    if (n > limit) return false;
-    value = n;
-    return true;
-}
-
-// The line "name=value"; false when the next line is not that field.
-bool Field(Lines& lines, std::string_view name, std::string_view& value) {
-    std::string_view line;
-    if (!lines.Next(line) || line.size() <= name.size() || line.substr(0, name.size()) != name ||
-        line[name.size()] != '=')
-        return false;
-    value = line.substr(name.size() + 1);
+    std::uint64_t n = 0;
+    if (!ParseDecimal(s, limit, n)) return false;
+    value = static_cast<std::size_t>(n);
     return true;
 }
 
@@ -93,36 +62,36 @@ bool ShowState::operator==(const ShowState& o) const {
 namespace {
 
 std::optional<ShowState> ParseShowState(std::string_view text, const StateLimits& limits) {
-    Lines lines(text);
+    TextLines lines(text);
     std::string_view line, value;
     if (!lines.Next(line) || line != kHeader) return std::nullopt;
     ShowState state;
     std::size_t n = 0;
-    if (!Field(lines, "Mode", value)) return std::nullopt;
+    if (!NextField(lines, "Mode", value)) return std::nullopt;
     state.ModeCode = value;
-    if (!Field(lines, "Last", value)) return std::nullopt;
+    if (!NextField(lines, "Last", value)) return std::nullopt;
     state.Last = value;
-    if (!Field(lines, "Entry", value)) return std::nullopt;
+    if (!NextField(lines, "Entry", value)) return std::nullopt;
     if (value == "-1") {
         state.Entry = -1;
     } else {
         if (!ParseNumber(value, std::numeric_limits<std::int32_t>::max(), n)) return std::nullopt;
         state.Entry = static_cast<std::int64_t>(n);
     }
-    if (!Field(lines, "EntryText", value)) return std::nullopt;
+    if (!NextField(lines, "EntryText", value)) return std::nullopt;
     state.EntryText = value;
-    if (!Field(lines, "NextEntry", value) || (value != "True" && value != "False")) return std::nullopt;
+    if (!NextField(lines, "NextEntry", value) || (value != "True" && value != "False")) return std::nullopt;
     state.NextEntry = value == "True";
 
     // The lists grow as their lines come: a count only says where they end. No round has
     // more folders than pictures.
-    if (!Field(lines, "Folders", value) || !ParseNumber(value, limits.Pictures, n)) return std::nullopt;
+    if (!NextField(lines, "Folders", value) || !ParseNumber(value, limits.Pictures, n)) return std::nullopt;
     std::vector<std::string_view> folders;
     for (std::size_t i = 0; i < n; ++i) {
         if (!lines.Next(line)) return std::nullopt;
         folders.push_back(line);
     }
-    if (!Field(lines, "Pictures", value) || !ParseNumber(value, limits.Pictures, n)) return std::nullopt;
+    if (!NextField(lines, "Pictures", value) || !ParseNumber(value, limits.Pictures, n)) return std::nullopt;
     std::size_t roundBytes = 0;
     for (std::size_t i = 0; i < n; ++i) {
         if (!lines.Next(line)) return std::nullopt;
@@ -140,7 +109,7 @@ std::optional<ShowState> ParseShowState(std::string_view text, const StateLimits
         picture.append(folders[folder]).append(name);
         state.Round.push_back(std::move(picture));
     }
-    if (!Field(lines, "Shown", value) || !ParseNumber(value, state.Round.size(), state.Shown)) return std::nullopt;
+    if (!NextField(lines, "Shown", value) || !ParseNumber(value, state.Round.size(), state.Shown)) return std::nullopt;
     if (!lines.AtEnd()) return std::nullopt;
     return state;
 }

@@ -1,5 +1,5 @@
-// What the readers of the program's own state files share: lines ended by CR LF, and
-// decimal numbers checked against a limit. Such files are written by the program alone,
+// What the readers of the program's own state files share: lines ended by CR LF, fields
+// of the form "name=value", and decimal numbers checked against a limit. Such files are written by the program alone,
 // so anything the writer would not write is refused.
 #pragma once
 
@@ -28,6 +28,16 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
 };
+
+// The next line as the field "name=value": false when it is not that field.
+inline bool NextField(TextLines& lines, std::string_view name, std::string_view& value) {
+    std::string_view line;
+    if (!lines.Next(line) || line.size() <= name.size() || line.substr(0, name.size()) != name ||
+        line[name.size()] != '=')
+        return false;
+    value = line.substr(name.size() + 1);
+    return true;
+}
 
 // Decimal digits only, no more than limit.
 inline bool ParseDecimal(std::string_view s, std::uint64_t limit, std::uint64_t& value) {
