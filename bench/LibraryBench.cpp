@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ComScoped.h"
 #include "bench/NamesInMemory.h"
 #include "bench/Timing.h"
 #include "bench/ShowBench.h"
@@ -25,7 +26,6 @@
 #include "settings/Settings.h"
 #include "toolkit/FileListBox.h"
 #include "toolkit/FileSystem.h"
-#include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
 #include "win32/platform/WinDialogs.h"
 #include "win32/platform/WinFileSystem.h"
@@ -85,7 +85,7 @@ bool WriteLibrary(const std::string& dir, const std::string& scratch, int count,
 
 int wmain(int argc, wchar_t** argv) {
     const int count = argc > 1 ? std::max(1, _wtoi(argv[1])) : 20000;
-    win32::ComApartment apartment;
+    bench::ComApartment apartment;
     testsupport::TempDir temp;
     const std::string dir = argc > 2 ? win32::Narrow(std::wstring(argv[2])) : temp.File("pictures");
     const std::string program = temp.File("program");

@@ -55,6 +55,7 @@
 #include "toolkit/Fitting.h"
 #include "win32/platform/Directories.h"
 #include "win32/platform/WinPictureSource.h"
+#include "bench/ComScoped.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
 
@@ -245,7 +246,7 @@ void Fit(int w, int h, int boxW, int boxH, int& fw, int& fh) {
 
 // Whole picture through WIC, then WIC's own scaler, then 32-bit pixels.
 bool NaiveWic(const std::string& path, int w, int h, std::vector<std::uint32_t>& out) {
-    using win32::ComPtr;
+    using bench::ComPtr;
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IWICBitmapDecoder> decoder;
     ComPtr<IWICBitmapFrameDecode> frame;
@@ -276,7 +277,7 @@ SIZE_T WorkingSet(bool peak) {
 // The child's side: runs one method, writes "median_ms peak_increase_bytes decoded" to
 // result (a refused picture is timed too: how long the refusal took).
 int Measure(const std::string& method, const std::string& path, int w, int h, int runs, const std::string& result) {
-    win32::ComApartment com;
+    bench::ComApartment com;
     const toolkit::PictureSize size = win32::WinPictureSource().ReadSize(path);
     if (!size.Failure.empty()) return 1;
     const int imageW = size.Width, imageH = size.Height;

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <map>
 
-#include "win32/platform/Scoped.h"
+#include "bench/ComScoped.h"
 #include "win32/platform/Utf8.h"
 
 namespace testsupport {
 
-using win32::ComPtr;
+using bench::ComPtr;
 
 namespace {
 
@@ -90,7 +90,7 @@ bool Encode(const std::string& path, PictureType type, int width, int height,
             }
     }
 
-    win32::ComApartment apartment;
+    bench::ComApartment apartment;
     ComPtr<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory, factory.PutVoid())))
