@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "MemoryStorage.h"
@@ -91,7 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // a little beyond the limits.
     const settings::ReadResult second =
         settings::ReadSettings(storage, settings::FileName, {2 * settings::MaxSettingsBytes, settings::MaxSettingsLines + 16});
-    if (second.Status != settings::SettingsStatus::Complete || !Same(second.Record, first.Record)) std::abort();
+    // A flag left invalid by a text cut short, with no line to keep, is written as off.
+    settings::Settings expected = first.Record;
+    const std::pair<settings::Flag*, const std::optional<std::string>*> flags[] = {
+        {&expected.JpgFlag, &expected.JpgLine}, {&expected.GifFlag, &expected.GifLine},
+        {&expected.BmpFlag, &expected.BmpLine}};
+    for (const auto& [flag, line] : flags)
+        if (*flag == settings::Flag::Invalid && !*line) *flag = settings::Flag::Off;
+    if (second.Status != settings::SettingsStatus::Complete || !Same(second.Record, expected)) std::abort();
 
     // The choices written back into the later lines read back as they were, every line that
     // names no choice stays, and lines whose choices did not change stay as they stood.
