@@ -29,6 +29,12 @@ std::string Marks(const Choices& c) {
     s += c.WebP ? 'W' : '-';
     s += c.EveryMonitor ? 'E' : '-';
     s += c.Fade ? 'F' : '-';
+    s += c.WholePicture ? 'H' : '-';
+    s += c.PassOverBroken ? 'O' : '-';
+    s += c.PortraitPairs ? '2' : '-';
+    s += c.SoftBackground ? 'G' : '-';
+    s += c.StepKeys ? 'K' : '-';
+    s += std::string(" ") + settings::CaptionValue(c.Caption);
     return s;
 }
 
@@ -53,13 +59,19 @@ TEST(SettingsChoices, EachChoiceIsReadByItsNameAndValue) {
         Lines lines;
         const char* marks;
     } cases[] = {
-        {{}, "-------"},
-        {{"Shuffle=True", "Resume=True", "Subfolders=True", "PNG=True", "WebP=True", "EveryMonitor=True", "Fade=True"},
-         "SRBPWEF"},
-        {{"shuffle=true", " png = 1 ", "WEBP=TRUE", "fade=2.5"}, "S--PW-F"},  // case and numbers as flag lines
-        {{"Shuffle=False", "Resume=0", "Subfolders=yes", "PNG=", "Fade"}, "-------"},  // off or no value
-        {{"Shuffle=True", "Shuffle=False"}, "-------"},  // the last line of a name counts
-        {{"Future=True", "# Shuffle=True", "Shuffle Mode=True"}, "-------"},  // other names
+        {{}, "------------ Path"},
+        {{"Shuffle=True", "Resume=True", "Subfolders=True", "PNG=True", "WebP=True", "EveryMonitor=True", "Fade=True",
+          "WholePicture=True", "PassOverBroken=True", "PortraitPairs=True", "SoftBackground=True", "StepKeys=True",
+          "Caption=Name"},
+         "SRBPWEFHO2GK Name"},
+        {{"shuffle=true", " png = 1 ", "WEBP=TRUE", "fade=2.5", "caption = none"},
+         "S--PW-F----- None"},  // case and numbers as flag lines
+        {{"Shuffle=False", "Resume=0", "Subfolders=yes", "PNG=", "Fade", "Caption=Title"},
+         "------------ Path"},  // off or no value; a caption of no known kind
+        {{"Shuffle=True", "Shuffle=False", "Caption=None", "CAPTION=NameAndDate"},
+         "------------ NameAndDate"},  // the last line of a name counts
+        {{"Future=True", "# Shuffle=True", "Shuffle Mode=True", "Captions=Name"},
+         "------------ Path"},  // other names
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.lines));
@@ -70,6 +82,9 @@ TEST(SettingsChoices, EachChoiceIsReadByItsNameAndValue) {
 TEST(SettingsChoices, ASaveWritesTheChangedChoicesAndKeepsEveryOtherLineAsItStood) {
     Choices on;
     on.Shuffle = on.Png = on.Fade = true;
+    Choices firstRun;
+    firstRun.WholePicture = firstRun.PassOverBroken = true;
+    firstRun.Caption = settings::CaptionKind::Name;
     const struct {
         const char* what;
         Lines before;
@@ -91,6 +106,9 @@ TEST(SettingsChoices, ASaveWritesTheChangedChoicesAndKeepsEveryOtherLineAsItStoo
          {"PNG=yes", "WebP=on"}},
         {"all off: only the lines of other names stay", {"Shuffle=True", "x=1", "", "WebP=True"}, Choices{},
          {"x=1", ""}},
+        {"the caption's line where it stood, with its value", {"Caption=None", "StepKeys=True"}, firstRun,
+         {"Caption=Name", "WholePicture=True", "PassOverBroken=True"}},
+        {"the caption of the path has no line", {"x", "Caption=Name"}, Choices{}, {"x"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
