@@ -1,6 +1,7 @@
 // The options window's choices: the PNG and WebP check marks under "Picture Types", which
-// the picture lists follow, and the check marks of the Show menu. Each click inverts its
-// own mark; the settings file keeps them as choice lines (settings/Choices.h).
+// the picture lists follow, and the check marks of the Show menu, with its caption
+// submenu. Each click inverts its own mark (a caption item marks itself alone); the
+// settings file keeps them as choice lines (settings/Choices.h).
 #include "options/Options.h"
 
 namespace options {
@@ -9,16 +10,52 @@ namespace {
 
 void Invert(toolkit::MenuItem& item) { item.SetChecked(!item.Checked()); }
 
+// The Show menu's check marks and the choice each one holds.
+struct Mark {
+    toolkit::MenuItem Options::*Item;
+    bool settings::Choices::*Field;
+};
+constexpr Mark kMarks[] = {
+    {&Options::MnuShuffle, &settings::Choices::Shuffle},
+    {&Options::MnuResume, &settings::Choices::Resume},
+    {&Options::MnuSubfolders, &settings::Choices::Subfolders},
+    {&Options::MnuEveryMonitor, &settings::Choices::EveryMonitor},
+    {&Options::MnuFade, &settings::Choices::Fade},
+    {&Options::MnuWholePicture, &settings::Choices::WholePicture},
+    {&Options::MnuPassOverBroken, &settings::Choices::PassOverBroken},
+    {&Options::MnuPortraitPairs, &settings::Choices::PortraitPairs},
+    {&Options::MnuSoftBackground, &settings::Choices::SoftBackground},
+    {&Options::MnuStepKeys, &settings::Choices::StepKeys},
+};
+
+// The caption submenu's items and the kind each one names. The name and date has no item
+// of its own until the show reads dates; it shows as the name, which it shows until then.
+struct CaptionItem {
+    toolkit::MenuItem Options::*Item;
+    settings::CaptionKind Kind;
+};
+constexpr CaptionItem kCaptionItems[] = {
+    {&Options::MnuCaptionPath, settings::CaptionKind::Path},
+    {&Options::MnuCaptionName, settings::CaptionKind::Name},
+    {&Options::MnuCaptionNone, settings::CaptionKind::None},
+};
+
+settings::CaptionKind Listed(settings::CaptionKind kind) {
+    return kind == settings::CaptionKind::NameAndDate ? settings::CaptionKind::Name : kind;
+}
+
 }  // namespace
 
 void Options::WireChoices() {
     MnuPng.OnClick = [this] { MnuPng_Click(); };
     MnuWebp.OnClick = [this] { MnuWebp_Click(); };
-    MnuShuffle.OnClick = [this] { MnuShuffle_Click(); };
-    MnuResume.OnClick = [this] { MnuResume_Click(); };
-    MnuSubfolders.OnClick = [this] { MnuSubfolders_Click(); };
-    MnuEveryMonitor.OnClick = [this] { MnuEveryMonitor_Click(); };
-    MnuFade.OnClick = [this] { MnuFade_Click(); };
+    for (const Mark& mark : kMarks) {
+        toolkit::MenuItem& item = this->*mark.Item;
+        item.OnClick = [&item] { Invert(item); };
+    }
+    for (const CaptionItem& c : kCaptionItems)
+        (this->*c.Item).OnClick = [this, kind = c.Kind] { MnuCaption_Click(kind); };
+    MnuCaptionPath.SetChecked(true);
 }
 
 void Options::MnuPng_Click() {
@@ -31,32 +68,29 @@ void Options::MnuWebp_Click() {
     FollowPictureTypes();
 }
 
-void Options::MnuShuffle_Click() { Invert(MnuShuffle); }
-void Options::MnuResume_Click() { Invert(MnuResume); }
-void Options::MnuSubfolders_Click() { Invert(MnuSubfolders); }
-void Options::MnuEveryMonitor_Click() { Invert(MnuEveryMonitor); }
-void Options::MnuFade_Click() { Invert(MnuFade); }
+void Options::MnuCaption_Click(settings::CaptionKind kind) {
+    unlistedCaption_ = settings::CaptionKind::Path;  // a choice made here is saved as made
+    for (const CaptionItem& c : kCaptionItems) (this->*c.Item).SetChecked(c.Kind == kind);
+}
 
 settings::Choices Options::MenuChoices() const {
     settings::Choices c;
-    c.Shuffle = MnuShuffle.Checked();
-    c.Resume = MnuResume.Checked();
-    c.Subfolders = MnuSubfolders.Checked();
+    for (const Mark& mark : kMarks) c.*mark.Field = (this->*mark.Item).Checked();
     c.Png = MnuPng.Checked();
     c.WebP = MnuWebp.Checked();
-    c.EveryMonitor = MnuEveryMonitor.Checked();
-    c.Fade = MnuFade.Checked();
+    for (const CaptionItem& item : kCaptionItems)
+        if ((this->*item.Item).Checked()) c.Caption = item.Kind;
+    if (unlistedCaption_ != settings::CaptionKind::Path && Listed(unlistedCaption_) == c.Caption)
+        c.Caption = unlistedCaption_;
     return c;
 }
 
 void Options::ApplyChoices(const settings::Choices& c) {
-    MnuShuffle.SetChecked(c.Shuffle);
-    MnuResume.SetChecked(c.Resume);
-    MnuSubfolders.SetChecked(c.Subfolders);
+    for (const Mark& mark : kMarks) (this->*mark.Item).SetChecked(c.*mark.Field);
     MnuPng.SetChecked(c.Png);
     MnuWebp.SetChecked(c.WebP);
-    MnuEveryMonitor.SetChecked(c.EveryMonitor);
-    MnuFade.SetChecked(c.Fade);
+    MnuCaption_Click(Listed(c.Caption));
+    if (Listed(c.Caption) != c.Caption) unlistedCaption_ = c.Caption;
     FollowPictureTypes();
 }
 

@@ -51,6 +51,16 @@ inline constexpr ControlLayout kLayout[] = {
     {"MnuSubfolders", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "Su&bfolders"},
     {"MnuEveryMonitor", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Every Monitor"},
     {"MnuFade", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Fade"},
+    {"MnuWholePicture", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Whole Picture"},
+    {"MnuPassOverBroken", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Pass Over Broken Pictures"},
+    // The caption's kinds, one of them marked.
+    {"MnuCaption", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Caption"},
+    {"MnuCaptionPath", toolkit::ControlKind::MenuItem, "MnuCaption", 0, 0, 0, 0, "&Path"},
+    {"MnuCaptionName", toolkit::ControlKind::MenuItem, "MnuCaption", 0, 0, 0, 0, "&Name"},
+    {"MnuCaptionNone", toolkit::ControlKind::MenuItem, "MnuCaption", 0, 0, 0, 0, "N&one"},
+    {"MnuPortraitPairs", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Two Portraits Side by Side"},
+    {"MnuSoftBackground", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "S&oft Background"},
+    {"MnuStepKeys", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Keys Step Through"},
 
     {"SSTab1", toolkit::ControlKind::TabControl, "", 0, 120, 8295, 7215, ""},
     {PicturesPage, toolkit::ControlKind::TabPage, "SSTab1", 0, 0, 8295, 7215, "Pictures"},

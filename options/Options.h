@@ -65,6 +65,16 @@ public:
     toolkit::MenuItem MnuSubfolders;
     toolkit::MenuItem MnuEveryMonitor;
     toolkit::MenuItem MnuFade;
+    toolkit::MenuItem MnuWholePicture;
+    toolkit::MenuItem MnuPassOverBroken;
+    // The caption's submenu: one of its marks is set, Path's at creation.
+    toolkit::MenuItem MnuCaption;
+    toolkit::MenuItem MnuCaptionPath;
+    toolkit::MenuItem MnuCaptionName;
+    toolkit::MenuItem MnuCaptionNone;
+    toolkit::MenuItem MnuPortraitPairs;
+    toolkit::MenuItem MnuSoftBackground;
+    toolkit::MenuItem MnuStepKeys;
 
     toolkit::TabControl SSTab1;
 
@@ -141,14 +151,11 @@ public:
     void MnuJpg_Click();
     void MnuGif_Click();
     void MnuBmp_Click();
-    // The PNG and WebP check marks, and those of the Show menu (options/ChoiceMarks.cpp).
+    // The PNG and WebP check marks (options/ChoiceMarks.cpp); each check mark of the Show
+    // menu inverts itself, and a caption item marks itself alone among the caption's.
     void MnuPng_Click();
     void MnuWebp_Click();
-    void MnuShuffle_Click();
-    void MnuResume_Click();
-    void MnuSubfolders_Click();
-    void MnuEveryMonitor_Click();
-    void MnuFade_Click();
+    void MnuCaption_Click(settings::CaptionKind kind);
     void MyDuration_Click();
     void MnuExit_Click();
     void Command1_Click();  // Accept, on either page
@@ -215,6 +222,9 @@ private:
     // The lines after the BMP line of the file loaded: a save writes them back, with this
     // window's choices in them.
     std::vector<std::string> laterLines_;
+    // The caption the file named when it is one the submenu has no item for (the name
+    // and date, marked as the name): saved as it was until another caption is chosen.
+    settings::CaptionKind unlistedCaption_ = settings::CaptionKind::Path;
 };
 
 }  // namespace options

@@ -13,7 +13,17 @@ using Strings = std::vector<std::string>;
 std::string Text(const Strings& lines) { return FakeLumora::Lines(lines); }
 
 std::vector<toolkit::MenuItem*> ChoiceItems(options::Options& w) {
-    return {&w.MnuShuffle, &w.MnuResume, &w.MnuSubfolders, &w.MnuPng, &w.MnuWebp, &w.MnuEveryMonitor, &w.MnuFade};
+    return {&w.MnuShuffle,      &w.MnuResume,         &w.MnuSubfolders,    &w.MnuPng,
+            &w.MnuWebp,         &w.MnuEveryMonitor,   &w.MnuFade,          &w.MnuWholePicture,
+            &w.MnuPassOverBroken, &w.MnuPortraitPairs, &w.MnuSoftBackground, &w.MnuStepKeys};
+}
+
+// The caption submenu's marks, by caption.
+std::string CaptionMarks(options::Options& w) {
+    std::string s;
+    for (toolkit::MenuItem* item : {&w.MnuCaptionPath, &w.MnuCaptionName, &w.MnuCaptionNone})
+        s += item->Checked() ? item->Caption() + " " : "";
+    return s;
 }
 
 std::string Marks(options::Options& w) {
@@ -41,26 +51,79 @@ TEST(OptionsChoices, EveryChoiceIsOffAtCreationAndEachClickInvertsItsOwnMark) {
     for (toolkit::MenuItem* type : {&w.MnuJpg, &w.MnuGif, &w.MnuBmp}) EXPECT_TRUE(type->Checked());
 }
 
+// One caption is marked at a time, the path's at creation; each saves as its line, the
+// path as none.
+TEST(OptionsChoices, TheCaptionSubmenuMarksOneCaptionAndSavesItAsItsLine) {
+    OptionsRun run;
+    options::Options& w = run.Open();
+    EXPECT_EQ(w.MnuCaption.ParentItem(), &w.MnuShow);
+    EXPECT_EQ(CaptionMarks(w), "&Path ");
+    const struct {
+        toolkit::MenuItem* item;
+        const char* marks;
+        const char* line;  // after the fixed lines; empty: none
+    } cases[] = {{&w.MnuCaptionName, "&Name ", "Caption=Name"},
+                 {&w.MnuCaptionNone, "N&one ", "Caption=None"},
+                 {&w.MnuCaptionNone, "N&one ", "Caption=None"},  // again: stays marked
+                 {&w.MnuCaptionPath, "&Path ", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item->Caption());
+        c.item->Click();
+        EXPECT_EQ(CaptionMarks(w), c.marks);
+        w.Saved = false;
+        w.SaveOptions();
+        Strings expected = {"1000", "", "0", "1000", "True", "True", "True"};
+        if (*c.line) expected.push_back(c.line);
+        EXPECT_EQ(run.storage.files[OptionsRun::IniPath], Text(expected));
+    }
+}
+
+// The name and date, which this window has no item for, shows as the name and is saved as
+// it was, until another caption is chosen.
+TEST(OptionsChoices, ACaptionOfTheNameAndDateIsMarkedAsTheNameAndKeptUntilAnotherIsChosen) {
+    for (const bool chooseName : {false, true}) {
+        SCOPED_TRACE(chooseName ? "Name chosen again" : "untouched");
+        OptionsRun run;
+        Strings file = kFile;
+        file.push_back("Caption=NameAndDate");
+        run.Settings(file);
+        options::Options& w = run.Open();
+        EXPECT_EQ(CaptionMarks(w), "&Name ");
+        if (chooseName) w.MnuCaptionName.Click();
+        w.Command1.Click();
+        Strings saved = kFile;
+        saved.push_back(chooseName ? "Caption=Name" : "Caption=NameAndDate");
+        EXPECT_EQ(run.storage.files[OptionsRun::IniPath], Text(saved));
+    }
+}
+
 TEST(OptionsChoices, TheChoicesLoadFromTheirLinesAndSaveAsThemKeepingEveryLineTheyDidNotChange) {
     OptionsRun run;
     Strings file = kFile;
-    for (const char* l : {"Future=7", "Shuffle=True", "fade=1", "Subfolders=False", "EveryMonitor=True"})
+    for (const char* l : {"Future=7", "Shuffle=True", "fade=1", "Subfolders=False", "EveryMonitor=True",
+                          "StepKeys=True", "caption=none"})
         file.push_back(l);
     run.Settings(file);
     options::Options& w = run.Open();
-    EXPECT_EQ(Marks(w), "&Shuffle &Every Monitor &Fade ");
+    EXPECT_EQ(Marks(w), "&Shuffle &Every Monitor &Fade &Keys Step Through ");
+    EXPECT_EQ(CaptionMarks(w), "N&one ");
     w.MnuShuffle.Click();
     w.MnuPng.Click();
     w.MnuResume.Click();
+    w.MnuWholePicture.Click();
+    w.MnuCaptionName.Click();
     w.Command1.Click();
     EXPECT_EQ(run.storage.files[OptionsRun::IniPath],
               Text({"1000", "C:\\Pics", "0", "2500", "True", "True", "True", "Future=7", "fade=1",
-                    "Subfolders=False", "EveryMonitor=True", "Resume=True", "PNG=True"}));
+                    "Subfolders=False", "EveryMonitor=True", "StepKeys=True", "Caption=Name", "Resume=True",
+                    "PNG=True", "WholePicture=True"}));
 
     // And read back by the next window.
     OptionsRun next;
     next.storage.files = run.storage.files;
-    EXPECT_EQ(Marks(next.Open()), "&Go On Where It Stopped PNG &Every Monitor &Fade ");
+    options::Options& again = next.Open();
+    EXPECT_EQ(Marks(again), "&Go On Where It Stopped PNG &Every Monitor &Fade &Whole Picture &Keys Step Through ");
+    EXPECT_EQ(CaptionMarks(again), "&Name ");
 }
 
 TEST(OptionsChoices, AChoiceValueThisVersionDoesNotTakeIsShownOffAndKeptAsItStood) {
