@@ -58,6 +58,14 @@ void Options::Form_Load() {
             }
         ReportFailure("Not all of the settings in " + host_.SettingsPath() + " could be read.", reason);
     }
+    loadedText_ = settings::SettingsText(ShownSettings());
+}
+
+bool Options::Form_QueryUnload(toolkit::CloseReason reason) {
+    // Accept has saved; a log-off or a shut-down is not held up by a question.
+    if (Saved || reason == toolkit::CloseReason::LogOff || reason == toolkit::CloseReason::Shutdown) return false;
+    if (settings::SettingsText(ShownSettings()) == loadedText_) return false;
+    return !machine_.Dialog.AskYesNo(this, CloseQuestion, MessageTitle);
 }
 
 bool Options::LoadSettings() {
@@ -161,6 +169,18 @@ void Options::SaveOptions() {
         if (!machine_.Dialog.AskYesNo(this, replaceQuestion_, MessageTitle)) return;
         replaceQuestion_.clear();
     }
+    const std::string path = host_.SettingsPath();
+    const settings::WriteResult written = settings::WriteSettings(storage_, path, ShownSettings());
+    if (written) {
+        Saved = true;
+        return;
+    }
+    ReportFailure("The settings could not be saved in " + path + ".",
+                  written.Reason + "\n\nYour choices are still in the window: put the cause right and "
+                                   "choose Accept again.");
+}
+
+settings::Settings Options::ShownSettings() const {
     settings::Settings s;
     s.ModeCode = settings::ModeCodeOf(static_cast<settings::PictureMode>(Modes.Selected()));
     // The writer takes of these only what the mode uses.
@@ -182,16 +202,7 @@ void Options::SaveOptions() {
             *lines[i] = keptFlagLines_[i];
         }
     s.LaterLines = settings::WriteChoices(MenuChoices(), laterLines_);
-
-    const std::string path = host_.SettingsPath();
-    const settings::WriteResult written = settings::WriteSettings(storage_, path, s);
-    if (written) {
-        Saved = true;
-        return;
-    }
-    ReportFailure("The settings could not be saved in " + path + ".",
-                  written.Reason + "\n\nYour choices are still in the window: put the cause right and "
-                                   "choose Accept again.");
+    return s;
 }
 
 void Options::Command1_Click() { Accept(); }

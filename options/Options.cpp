@@ -150,6 +150,7 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine, settings::Setting
     File3.OnKeyDown = [this](int key, int shift) { return File3_KeyDown(key, shift); };
     List1.OnKeyDown = [this](int key, int shift) { return List1_KeyDown(key, shift); };
     List2.OnKeyDown = [this](int key, int shift) { return List2_KeyDown(key, shift); };
+    Dir2.OnKeyDown = [this](int key, int shift) { return Dir2_KeyDown(key, shift); };
     Command2.OnClick = [this] { Command2_Click(); };
     Command4.OnClick = [this] { Command4_Click(); };
     MnuJpg.OnClick = [this] { MnuJpg_Click(); };
@@ -177,8 +178,6 @@ void Options::ApplyLayout() {
         control->SetCaption(row->Caption);
     }
 }
-
-bool Options::Form_QueryUnload(toolkit::CloseReason) { return false; }
 
 bool Options::Form_KeyDown(int key, int shift) {
     if (key == toolkit::KeyEscape && shift == 0) {
@@ -278,6 +277,12 @@ bool Options::List1_KeyDown(int key, int shift) {
 
 bool Options::List2_KeyDown(int key, int shift) {
     return KeyDoes(key, shift, toolkit::KeyDelete, &Options::List2_DblClick);
+}
+
+bool Options::Dir2_KeyDown(int key, int shift) {
+    if ((key != toolkit::KeyInsert && key != toolkit::KeyApps) || shift != 0) return false;
+    Dir2_MouseUp(toolkit::RightButton, 0, 0, 0);
+    return true;
 }
 
 bool Options::KeyDoes(int key, int shift, int wanted, void (Options::*reaction)()) {

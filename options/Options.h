@@ -37,8 +37,11 @@ public:
     // What a typed text that is no duration is answered with.
     static constexpr const char* DurationHelp =
         "Type the time in milliseconds, such as 5000 for five seconds: a whole number from 1 to 2147483647.";
-    // The title of the message boxes that report a failure.
+    // The title of the message boxes that report a failure or ask.
     static constexpr const char* MessageTitle = "Lumora";
+    // Asked when the window is to close with changes not accepted.
+    static constexpr const char* CloseQuestion =
+        "Your changes have not been saved.\n\nClose the Options window without saving them?";
 
     // The drive, directory and file lists start in the directory the process was started
     // in; the window's player comes from the machine's player factory; the settings are
@@ -122,6 +125,8 @@ public:
 
     // Window events.
     void Form_Load() override;
+    // A close with changes since the load that Accept has not saved asks first whether to
+    // close without saving them; No refuses the close. Log-off and shut-down never ask.
     bool Form_QueryUnload(toolkit::CloseReason reason) override;
     void Form_Unload() override;
     // Escape closes the window as Exit does; Ctrl+Tab and Ctrl+Shift+Tab go to the next
@@ -146,6 +151,9 @@ public:
     bool File3_KeyDown(int key, int shift);
     bool List1_KeyDown(int key, int shift);
     bool List2_KeyDown(int key, int shift);
+    // Insert or the context-menu key on a highlighted folder of Dir2 adds it, as the
+    // right-button release does.
+    bool Dir2_KeyDown(int key, int shift);
     void Command2_Click();
     void Command4_Click();
     void MnuJpg_Click();
@@ -186,6 +194,8 @@ private:
     void LoadFallback();
     // Both Accept buttons: save, then close, unless the save failed.
     void Accept();
+    // The settings as the controls hold them, as SaveOptions writes them.
+    settings::Settings ShownSettings() const;
     // A drive list's change: its directory list goes to the drive's current directory.
     // When it cannot, the drive list goes back to the drive it showed before and the
     // user is told why; nothing else changes.
@@ -222,6 +232,8 @@ private:
     // The lines after the BMP line of the file loaded: a save writes them back, with this
     // window's choices in them.
     std::vector<std::string> laterLines_;
+    // The file's text as the controls held it once the window had loaded.
+    std::optional<std::string> loadedText_;
     // The caption the file named when it is one the submenu has no item for (the name
     // and date, marked as the name): saved as it was until another caption is chosen.
     settings::CaptionKind unlistedCaption_ = settings::CaptionKind::Path;

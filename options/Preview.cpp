@@ -1,6 +1,6 @@
 // The picture preview and the song test: a picture chosen in File1 or File2 is shown in
 // the preview box by the fit and centre rules, a song chosen in File3 is named in Label2
-// and played by the window's own player on a click on Label3.
+// and played by the window's own player on a click on Label3, which stops it again.
 #include "options/Options.h"
 
 #include "toolkit/FileSystem.h"
@@ -37,8 +37,13 @@ void Options::File3_Click() {
     if (File3.ListIndex() >= 0) Label2.SetCaption(File3.Text());
 }
 
+// Pressed while a song plays, the player stops it; otherwise it plays the song named.
 // Neither the song nor the file is checked: a path the player cannot open plays nothing.
 void Options::Label3_Click() {
+    if (MediaPlayer1.Playing()) {
+        MediaPlayer1.Stop();
+        return;
+    }
     MediaPlayer1.SetFileName(toolkit::JoinPath(File3.Path(), Label2.Caption()));
     MediaPlayer1.Play();
 }

@@ -235,7 +235,7 @@ ReadResult ReadSettings(SettingsStorage& storage, const std::string& path, const
     return result;
 }
 
-WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, const Settings& record) {
+std::optional<std::string> SettingsText(const Settings& record) {
     std::string text;
     bool fits = true;
     auto line = [&](std::string_view value) {
@@ -278,8 +278,14 @@ WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, con
     flag(record.BmpFlag, record.BmpLine);
     for (const std::string& later : record.LaterLines) line(later);
 
-    if (!fits) return WriteResult::Failed("A value holds a line break, which the file cannot keep.");
-    return storage.WriteText(path, text);
+    if (!fits) return std::nullopt;
+    return text;
+}
+
+WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, const Settings& record) {
+    const std::optional<std::string> text = SettingsText(record);
+    if (!text) return WriteResult::Failed("A value holds a line break, which the file cannot keep.");
+    return storage.WriteText(path, *text);
 }
 
 }  // namespace settings

@@ -111,6 +111,8 @@ struct SettingsLimits {
 };
 
 ReadResult ReadSettings(SettingsStorage& storage, const std::string& path, const SettingsLimits& limits = {});
+// The text WriteSettings writes for record; nothing when a value holds a line end.
+std::optional<std::string> SettingsText(const Settings& record);
 // Fails, writing nothing, when a value holds a line end; otherwise as the storage does.
 // An invalid flag is written as "False", or as its line when the record holds one.
 WriteResult WriteSettings(SettingsStorage& storage, const std::string& path, const Settings& record);

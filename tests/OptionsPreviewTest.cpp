@@ -129,21 +129,65 @@ TEST(OptionsPreview, TheNextEntryIsNamedForDecodingAhead) {
 TEST(OptionsPreview, TheSongTestPlaysTheChosenNameInTheDirectoryFile3Shows) {
     Preview run;
     options::Options& w = run.Open();
-    w.Label3.Click();  // no song chosen: the directory and a backslash
+    // Each song ends before the next press, which would otherwise stop it.
+    auto press = [&](toolkit::Control& c) {
+        if (&c == &w.Label3) w.Label3.Click();
+        else w.MediaPlayer1.Click();
+        run.testPlayer.Finish();
+    };
+    press(w.Label3);  // no song chosen: the directory and a backslash
     w.Dir3.SetPath("C:\\");
-    w.Label3.Click();  // a root as it stands
+    press(w.Label3);  // a root as it stands
     w.Dir3.SetPath("C:\\Music");
     run.Choose(w.File3, "two.mp3");
     EXPECT_EQ(w.Label2.Caption(), "two.mp3");
-    w.Label3.Click();
+    press(w.Label3);
     w.Dir3.SetPath("C:\\Work");  // the name stays, the directory is the new one
     EXPECT_EQ(w.Label2.Caption(), "two.mp3");
-    w.Label3.Click();
-    w.MediaPlayer1.Click();  // the face itself, pressed by the mouse or the keyboard
+    press(w.Label3);
+    press(w.MediaPlayer1);  // the face itself, pressed by the mouse or the keyboard
     EXPECT_EQ(run.testPlayer.calls, (Strings{"Open C:\\Work\\", "Play", "Open C:\\", "Play",
                                              "Open C:\\Music\\two.mp3", "Play", "Open C:\\Work\\two.mp3",
                                              "Play", "Open C:\\Work\\two.mp3", "Play"}));
     EXPECT_EQ(w.List2.ListCount(), 0);  // the test adds nothing
+}
+
+// A press while the song plays (or is on its way) stops it, and the next plays it again;
+// the face hears of every change, so that it shows whether a song plays.
+TEST(OptionsPreview, PressingThePlayerWhileItPlaysStopsTheSong) {
+    struct Face : toolkit::ControlPeer {
+        int looks = 0;
+        void StateChanged(toolkit::Control&, const toolkit::ChangeNotice& n) override {
+            looks += n.What == toolkit::Change::Look;
+        }
+    };
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "a player that answers later" : "a player that answers at once");
+        Preview run;
+        run.testPlayer.async = async;
+        options::Options& w = run.Open();
+        Face face;
+        w.MediaPlayer1.AttachPeer(&face);
+        w.Dir3.SetPath("C:\\Music");
+        run.Choose(w.File3, "one.mp3");
+        EXPECT_FALSE(w.MediaPlayer1.Playing());
+        w.MediaPlayer1.Click();
+        EXPECT_TRUE(w.MediaPlayer1.Playing());
+        run.testPlayer.Answer();
+        EXPECT_TRUE(w.MediaPlayer1.Playing());
+        const int looks = face.looks;
+        EXPECT_GT(looks, 0);
+        w.Label3.Click();
+        EXPECT_EQ(run.testPlayer.calls.back(), "Stop");
+        if (async) run.testPlayer.Finish();  // the stop's own event
+        EXPECT_FALSE(w.MediaPlayer1.Playing());
+        EXPECT_GT(face.looks, looks);
+        w.MediaPlayer1.Click();
+        run.testPlayer.Answer();
+        EXPECT_TRUE(w.MediaPlayer1.Playing());
+        EXPECT_EQ(run.testPlayer.Opened(), (Strings{"C:\\Music\\one.mp3", "C:\\Music\\one.mp3"}));
+        w.MediaPlayer1.AttachPeer(nullptr);
+    }
 }
 
 TEST(OptionsPreview, TheSongTestStopsWhenTheWindowCloses) {

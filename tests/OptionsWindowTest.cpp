@@ -513,7 +513,9 @@ TEST(OptionsWindow, EscapeClosesWithoutSavingAndCtrlTabSwitchesPages) {
     EXPECT_FALSE(w.Unloaded());
 
     w.Modes(1).UserClicked();
+    run.dialogs.yesNo = {true};  // close without saving the change
     EXPECT_TRUE(w.Form_KeyDown(toolkit::KeyEscape, 0));
+    EXPECT_EQ(run.dialogs.questions.size(), 1u);
     EXPECT_TRUE(w.Unloaded());
     EXPECT_TRUE(run.windows.peer.destroyed);
     EXPECT_EQ(run.storage.writes, 0);
@@ -643,6 +645,7 @@ TEST(OptionsWindow, ExitAndEveryCloseRequestCloseTheWindowWithoutSaving) {
         options::Options& w = run.Open();
         w.Modes(1).UserClicked();
         w.List2.AddItem("C:\\a.mp3");
+        run.dialogs.yesNo = {true};  // close without saving the changes
         if (exit)
             w.MnuExit.Click();
         else
@@ -650,6 +653,80 @@ TEST(OptionsWindow, ExitAndEveryCloseRequestCloseTheWindowWithoutSaving) {
         EXPECT_TRUE(w.Unloaded());
         EXPECT_TRUE(run.windows.peer.destroyed);
         EXPECT_EQ(run.storage.writes, 0);
+        EXPECT_EQ(run.dialogs.questions, Strings{std::string("Lumora|") + options::Options::CloseQuestion});
+    }
+}
+
+// Changes not accepted: a close asks once whether to go without saving them, and No keeps
+// the window; without changes, after Accept, or at log-off and shut-down it closes at once.
+TEST(OptionsWindow, AClosingWithChangesNotAcceptedAsksFirst) {
+    const struct {
+        const char* what;
+        std::function<void(options::Options&)> edit;
+        toolkit::CloseReason reason;
+        bool asks;
+    } cases[] = {
+        {"no change", [](options::Options&) {}, toolkit::CloseReason::CloseCommand, false},
+        {"a change made and undone",
+         [](options::Options& w) {
+             w.MnuFade.Click();
+             w.MnuFade.Click();
+         },
+         toolkit::CloseReason::Program, false},
+        {"browsing the song folders", [](options::Options& w) { w.Dir3.SetPath("C:\\Music"); },
+         toolkit::CloseReason::CloseCommand, false},
+        {"a song added", [](options::Options& w) { w.List2.AddItem("C:\\a.mp3"); }, toolkit::CloseReason::Program,
+         true},
+        {"a check mark", [](options::Options& w) { w.MnuGif.Click(); }, toolkit::CloseReason::CloseCommand, true},
+        {"another folder", [](options::Options& w) { w.Dir1.SetPath("C:\\Pics"); }, toolkit::CloseReason::TaskList,
+         true},
+        {"at log-off", [](options::Options& w) { w.MnuGif.Click(); }, toolkit::CloseReason::LogOff, false},
+        {"at shut-down", [](options::Options& w) { w.MnuGif.Click(); }, toolkit::CloseReason::Shutdown, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OptionsRun run;
+        options::Options& w = run.Open();
+        c.edit(w);
+        // No: the window stays, with the changes.
+        EXPECT_EQ(w.RequestClose(c.reason), !c.asks);
+        EXPECT_EQ(run.dialogs.questions.size(), c.asks ? 1u : 0u);
+        if (!c.asks) continue;
+        EXPECT_FALSE(w.Unloaded());
+        run.dialogs.yesNo = {true};
+        EXPECT_TRUE(w.RequestClose(c.reason));
+        EXPECT_EQ(run.dialogs.questions.size(), 2u);
+        EXPECT_EQ(run.storage.writes, 0);
+    }
+    // Accept saves, and closes without a question.
+    OptionsRun run;
+    options::Options& w = run.Open();
+    w.MnuGif.Click();
+    w.Command3.Click();
+    EXPECT_TRUE(w.Unloaded());
+    EXPECT_TRUE(run.dialogs.questions.empty());
+    EXPECT_EQ(run.storage.writes, 1);
+}
+
+// In Multi-Directory Display, Insert and the context-menu key add the highlighted folder
+// as a right-button release does; in the other modes, or with Shift, they add nothing.
+TEST(OptionsWindow, InsertAndTheContextMenuKeyAddAFolderAsTheRightButtonDoes) {
+    for (int mode = 0; mode < 3; ++mode) {
+        for (const int key : {toolkit::KeyInsert, toolkit::KeyApps}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", key " + std::to_string(key));
+            OptionsRun byKey, byMouse;
+            options::Options& keyed = byKey.Open();
+            options::Options& clicked = byMouse.Open();
+            for (options::Options* w : {&keyed, &clicked}) {
+                w->Modes.Select(mode);
+                w->Dir2.UserSelected(0, {});  // the root highlighted
+            }
+            EXPECT_TRUE(keyed.Dir2.KeyDown(key, 0));
+            EXPECT_FALSE(keyed.Dir2.KeyDown(key, toolkit::ShiftMask));
+            clicked.Dir2.OnMouseUp(toolkit::RightButton, 0, 0, 0);
+            EXPECT_EQ(keyed.List1.Items(), clicked.List1.Items());
+            EXPECT_EQ(keyed.List1.Items(), mode == 1 ? Strings{"C:\\"} : Strings{});
+        }
     }
 }
 

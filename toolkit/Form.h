@@ -19,7 +19,17 @@ enum class CloseReason { Program, CloseCommand, TaskList, LogOff, Shutdown };
 enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
 
 // Key codes of the key events (the system's virtual-key codes), and their shift state.
-enum KeyCode { KeyTab = 0x09, KeyReturn = 0x0D, KeyEscape = 0x1B, KeySpace = 0x20, KeyDelete = 0x2E };
+enum KeyCode {
+    KeyTab = 0x09,
+    KeyReturn = 0x0D,
+    KeyEscape = 0x1B,
+    KeySpace = 0x20,
+    KeyLeft = 0x25,
+    KeyRight = 0x27,
+    KeyInsert = 0x2D,
+    KeyDelete = 0x2E,
+    KeyApps = 0x5D  // the context-menu key
+};
 enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
 
 // How the real window looks; the binding reads it when it creates the window.

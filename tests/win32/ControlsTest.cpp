@@ -43,15 +43,27 @@ using testpump::CaptureClient;
 using testpump::Pump;
 using testpump::PumpUntil;
 
-// A player that plays nothing: the face is what is tested.
+// A player that plays nothing: the face is what is tested, with the play state the test
+// gives it.
 struct SilentPlayers : toolkit::PlayerFactory {
     struct Silent : toolkit::Player {
-        int PlayState() override { return 0; }
+        int state = Stopped;
+        int PlayState() override { return state; }
         bool SetFileName(const std::string&) override { return false; }
         bool Play() override { return false; }
         void Stop() override {}
+        void Become(int s) {
+            const int old = state;
+            state = s;
+            if (PlayStateChange) PlayStateChange(old, s);
+        }
     };
-    std::unique_ptr<toolkit::Player> CreatePlayer() override { return std::make_unique<Silent>(); }
+    Silent* last = nullptr;  // the player made last
+    std::unique_ptr<toolkit::Player> CreatePlayer() override {
+        auto player = std::make_unique<Silent>();
+        last = player.get();
+        return player;
+    }
 };
 
 // The options window in miniature: a menu, a tab control with two pages, frames with and
@@ -602,10 +614,20 @@ TEST_F(ControlsTest, LabelsDrawTheirBackgroundAndBorderAndAClickAreaTakesClicks)
     const testpump::Capture area = CaptureClient(panel);
     const COLORREF text = GetSysColor(COLOR_BTNTEXT);
     const std::uint32_t dark = (GetRValue(text) << 16) | (GetGValue(text) << 8) | GetBValue(text);
-    EXPECT_GT(area.Count(face, [dark](std::uint32_t c) { return c == dark; }), 20);
-    EXPECT_EQ(area.Count({face.right + 2, face.top, face.right + 20, face.bottom},
-                         [dark](std::uint32_t c) { return c == dark; }),
-              0);
+    auto isDark = [dark](std::uint32_t c) { return c == dark; };
+    const int triangle = area.Count(face, isDark);
+    EXPECT_GT(triangle, 20);
+    EXPECT_EQ(area.Count({face.right + 2, face.top, face.right + 20, face.bottom}, isDark), 0);
+    // While a song plays, a stop square: more of the face in the text colour; and the
+    // triangle again once it has stopped.
+    for (const int state : {toolkit::Player::Playing, toolkit::Player::Stopped}) {
+        players_.last->Become(state);
+        const bool playing = state == toolkit::Player::Playing;
+        EXPECT_TRUE(PumpUntil([&] {
+            const int ink = CaptureClient(panel).Count(face, isDark);
+            return playing ? ink > triangle * 3 / 2 : ink == triangle;
+        })) << (playing ? "no stop square" : "no play triangle again");
+    }
 
     f.SSTab1.SetTab(1);
     f.DirHolder.SetCaption("C:\\Pictures");

@@ -1,5 +1,6 @@
-// The player's face: DrawFrameControl's push button, pressed or not, a triangle in the
-// text colour and the focus rectangle when it has the focus.
+// The player's face: DrawFrameControl's push button, pressed or not, a play triangle (or,
+// while a song plays, a stop square) in the text colour and the focus rectangle when it
+// has the focus.
 #include "win32/bindings/MediaPlayerBinding.h"
 
 #include <algorithm>
@@ -21,6 +22,11 @@ bool MediaPlayerBinding::OnCommand(int code, LRESULT&) {
     return true;
 }
 
+void MediaPlayerBinding::Mirror(const toolkit::ChangeNotice& notice) {
+    // The play state changed: the face shows it.
+    if (notice.What == toolkit::Change::Look) InvalidateRect(Window(), nullptr, FALSE);
+}
+
 bool MediaPlayerBinding::OnDialogKey(WPARAM virtualKey) {
     // Enter presses it as Space does (an owner-drawn button is no default button).
     if (virtualKey != VK_RETURN) return false;
@@ -36,17 +42,24 @@ bool MediaPlayerBinding::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const bool pressed = (item.itemState & ODS_SELECTED) != 0;
     DrawFrameControl(item.hDC, &box, DFC_BUTTON,
                      DFCS_BUTTONPUSH | (usable ? 0 : DFCS_INACTIVE) | (pressed ? DFCS_PUSHED : 0));
-    // A play triangle, half the face's height, pointing right; a pressed face moves it.
+    // A play triangle, half the face's height, pointing right, or a stop square of that
+    // height while a song plays; a pressed face moves it.
     const int side = std::max(3, std::min(width, height) / 2);
     const int shift = pressed ? 1 : 0;
-    const int left = box.left + (width - side * 3 / 4) / 2 + shift, top = box.top + (height - side) / 2 + shift;
-    const POINT triangle[] = {{left, top}, {left + side * 3 / 4, top + side / 2}, {left, top + side}};
+    const bool playing = static_cast<toolkit::MediaPlayer&>(control_).Playing();
+    const int glyphWidth = playing ? side : side * 3 / 4;
+    const int left = box.left + (width - glyphWidth) / 2 + shift, top = box.top + (height - side) / 2 + shift;
     const COLORREF colour = GetSysColor(usable ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     ScopedBrush brush(CreateSolidBrush(colour));
     ScopedGdi<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
     SelectObjectScope selectBrush(item.hDC, brush.Get());
     SelectObjectScope selectPen(item.hDC, pen.Get());
-    Polygon(item.hDC, triangle, 3);
+    if (playing) {
+        Rectangle(item.hDC, left, top, left + side, top + side);
+    } else {
+        const POINT triangle[] = {{left, top}, {left + side * 3 / 4, top + side / 2}, {left, top + side}};
+        Polygon(item.hDC, triangle, 3);
+    }
     if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
         RECT focus = box;
         InflateRect(&focus, -3, -3);

@@ -1,6 +1,6 @@
 // The face of a window's song player as a real owner-drawn BUTTON: a small push button
-// with a play triangle, in the Tab order, pressed by a click, Space or Enter, which is the
-// player's Click.
+// with a play triangle (a stop square while a song plays), in the Tab order, pressed by a
+// click, Space or Enter, which is the player's Click.
 #pragma once
 
 #include "win32/bindings/ChildBinding.h"
@@ -16,6 +16,7 @@ protected:
     HWND CreateControl(HWND parent, const RECT& box, UINT id) override;
     bool OnCommand(int code, LRESULT& result) override;
     bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+    void Mirror(const toolkit::ChangeNotice& notice) override;
 };
 
 }  // namespace win32

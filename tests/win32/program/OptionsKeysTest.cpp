@@ -42,10 +42,21 @@ protected:
     }
 };
 
+// With an edit not accepted, Escape asks first: No keeps the window, Yes closes it.
 TEST_F(OptionsKeys, EscapeClosesTheWindowWithoutSaving) {
     ASSERT_TRUE(Start({}, dir.Path()));
     ASSERT_TRUE(options.Select("Modes(2)"));  // an edit that must not be saved
-    Press(VK_ESCAPE);
+    for (const int answer : {IDNO, IDYES}) {
+        Press(VK_ESCAPE);
+        HWND box = program().WaitForMessageBox(10s);
+        ASSERT_NE(box, nullptr) << program().Describe();
+        EXPECT_NE(MessageBoxText(box).find("without saving"), std::string::npos) << MessageBoxText(box);
+        ASSERT_TRUE(AnswerMessageBox(box, answer));
+        if (answer == IDNO) {
+            ASSERT_TRUE(program().Running());
+            ASSERT_TRUE(Activate(window));
+        }
+    }
     const std::optional<DWORD> code = program().WaitForExit(10s);
     ASSERT_TRUE(code) << program().Describe();
     EXPECT_EQ(*code, 0u);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -35,6 +38,24 @@ size_t Played(const std::string& log, const std::string& path, size_t from = 0) 
     const size_t next = log.find("SetFileName", given + 1);
     const size_t started = log.find("PlayStateChange 3 -> 2", given);
     return started < next ? given : std::string::npos;
+}
+
+// What a press of the song player did, as the player log tells it from from on: "stopped"
+// or "played" (the song given to the player again), each only when right for the state the
+// log named last before it (a song playing or on its way is stopped, any other played);
+// "wrong: ..." otherwise, and empty while the log shows neither.
+std::string PressOutcome(const std::string& log, size_t from) {
+    const size_t stop = log.find("  Stop, state ", from), open = log.find("  SetFileName", from);
+    const size_t at = std::min(stop, open);
+    if (at == std::string::npos) return "";
+    const size_t lineStart = log.rfind('\n', log.rfind('\n', at) - 1);
+    const std::string before = log.substr(lineStart + 1, log.rfind('\n', at) - lineStart);
+    const size_t arrow = before.rfind("-> "), call = before.rfind("state ");
+    const size_t number = arrow == std::string::npos ? call : call == std::string::npos ? arrow : std::max(arrow, call);
+    const int state = number == std::string::npos ? -1 : std::atoi(before.c_str() + before.find(' ', number) + 1);
+    const bool playing = state == 2 || state == 3;
+    if (at == stop) return playing ? "stopped" : "wrong: stopped after " + before;
+    return playing ? "wrong: played after " + before : "played";
 }
 
 bool Near(std::uint32_t a, std::uint32_t b) {
@@ -107,6 +128,9 @@ TEST_F(OptionsProgram, ExitClosesTheWindowAndEndsTheRunWithoutWritingAnything) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(options.Select("Modes(2)"));  // an edit that must not be saved
     ASSERT_TRUE(options.Exit());
+    HWND box = program().WaitForMessageBox(10s);  // whether to close without saving it
+    ASSERT_NE(box, nullptr) << program().Describe();
+    ASSERT_TRUE(AnswerMessageBox(box, IDYES));
     const std::optional<DWORD> code = program().WaitForExit(10s);
     ASSERT_TRUE(code) << program().Describe();
     EXPECT_EQ(*code, 0u);
@@ -353,10 +377,20 @@ TEST_F(OptionsProgram, TheSongTestPlaysOnAClickSpaceOrEnterThroughTheWindowsOwnP
         order.push_back(win32::ControlWindowName(FocusOf(window)));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"SSTab1", "List2", "Command4", "MediaPlayer1"}));
-    Press(VK_SPACE);
-    EXPECT_TRUE(WaitUntil([&] { return plays() == 2; }, 5s)) << ReadShared(log);
-    Press(VK_RETURN);
-    EXPECT_TRUE(WaitUntil([&] { return plays() == 3; }, 5s)) << ReadShared(log);
+    // Space and Enter press it: a press while the song plays stops it, any other plays it
+    // (the song lasts 2 s, so the log tells which the press met).
+    for (const WORD key : {VK_SPACE, VK_RETURN, VK_SPACE}) {
+        const size_t from = ReadShared(log).size();
+        Press(key);
+        std::string outcome;
+        EXPECT_TRUE(WaitUntil([&] { return !(outcome = PressOutcome(ReadShared(log), from)).empty(); }, 5s))
+            << ReadShared(log);
+        EXPECT_EQ(outcome.rfind("wrong", 0), std::string::npos) << outcome;
+        // The next press meets what this one led to, not the moment in between.
+        EXPECT_TRUE(WaitUntil([&] { return ReadShared(log).find("PlayStateChange", from) != std::string::npos; },
+                              5s))
+            << ReadShared(log);
+    }
     EXPECT_TRUE(Items(Control("List2")).empty());
 
     ASSERT_TRUE(options.Exit());
