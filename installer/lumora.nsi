@@ -107,6 +107,7 @@ Function WriteFirstSettings
   IfErrors done
   StrCpy $1 "1000$\r$\n$PICTURES$\r$\n0$\r$\n5000$\r$\nTrue$\r$\nTrue$\r$\nTrue$\r$\n"
   StrCpy $1 "$1Shuffle=True$\r$\nSubfolders=True$\r$\nPNG=True$\r$\nWebP=True$\r$\n"
+  StrCpy $1 "$1WholePicture=True$\r$\nPassOverBroken=True$\r$\nCaption=Name$\r$\n"
   Call WriteUtf8
   FileClose $0
   GetFileTime "$INSTDIR\Lumora.ini" $1 $2
