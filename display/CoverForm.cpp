@@ -1,7 +1,7 @@
+// The covers of the other monitors: black, or showing pictures of the show's source.
 #include "display/CoverForm.h"
 
 #include "display/MainForm.h"
-#include "toolkit/Fitting.h"
 
 namespace display {
 
@@ -22,23 +22,13 @@ CoverForm::CoverForm(MainForm& show, const toolkit::ScreenArea& area, toolkit::P
     Label1->SetTransparent(true);
     Label1->SetBounds(show.Label1.Left(), show.Label1.Top(), show.Label1.Width(), show.Label1.Height());
     Image1 = std::make_unique<toolkit::Image>(*this, "Image1", *pictures);
+    Screen = std::make_unique<PictureScreen>(*this, *Image1, *Label1, *pictures);
 }
 
 CoverForm::~CoverForm() = default;
 
-void CoverForm::ShowPicture(const std::string& path, int fadeMs) {
-    if (!Image1) return;
-    if (fadeMs > 0) FadeIn(fadeMs);
-    Image1->SetStretch(false);
-    Image1->SetVisible(false);
-    Label1->SetCaption("NAME:  " + path);
-    if (!Image1->LoadPicture(path)) return;  // stays hidden; the caption names the file
-    toolkit::FitPicture(Width(), Height(), *Image1);
-    toolkit::CenterPicture(Width(), Height(), *Image1);
-    Image1->SetVisible(true);
-}
-
 void CoverForm::Form_KeyPress(int character) { show_.Form_KeyPress(character); }
+bool CoverForm::Form_KeyDown(int key, int shift) { return show_.Form_KeyDown(key, shift); }
 void CoverForm::Form_MouseUp(int button) { show_.Form_MouseUp(button); }
 void CoverForm::Form_MouseMove() { show_.Form_MouseMove(); }
 

@@ -1,6 +1,7 @@
 // A black window over a monitor other than the one the show is on, so that in run mode
 // no desktop stays readable or usable beside the show. Its input counts as the show's: a
-// typed key, a button release and the moves over it reach the display window's handlers.
+// typed key, a button release, the moves over it and the step keys reach the display
+// window's handlers.
 // With the choice of every monitor it shows pictures of the show's source too, each fitted
 // and centred on its own monitor with its caption, as the show's own window does.
 #pragma once
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "display/PictureScreen.h"
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
 #include "toolkit/Label.h"
@@ -24,15 +26,15 @@ public:
     CoverForm(MainForm& show, const toolkit::ScreenArea& area, toolkit::PictureSource* pictures = nullptr);
     ~CoverForm() override;
 
-    // Shows the picture at path as the show's window shows its own (caption, load, fit,
-    // centre), the new picture fading in over the old one for fadeMs when that is not 0.
-    void ShowPicture(const std::string& path, int fadeMs);
     bool ShowsPictures() const { return Image1 != nullptr; }
-    // The picture and its caption; null on a black cover.
+    // The picture and its caption, and what shows them as the show's window shows its own
+    // (caption, load, fit, centre); null on a black cover.
     std::unique_ptr<toolkit::Label> Label1;
     std::unique_ptr<toolkit::Image> Image1;
+    std::unique_ptr<PictureScreen> Screen;
 
     void Form_KeyPress(int character) override;
+    bool Form_KeyDown(int key, int shift) override;
     void Form_MouseUp(int button) override;
     void Form_MouseMove() override;
     // Closing a cover is asking the show to close; the cover itself goes with the show.

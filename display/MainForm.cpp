@@ -6,7 +6,6 @@
 #include "display/Duration.h"
 #include "display/ShowOrder.h"
 #include "toolkit/FileSystem.h"
-#include "toolkit/Fitting.h"
 
 namespace display {
 
@@ -41,6 +40,8 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::Settings
     Label1.SetForeColor(0xFFFFFF);
     Label1.SetTransparent(true);
     Label1.SetBounds(120, 120, 7455, 255);
+
+    screen_ = std::make_unique<PictureScreen>(*this, Image1, Label1, machine.Pictures);
 
     File1.OnClick = [this] { File1_Click(); };
     Timer1.OnTick = [this] { Timer1_Timer(); };
@@ -138,7 +139,7 @@ int MainForm::NextIndex(const toolkit::ListBox& list) {
 void MainForm::Timer1_Timer() {
     // The last picture is still on its way: the tick waits for it, so that every picture
     // reaches the screen in its turn.
-    if (Image1.PictureOnItsWay()) {
+    if (screen_->PictureOnItsWay()) {
         tickHeld_ = true;
         return;
     }
@@ -194,7 +195,7 @@ void MainForm::PrepareNextPicture() {
         return;
     }
     // Only a running timer brings a next picture.
-    Image1.SetNextPicture(Timer1.Running() ? NextPicturePath() : std::string(), Width(), Height());
+    screen_->Prepare(Showing{Timer1.Running() ? NextPicturePath() : std::string(), {}});
 }
 
 void MainForm::NextFile() {
@@ -220,15 +221,14 @@ void MainForm::File1_Click() { ShowPicture(toolkit::JoinPath(File1.Path(), File1
 void MainForm::ShowPicture(const std::string& path) {
     PictureDeadline.SetEnabled(false);
     if (ShowChoices.Fade) FadeIn(FadeMs);
-    Image1.SetStretch(false);
-    Image1.SetVisible(false);
-    Label1.SetCaption("NAME:  " + path);
-    if (!Image1.LoadPicture(path)) return;  // stays hidden; the caption names the file
-    FitToScreen();
+    if (!screen_->ShowOne(path)) return;  // stays hidden; the caption names the file
     if (Image1.PictureOnItsWay()) PictureDeadline.SetEnabled(true);
 }
 
 void MainForm::Image1_PictureArrived() {
+    // A picture that cannot be shown, with that choice: the next one takes its turn.
+    if (order_ && !searches_.empty()) ScreenPictureArrived(0);
+    if (screen_->PictureOnItsWay()) return;  // that one, or the other of two, is on its way
     PictureDeadline.SetEnabled(false);
     if (!tickHeld_) return;
     tickHeld_ = false;
@@ -240,18 +240,13 @@ void MainForm::PictureDeadline_Timer() {
     // for the picture is not made up for.
     PictureDeadline.SetEnabled(false);
     tickHeld_ = false;
-    if (!Image1.PictureOnItsWay()) return;
-    Image1.GiveUpPicture("too slow");
-    Image1.SetVisible(false);
+    if (!searches_.empty()) searches_[0].over = true;  // the search for one to show ends too
+    for (toolkit::Image* image : {&Image1, screen_->Second()}) {
+        if (!image || !image->PictureOnItsWay()) continue;
+        image->GiveUpPicture("too slow");
+        image->SetVisible(false);
+    }
 }
-
-void MainForm::FitToScreen() {
-    toolkit::FitPicture(Width(), Height(), Image1);
-    CenterPic();
-    Image1.SetVisible(true);
-}
-
-void MainForm::CenterPic() { toolkit::CenterPicture(Width(), Height(), Image1); }
 
 void MainForm::NextSong(int, int) {
     if (musicStopped_) return;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "display/PictureScreen.h"
+#include "display/ShowHistory.h"
 #include "display/ShowHost.h"
 #include "settings/Choices.h"
 #include "settings/Settings.h"
@@ -40,6 +42,9 @@ public:
     static constexpr int FadeMs = 500;
     // How often a shuffled tree lists a few more of its folders while the show runs.
     static constexpr std::int64_t DiscoverInterval = 10;
+    // With Pass Over Broken Pictures: how many pictures one turn of a screen tries before
+    // it settles for the one that cannot be shown.
+    static constexpr int PassOverLimit = 50;
 
     // File1 starts at the directory the process was started in; the window's player comes
     // from the machine's player factory; the settings are read from storage.
@@ -72,11 +77,19 @@ private:
 public:
     toolkit::Player& MediaPlayer1;
 
+    // What shows the pictures: Image1 with Label1, and a second pair of them for two
+    // portraits side by side.
+    PictureScreen& Screen() { return *screen_; }
+
     // Window events.
     void Form_Load() override;
     bool Form_QueryUnload(toolkit::CloseReason reason) override;
     void Form_Unload() override;
     void Form_KeyPress(int character) override;
+    // With Keys Step Through, in the run mode: Right shows the next picture at once, Left
+    // the one before (up to ShowHistory::Kept back), Space holds the show and its music
+    // and lets them go on. Other keys are not taken.
+    bool Form_KeyDown(int key, int shift) override;
     void Form_MouseUp(int button) override;
     void Form_MouseMove() override;
     void Timer1_Timer();
@@ -90,9 +103,8 @@ public:
     // Points File1 at PictureDir and selects its first entry. False when the directory
     // cannot be opened; File1 is then left as it was.
     bool OpenPictureDirectory();
+    // Caption, load, the fit rule and the centre rule (PictureScreen::ShowOne).
     void ShowPicture(const std::string& path);
-    void FitToScreen();
-    void CenterPic();
     // The player's play-state-change event: starts the next song when the player is idle.
     // A song that cannot be opened or played is skipped, whether the player says so at
     // once or answers later; when a whole pass over the list fails, the music stops for
@@ -133,16 +145,39 @@ private:
     bool RunMode() const { return host_.RunMode() == ShowHost::Mode::Run; }
 
     // The choices (display/ShowChoices.cpp): taken from the settings' later lines; with
-    // any that changes the order, the show goes by a ShowOrder from then on.
+    // any that changes the order or the turns, the show goes by a ShowOrder from then on.
     void TakeChoices(const settings::Settings& s);
     // Single-directory mode in order: its first picture, as OpenPictureDirectory shows it.
     bool StartOrder();
-    // A tick in order: the next picture on this window, then on each cover.
+    // A tick in order: the next turn on this window, then on each cover (or, after a step
+    // back, the turn that followed).
     void ShowOrderedPictures();
     void PrepareOrderedPictures();
     void Timer2_Timer();
     // Saves the state when the show ends, with Shuffle or Resume; failures are silent.
     void SaveShowState();
+
+    // The screens of the show in order: this window's, then each cover's that shows pictures.
+    std::size_t ScreenCount() const { return 1 + covers_.size(); }
+    PictureScreen& ScreenAt(std::size_t i);
+    // A screen's turn: the next picture of the order (two portraits side by side where the
+    // screen pairs them), passing over those that cannot be shown with that choice.
+    Showing ShowNextOn(std::size_t i);
+    // Goes on with a screen's search for a picture that can be shown, from the next one.
+    Showing SearchOn(std::size_t i);
+    // A picture of a screen has arrived, or has been found undecodable: with Pass Over
+    // Broken Pictures, the next one takes the turn.
+    void ScreenPictureArrived(std::size_t i);
+    // Before a screen shows a turn's picture: the fade, and on this window the deadline.
+    void BeginShowing(std::size_t i, bool turnStarts);
+    void ArmDeadline(std::size_t i);
+    // A turn from the history, on every screen as it was.
+    void ShowTurn(const Turn& turn);
+    // The keys: the next turn now, the turn before, holding and going on.
+    void StepForward();
+    void StepBack();
+    void AfterStep();
+    void TogglePause();
 
     ShowHost& host_;
     toolkit::Machine& machine_;
@@ -154,7 +189,17 @@ private:
     int failedInARow_ = 0;           // songs that could not start since one last did
     bool tickHeld_ = false;          // a tick came while Image1's picture was on its way
     std::unique_ptr<ShowOrder> order_;
-    std::vector<CoverForm*> screens_;
+    std::vector<CoverForm*> covers_;  // the covers that show pictures, in their turn
+    std::unique_ptr<PictureScreen> screen_;
+    // A screen's search for a picture that can be shown, within one turn.
+    struct Search {
+        int tries = 0;
+        std::vector<std::string> tried;
+        bool over = true;  // no search goes on: a failure stays on the screen
+    };
+    std::vector<Search> searches_;  // by screen
+    std::unique_ptr<ShowHistory> history_;  // with Keys Step Through
+    bool paused_ = false;
 };
 
 }  // namespace display

@@ -1,6 +1,9 @@
 // The display window's choices: the picture types its folders take, the order a show
-// with Shuffle, Resume or Subfolders goes by, the other monitors' pictures and the state
-// saved when the show ends. With every choice off none of this changes the show.
+// with Shuffle, Resume or Subfolders goes by, the turns of its screens (pictures passed
+// over, two portraits side by side, the other monitors' pictures, the steps of the keys)
+// and the state saved when the show ends. With every choice off none of this changes the
+// show.
+#include <algorithm>
 #include <chrono>
 
 #include "display/CoverForm.h"
@@ -19,6 +22,15 @@ std::uint64_t RandomSeed(const void* window) {
     return now ^ (reinterpret_cast<std::uintptr_t>(window) * 0x9E3779B97F4A7C15ull);
 }
 
+// Whether first and the picture after it (told ahead only when needed) go side by side
+// on screen: two portraits, on a screen that pairs them; never a picture with itself (a
+// list of one).
+bool Pairs(PictureScreen& screen, const std::string& first, ShowOrder& order, std::size_t ahead) {
+    if (!screen.PairsHere() || first.empty() || !screen.Portrait(first)) return false;
+    const std::string after = order.Peek(ahead);
+    return after != first && screen.Portrait(after);
+}
+
 }  // namespace
 
 std::string MainForm::StatePath() const { return settings::StatePathBeside(host_.SettingsPath()); }
@@ -27,12 +39,20 @@ void MainForm::TakeChoices(const settings::Settings& s) {
     ShowChoices = settings::ReadChoices(s.LaterLines);
     const std::string patterns = settings::PicturePatterns(settings::PicturePattern, ShowChoices);
     if (patterns != File1.Pattern()) File1.SetPattern(patterns);
+    screen_->TakeChoices(ShowChoices, RunMode());
+    if (screen_->Second()) screen_->Second()->OnPictureArrived = [this] { Image1_PictureArrived(); };
 
     bool otherMonitor = false;
     if (ShowChoices.EveryMonitor && RunMode())
         for (const toolkit::Monitor& monitor : machine_.Windows.Monitors()) otherMonitor |= !monitor.Primary;
     const settings::Choices& c = ShowChoices;
-    if (!(c.Shuffle || c.Resume || c.Subfolders || otherMonitor) || ShowMode == PictureMode::CompleteDrive) return;
+    // These go by turns of the order: which picture comes, which are passed over, which
+    // are paired, which were shown before.
+    const bool turns = c.PassOverBroken || c.PortraitPairs || (c.StepKeys && RunMode());
+    if (!(c.Shuffle || c.Resume || c.Subfolders || otherMonitor || turns) || ShowMode == PictureMode::CompleteDrive)
+        return;
+    searches_.assign(1, Search{});
+    if (c.StepKeys && RunMode()) history_ = std::make_unique<ShowHistory>();
 
     std::optional<settings::ShowState> state;
     const std::string statePath = StatePath();
@@ -48,38 +68,185 @@ bool MainForm::StartOrder() {
     // runs the show as it runs without choices.
     if (!machine_.Files.DirectoryExists(PictureDir)) {
         order_.reset();
+        history_.reset();
         Timer2.SetEnabled(false);
         return false;
     }
-    if (const std::optional<std::string> first = order_->Next()) ShowPicture(*first);
+    const Showing first = ShowNextOn(0);
+    if (history_) history_->Add(Turn{first});
     return true;
 }
 
 bool MainForm::ShowsEveryMonitor() const { return order_ && ShowChoices.EveryMonitor && RunMode(); }
 
+PictureScreen& MainForm::ScreenAt(std::size_t i) { return i == 0 ? *screen_ : *covers_[i - 1]->Screen; }
+
 void MainForm::AddScreen(CoverForm& cover) {
-    screens_.push_back(&cover);
+    covers_.push_back(&cover);
+    searches_.resize(ScreenCount());
+    const std::size_t i = covers_.size();
+    cover.Screen->TakeChoices(ShowChoices, true);
+    for (toolkit::Image* image : {cover.Image1.get(), cover.Screen->Second()})
+        if (image) image->OnPictureArrived = [this, i] { ScreenPictureArrived(i); };
     // Single-directory mode shows its first picture while loading; the others with the first tick.
-    if (ShowMode == PictureMode::SingleDirectory && order_)
-        if (const std::optional<std::string> first = order_->Next())
-            cover.ShowPicture(*first, ShowChoices.Fade ? FadeMs : 0);
+    if (ShowMode == PictureMode::SingleDirectory && order_) {
+        const Showing first = ShowNextOn(i);
+        if (history_) history_->Correct(i, first);
+    }
     PrepareNextPicture();
 }
 
+void MainForm::BeginShowing(std::size_t i, bool turnStarts) {
+    // The deadline runs from a turn's start, over every picture tried in it.
+    if (i == 0 && turnStarts) PictureDeadline.SetEnabled(false);
+    if (ShowChoices.Fade) ScreenAt(i).Window().FadeIn(FadeMs);
+}
+
+void MainForm::ArmDeadline(std::size_t i) {
+    if (i == 0 && screen_->PictureOnItsWay() && !PictureDeadline.Enabled()) PictureDeadline.SetEnabled(true);
+}
+
+Showing MainForm::ShowNextOn(std::size_t i) {
+    Search& search = searches_[i];
+    search = Search{};
+    search.over = !ShowChoices.PassOverBroken;
+    BeginShowing(i, true);
+    return SearchOn(i);
+}
+
+Showing MainForm::SearchOn(std::size_t i) {
+    PictureScreen& screen = ScreenAt(i);
+    Search& search = searches_[i];
+    for (;;) {
+        const std::optional<std::string> first = order_->Next();
+        if (!first) return {};  // none this time: the screen stays as it is
+        // The order has come round to a picture tried in this turn: none can be shown.
+        if (!search.over && std::find(search.tried.begin(), search.tried.end(), *first) != search.tried.end()) {
+            search.over = true;
+            return screen.Shown();
+        }
+        if (!search.over) search.tried.push_back(*first);
+        Showing showing{*first, {}};
+        if (Pairs(screen, *first, *order_, 0)) showing.second = order_->Next().value_or(std::string());
+        BeginShowing(i, false);
+        const bool shown = screen.Show(showing);
+        ArmDeadline(i);
+        if (shown || search.over) return showing;
+        if (++search.tries >= PassOverLimit) {
+            search.over = true;  // the black screen with its caption, until the next turn
+            return showing;
+        }
+    }
+}
+
+void MainForm::ScreenPictureArrived(std::size_t i) {
+    PictureScreen& screen = ScreenAt(i);
+    Search& search = searches_[i];
+    auto failed = [](toolkit::Image* image) { return image && !image->HasPicture() && !image->FailedPath().empty(); };
+    if (search.over || !(failed(&screen.First()) || failed(screen.Second()))) return;
+    const Showing shown = screen.Shown();
+    Showing now;
+    if (++search.tries >= PassOverLimit) {
+        search.over = true;
+        return;
+    }
+    if (!shown.second.empty() && !(failed(&screen.First()) && failed(screen.Second()))) {
+        // One of two cannot be shown: the other alone, over the whole screen.
+        now = Showing{failed(&screen.First()) ? shown.second : shown.first, {}};
+        BeginShowing(i, false);
+        if (!screen.Show(now)) now = SearchOn(i);
+        ArmDeadline(i);
+    } else {
+        now = SearchOn(i);
+    }
+    if (history_) history_->Correct(i, now);
+}
+
 void MainForm::ShowOrderedPictures() {
-    if (const std::optional<std::string> next = order_->Next()) ShowPicture(*next);
-    for (CoverForm* cover : screens_)
-        if (const std::optional<std::string> next = order_->Next()) cover->ShowPicture(*next, ShowChoices.Fade ? FadeMs : 0);
+    if (history_ && history_->CanGoForward()) {
+        ShowTurn(history_->Forward());
+        return;
+    }
+    Turn turn;
+    for (std::size_t i = 0; i < ScreenCount(); ++i) turn.push_back(ShowNextOn(i));
+    if (history_) history_->Add(std::move(turn));
+}
+
+void MainForm::ShowTurn(const Turn& turn) {
+    for (std::size_t i = 0; i < ScreenCount() && i < turn.size(); ++i) {
+        if (turn[i].first.empty()) continue;
+        searches_[i] = Search{};  // shown as it was, passed over or not
+        BeginShowing(i, true);
+        ScreenAt(i).Show(turn[i]);
+        ArmDeadline(i);
+    }
 }
 
 void MainForm::PrepareOrderedPictures() {
-    // Only a running timer brings a next picture; each screen's is the next but as many
-    // as there are screens before it.
-    const bool running = Timer1.Running();
-    Image1.SetNextPicture(running ? order_->Peek(0) : std::string(), Width(), Height());
-    for (std::size_t i = 0; i < screens_.size(); ++i)
-        screens_[i]->Image1->SetNextPicture(running ? order_->Peek(i + 1) : std::string(), screens_[i]->Width(),
-                                            screens_[i]->Height());
+    // Only a running (or held) timer brings a next turn; each screen's pictures follow
+    // those of the screens before it.
+    const bool running = Timer1.Running() || paused_;
+    const Turn* replay = history_ ? history_->Following() : nullptr;
+    std::size_t ahead = 0;
+    for (std::size_t i = 0; i < ScreenCount(); ++i) {
+        PictureScreen& screen = ScreenAt(i);
+        Showing next;
+        if (running && replay) {
+            if (i < replay->size()) next = (*replay)[i];
+        } else if (running) {
+            next.first = order_->Peek(ahead++);
+            if (Pairs(screen, next.first, *order_, ahead)) next.second = order_->Peek(ahead++);
+        }
+        screen.Prepare(next);
+    }
+}
+
+bool MainForm::Form_KeyDown(int key, int shift) {
+    if (!history_ || (shift & (toolkit::ShiftMask | toolkit::CtrlMask | toolkit::AltMask))) return false;
+    switch (key) {
+    case toolkit::KeyRight:
+        StepForward();
+        return true;
+    case toolkit::KeyLeft:
+        StepBack();
+        return true;
+    case toolkit::KeySpace:
+        if (!(shift & toolkit::RepeatMask)) TogglePause();  // held down, it toggles once
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainForm::StepForward() {
+    ShowOrderedPictures();
+    AfterStep();
+}
+
+void MainForm::StepBack() {
+    if (!history_->CanGoBack()) return;
+    ShowTurn(history_->Back());
+    AfterStep();
+}
+
+void MainForm::AfterStep() {
+    tickHeld_ = false;
+    // The turn shown now stays its whole time (unless the show is held).
+    if (Timer1.Enabled()) {
+        Timer1.SetEnabled(false);
+        Timer1.SetEnabled(true);
+    }
+    PrepareNextPicture();
+}
+
+void MainForm::TogglePause() {
+    paused_ = !paused_;
+    tickHeld_ = false;
+    Timer1.SetEnabled(!paused_);
+    if (paused_)
+        MediaPlayer1.Pause();
+    else
+        MediaPlayer1.Resume();
 }
 
 void MainForm::Timer2_Timer() {

@@ -38,4 +38,6 @@ struct FakeImageBinding : toolkit::ControlPeer {
             failed.push_back(image->FailedPath() + " (" + image->Failure() + ")");
     }
     void Arrive() { image->PictureArrived(); }
+    // The picture on its way turns out not to decode.
+    void Fail(const std::string& reason = "damaged") { image->PictureArrived(reason); }
 };

@@ -14,7 +14,7 @@
 struct FakePlayer : toolkit::Player {
     int state = Closed;
     std::set<std::string> unopenable, unplayable;
-    std::vector<std::string> calls;  // "Open <path>", "Play", "Stop"
+    std::vector<std::string> calls;  // "Open <path>", "Play", "Stop", "Pause", "Resume"
     std::vector<std::string>* shared = nullptr;
     bool eventsInsideCalls = false;  // raise the open's state change before SetFileName returns
     bool async = false;  // SetFileName and Play answer with Answer(): the state reads 3 until then
@@ -56,7 +56,15 @@ struct FakePlayer : toolkit::Player {
     }
     void Stop() override {
         Log("Stop");
-        if (state == Playing) state = Stopped;
+        if (state == Playing || state == Paused) state = Stopped;
+    }
+    void Pause() override {
+        Log("Pause");
+        if (state == Playing) Finish(Paused);
+    }
+    void Resume() override {
+        Log("Resume");
+        if (state == Paused) Finish(Playing);
     }
     // The song ends (or stops for another reason): the state becomes s and the event comes.
     void Finish(int s = Stopped) {
@@ -99,6 +107,8 @@ struct FakePlayerFactory : toolkit::PlayerFactory {
         bool SetFileName(const std::string& path) override { return p.SetFileName(path); }
         bool Play() override { return p.Play(); }
         void Stop() override { p.Stop(); }
+        void Pause() override { p.Pause(); }
+        void Resume() override { p.Resume(); }
     };
 
     std::unique_ptr<toolkit::Player> CreatePlayer() override {

@@ -60,4 +60,44 @@ TEST(ToolkitFitting, FitAndCentre) {
     }
 }
 
+// The whole-picture rule: a picture wider or taller than the box, or both, is scaled down
+// by the smaller factor so that all of it lies in the box, and centred; one that fits
+// stays as it is, never enlarged.
+TEST(ToolkitFitting, TheWholePictureRuleKeepsEveryEdgeInTheBox) {
+    const struct {
+        const char* what;
+        float boxWidth, boxHeight, width, height;
+        bool stretched;
+        float fittedWidth, fittedHeight, left, top;
+    } cases[] = {
+        {"smaller", 800, 600, 400, 300, false, 400, 300, 200, 150},
+        {"the box's own size", 800, 600, 800, 600, false, 800, 600, 0, 0},
+        {"wider", 800, 600, 1000, 500, true, 800, 400, 0, 100},
+        {"taller", 800, 600, 600, 900, true, 400, 600, 200, 0},
+        {"both, the width limits", 800, 600, 1600, 900, true, 800, 450, 0, 75},
+        {"both, the height limits", 800, 600, 1000, 900, true, 666.666687f, 600, 66.6666565f, 0},
+        {"square", 800, 600, 1000, 1000, true, 600, 600, 100, 0},
+        {"4:3 on a wide screen", 28800, 16200, 60000, 45000, true, 21600, 16200, 3600, 0},
+        {"wide in a tall box", 600, 800, 700, 750, true, 600, 642.857117f, 0, 78.5714417f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        toolkit::Form form;
+        FakePictures pictures;
+        toolkit::Image image(form, "Image1", pictures);
+        image.SetBounds(0, 0, c.width, c.height);
+        toolkit::FitPicture(c.boxWidth, c.boxHeight, image, toolkit::FitRule::Whole);
+        toolkit::CenterPicture(c.boxWidth, c.boxHeight, image);
+        EXPECT_EQ(image.Stretch(), c.stretched);
+        EXPECT_FLOAT_EQ(image.Width(), c.fittedWidth);
+        EXPECT_FLOAT_EQ(image.Height(), c.fittedHeight);
+        EXPECT_FLOAT_EQ(image.Left(), c.left);
+        EXPECT_FLOAT_EQ(image.Top(), c.top);
+        EXPECT_LE(image.Width(), c.boxWidth);
+        EXPECT_LE(image.Height(), c.boxHeight);
+        EXPECT_GE(image.Left(), 0);
+        EXPECT_GE(image.Top(), 0);
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // value is rounded to single precision exactly once, as the widget holds it.
 #include "toolkit/Fitting.h"
 
+#include <algorithm>
+
 namespace toolkit {
 
 FittedSize FitSize(float boxWidth, float boxHeight, float width, float height) {
@@ -18,8 +20,24 @@ FittedSize FitSize(float boxWidth, float boxHeight, float width, float height) {
     return out;
 }
 
-void FitPicture(float boxWidth, float boxHeight, Image& image) {
-    const FittedSize fit = FitSize(boxWidth, boxHeight, image.Width(), image.Height());
+FittedSize FitWholeSize(float boxWidth, float boxHeight, float width, float height) {
+    if (width <= boxWidth && height <= boxHeight) return {width, height, false};
+    // The side that limits gets the box's own length exactly; the other follows.
+    if (boxWidth / width <= boxHeight / height) {
+        const float f = boxWidth / width;
+        return {boxWidth, std::min(boxHeight, height * f), true};
+    }
+    const float f = boxHeight / height;
+    return {std::min(boxWidth, width * f), boxHeight, true};
+}
+
+FittedSize FitSize(FitRule rule, float boxWidth, float boxHeight, float width, float height) {
+    return rule == FitRule::Whole ? FitWholeSize(boxWidth, boxHeight, width, height)
+                                  : FitSize(boxWidth, boxHeight, width, height);
+}
+
+void FitPicture(float boxWidth, float boxHeight, Image& image, FitRule rule) {
+    const FittedSize fit = FitSize(rule, boxWidth, boxHeight, image.Width(), image.Height());
     if (!fit.Stretched) return;
     image.SetStretch(true);
     // The longer side first, as the rule sets them.

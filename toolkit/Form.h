@@ -30,7 +30,8 @@ enum KeyCode {
     KeyDelete = 0x2E,
     KeyApps = 0x5D  // the context-menu key
 };
-enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
+// RepeatMask marks a key event that the key's auto-repeat sent (the key was down already).
+enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4, RepeatMask = 8 };
 
 // How the real window looks; the binding reads it when it creates the window.
 struct FormStyle {

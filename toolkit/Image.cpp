@@ -1,4 +1,8 @@
+// A picture widget: the size its header gives, failures with their reasons, and what the
+// binding is told of the picture to come and of its soft background.
 #include "Image.h"
+
+#include <algorithm>
 
 #include "Form.h"
 
@@ -34,9 +38,10 @@ bool Image::LoadPicture(const std::string& path) {
     return true;
 }
 
-void Image::PictureArrived() {
+void Image::PictureArrived(const std::string& failure) {
     if (!PictureOnItsWay()) return;
     arrived_ = true;
+    if (!failure.empty()) Fail(path_, failure);
     if (OnPictureArrived) OnPictureArrived();
 }
 
@@ -52,12 +57,26 @@ void Image::Fail(const std::string& path, const std::string& reason) {
     Changed(Change::Picture);
 }
 
-void Image::SetNextPicture(const std::string& path, float boxWidth, float boxHeight) {
-    if (path == nextPath_ && boxWidth == nextBoxWidth_ && boxHeight == nextBoxHeight_) return;
+void Image::SetNextPicture(const std::string& path, float boxWidth, float boxHeight, FitRule rule) {
+    if (path == nextPath_ && boxWidth == nextBoxWidth_ && boxHeight == nextBoxHeight_ && rule == nextRule_) return;
     nextPath_ = path;
     nextBoxWidth_ = boxWidth;
     nextBoxHeight_ = boxHeight;
+    nextRule_ = rule;
     Changed(Change::NextPicture);
+}
+
+void Image::SetSoftBackground(bool on) {
+    if (softBackground_ == on) return;
+    softBackground_ = on;
+    Changed(Change::Look);
+}
+
+void Image::SetBackdrop(float left, float top, float width, float height) {
+    const float box[4] = {left, top, width, height};
+    if (std::equal(box, box + 4, backdrop_)) return;
+    std::copy(box, box + 4, backdrop_);
+    if (softBackground_) Changed(Change::Look);
 }
 
 void Image::ClearPicture() {

@@ -18,6 +18,11 @@ struct PictureSize {
     std::string Failure;
 };
 
+// How a picture is fitted into its box (toolkit/Fitting.h): by its longer side only (the
+// show's own rule, under which a picture may overhang the box on its other side), or
+// whole, so that all of it lies in the box. Neither ever enlarges a picture.
+enum class FitRule { LongerSide, Whole };
+
 // Reads pictures' sizes from their headers.
 class PictureSource {
 public:
@@ -52,21 +57,41 @@ public:
     // it, and its binding has not yet said that it has been drawn (or found undecodable).
     // A hidden image, or one without a binding, has nothing on its way.
     bool PictureOnItsWay() const { return HasPicture() && Shown() && Peer() && !arrived_; }
-    // Raised once the picture on its way has arrived.
+    // Raised once the picture on its way has arrived, or has been found undecodable: the
+    // image then holds no picture, and FailedPath() and Failure() say which and why.
     std::function<void()> OnPictureArrived;
-    // Called by the binding: the picture on its way has arrived.
-    void PictureArrived();
+    // Called by the binding: the picture on its way has arrived (failure empty), or cannot
+    // be decoded for that reason.
+    void PictureArrived(const std::string& failure = {});
+    // Whether a picture found undecodable is reported before the window draws the frame
+    // without it (so that another can take its place unseen), instead of after.
+    bool EarlyFailures() const { return earlyFailures_; }
+    void SetEarlyFailures(bool on) { earlyFailures_ = on; }
     // The picture on its way is given up for the reason given: the image holds no picture
     // and the picture counts as one that cannot be loaded, as a failed load does.
     void GiveUpPicture(const std::string& reason);
 
-    // The picture this image will probably load next, and the box (twips) the fit rule
-    // will fit it into then: the binding may decode it ahead of time. An empty path
-    // names none. Loading works the same whether or not it was named here.
-    void SetNextPicture(const std::string& path, float boxWidth, float boxHeight);
+    // The picture this image will probably load next, the box (twips) it will be fitted
+    // into then and by which rule (toolkit/Fitting.h): the binding may decode it ahead of
+    // time. An empty path names none. Loading works the same whether or not it was named
+    // here.
+    void SetNextPicture(const std::string& path, float boxWidth, float boxHeight,
+                        FitRule rule = FitRule::LongerSide);
     const std::string& NextPicturePath() const { return nextPath_; }
     float NextBoxWidth() const { return nextBoxWidth_; }
     float NextBoxHeight() const { return nextBoxHeight_; }
+    FitRule NextFitRule() const { return nextRule_; }
+
+    // A soft background: the binding fills the backdrop, a box on the form (twips), around
+    // the picture with a blurred and darkened copy of it, made off the window thread from
+    // the picture as drawn. The next picture's backdrop is then its box.
+    bool SoftBackground() const { return softBackground_; }
+    void SetSoftBackground(bool on);
+    void SetBackdrop(float left, float top, float width, float height);
+    float BackdropLeft() const { return backdrop_[0]; }
+    float BackdropTop() const { return backdrop_[1]; }
+    float BackdropWidth() const { return backdrop_[2]; }
+    float BackdropHeight() const { return backdrop_[3]; }
 
 private:
     void Fail(const std::string& path, const std::string& reason);
@@ -79,6 +104,10 @@ private:
     std::string failedPath_, failure_;
     std::string nextPath_;
     float nextBoxWidth_ = 0, nextBoxHeight_ = 0;
+    FitRule nextRule_ = FitRule::LongerSide;
+    bool earlyFailures_ = false;
+    bool softBackground_ = false;
+    float backdrop_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace toolkit

@@ -1,3 +1,5 @@
+// A text label's state: caption, font, colours, border, alignment, how a long text is
+// drawn, tooltip.
 #include "Label.h"
 
 namespace toolkit {
@@ -38,6 +40,16 @@ void Label::SetAlignment(Alignment a) {
 
 void Label::SetPathEllipsis(bool on) {
     pathEllipsis_ = on;
+    Changed(Change::Look);
+}
+
+void Label::SetMiddleEllipsis(bool on) {
+    middleEllipsis_ = on;
+    Changed(Change::Look);
+}
+
+void Label::SetOutline(bool on) {
+    outline_ = on;
     Changed(Change::Look);
 }
 

@@ -1,7 +1,8 @@
 // A text label: caption, font, colours, border, alignment, tooltip. Transparent labels
 // show what lies under them; opaque ones fill their box with their back colour. A label
 // that holds a path may draw it with its middle elided ("C:\Pictures\...\Holiday") when it
-// is too long for the box; the caption stays whole.
+// is too long for the box, any label its text shortened in the middle at word boundaries,
+// and with a dark outline; the caption stays whole.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,14 @@ public:
     void SetAlignment(Alignment a);
     bool PathEllipsis() const { return pathEllipsis_; }
     void SetPathEllipsis(bool on);
+    // A text too long for the box drawn shortened in its middle, at word boundaries
+    // (toolkit/Shortening.h), instead of cut at the box's edge.
+    bool MiddleEllipsis() const { return middleEllipsis_; }
+    void SetMiddleEllipsis(bool on);
+    // The text drawn with a thin dark outline, as wide as a pixel at 96 DPI, so that it
+    // reads on any picture.
+    bool Outline() const { return outline_; }
+    void SetOutline(bool on);
     // Shown when the pointer rests on the label; empty: none.
     const std::string& ToolTipText() const { return toolTip_; }
     void SetToolTipText(const std::string& text);
@@ -62,6 +71,8 @@ private:
     bool border_ = false;
     Alignment alignment_ = Alignment::Left;
     bool pathEllipsis_ = false;
+    bool middleEllipsis_ = false;
+    bool outline_ = false;
     std::string toolTip_;
 };
 

@@ -27,6 +27,11 @@ public:
     virtual bool Play() = 0;
     // Ends playback; the file stays open (state 0). Nothing happens when nothing plays.
     virtual void Stop() = 0;
+    // Holds the song that plays where it is (state 1), and lets it go on from there (state
+    // 2 again). Nothing happens when no song plays, or none is held. A player that cannot
+    // hold a song does nothing.
+    virtual void Pause() {}
+    virtual void Resume() {}
 
     // Raised on the window thread with the old and the new state.
     std::function<void(int oldState, int newState)> PlayStateChange;

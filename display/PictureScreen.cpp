@@ -1,0 +1,132 @@
+// A show window's pictures: one fitted into the window by the rule the choices give, or
+// two portraits each fitted whole into its half, every one named by its caption.
+#include "display/PictureScreen.h"
+
+#include <algorithm>
+
+#include "toolkit/Fitting.h"
+
+namespace display {
+
+std::string CaptionText(const std::string& path, settings::CaptionKind kind) {
+    switch (kind) {
+    case settings::CaptionKind::Path:
+        break;
+    case settings::CaptionKind::Name:
+    case settings::CaptionKind::NameAndDate: {
+        const std::size_t slash = path.find_last_of("\\/");
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+    case settings::CaptionKind::None:
+        return {};
+    }
+    return "NAME:  " + path;
+}
+
+PictureScreen::PictureScreen(toolkit::Form& form, toolkit::Image& image, toolkit::Label& caption,
+                             toolkit::PictureSource& pictures)
+    : form_(form), image_(image), caption_(caption), pictures_(pictures), captionWidth_(caption.Width()) {
+    caption_.SetOutline(true);
+    caption_.SetMiddleEllipsis(true);
+}
+
+PictureScreen::~PictureScreen() = default;
+
+void PictureScreen::TakeChoices(const settings::Choices& choices, bool captionShown) {
+    captionShown_ = captionShown;
+    captionKind_ = choices.Caption;
+    rule_ = choices.WholePicture ? toolkit::FitRule::Whole : toolkit::FitRule::LongerSide;
+    image_.SetSoftBackground(choices.SoftBackground);
+    image_.SetEarlyFailures(choices.PassOverBroken);
+    pairs_ = choices.PortraitPairs;
+    if (!pairs_ || image2_) return;
+    // Made after the first ones, drawn over them where they meet (they never do).
+    caption2_ = std::make_unique<toolkit::Label>(form_, caption_.Name() + "b");
+    caption2_->SetVisible(false);
+    caption2_->SetFont(caption_.TextFont());
+    caption2_->SetForeColor(caption_.ForeColor());
+    caption2_->SetTransparent(caption_.Transparent());
+    caption2_->SetOutline(true);
+    caption2_->SetMiddleEllipsis(true);
+    image2_ = std::make_unique<toolkit::Image>(form_, image_.Name() + "b", pictures_);
+    image2_->SetVisible(false);
+    image2_->SetSoftBackground(choices.SoftBackground);
+    image2_->SetEarlyFailures(choices.PassOverBroken);
+}
+
+bool PictureScreen::PairsHere() const { return pairs_ && form_.Width() > form_.Height(); }
+
+bool PictureScreen::Portrait(const std::string& path) {
+    if (path.empty()) return false;
+    const toolkit::PictureSize size = pictures_.ReadSize(path);
+    return size.Failure.empty() && size.Width > 0 && size.Width < size.Height;
+}
+
+PictureScreen::Box PictureScreen::Half(bool right) const {
+    const float gap = form_.Width() * PairGapPart;
+    const float width = (form_.Width() - gap) / 2;
+    return {right ? width + gap : 0.0f, 0.0f, width, form_.Height()};
+}
+
+void PictureScreen::HideSecond() {
+    if (!image2_) return;
+    image2_->SetVisible(false);
+    caption2_->SetVisible(false);
+    if (caption_.Width() != captionWidth_) caption_.SetWidth(captionWidth_);
+}
+
+bool PictureScreen::Place(toolkit::Image& image, const std::string& path, const Box& box, toolkit::FitRule rule) {
+    if (!image.LoadPicture(path)) return false;
+    toolkit::FitPicture(box.width, box.height, image, rule);
+    image.SetLeft(box.left + (box.width - image.Width()) / 2.0f);
+    image.SetTop(box.top + (box.height - image.Height()) / 2.0f);
+    image.SetBackdrop(box.left, box.top, box.width, box.height);
+    image.SetVisible(true);
+    return true;
+}
+
+bool PictureScreen::ShowOne(const std::string& path) {
+    shown_ = Showing{path, {}};
+    HideSecond();
+    image_.SetStretch(false);
+    image_.SetVisible(false);
+    caption_.SetCaption(CaptionText(path, captionKind_));
+    return Place(image_, path, {0, 0, form_.Width(), form_.Height()}, rule_);
+}
+
+bool PictureScreen::ShowPair(const std::string& left, const std::string& right) {
+    if (!image2_) return ShowOne(left);
+    shown_ = Showing{left, right};
+    const Box halves[2] = {Half(false), Half(true)};
+    // Each caption within its half, as far in from the half's corner as the caption is.
+    const float width = std::max(0.0f, std::min(captionWidth_, halves[0].width - 2 * caption_.Left()));
+    caption_.SetWidth(width);
+    caption2_->SetBounds(halves[1].left + caption_.Left(), caption_.Top(), width, caption_.Height());
+    caption2_->SetVisible(captionShown_);
+    for (toolkit::Image* image : {&image_, image2_.get()}) {
+        image->SetStretch(false);
+        image->SetVisible(false);
+    }
+    caption_.SetCaption(CaptionText(left, captionKind_));
+    caption2_->SetCaption(CaptionText(right, captionKind_));
+    const bool first = Place(image_, left, halves[0], toolkit::FitRule::Whole);
+    const bool second = Place(*image2_, right, halves[1], toolkit::FitRule::Whole);
+    return first && second;
+}
+
+void PictureScreen::Prepare(const Showing& next) {
+    if (next.second.empty() || !image2_) {
+        image_.SetNextPicture(next.first, form_.Width(), form_.Height(), rule_);
+        if (image2_) image2_->SetNextPicture({}, 0, 0);
+        return;
+    }
+    const Box half = Half(false);
+    image_.SetNextPicture(next.first, half.width, half.height, toolkit::FitRule::Whole);
+    image2_->SetNextPicture(next.second, half.width, half.height, toolkit::FitRule::Whole);
+}
+
+bool PictureScreen::PictureOnItsWay() const {
+    return image_.PictureOnItsWay() || (image2_ && image2_->PictureOnItsWay());
+}
+
+}  // namespace display

@@ -1,0 +1,105 @@
+// The part of a show window that shows its pictures: the picture widget and its caption,
+// and, for two portraits side by side, a second of each. The display window and each
+// cover that shows pictures have one. It names, loads, fits and centres what it is given
+// as the show's choices say, and tells its widgets the pictures to come, so that they are
+// decoded ahead at the size they will be drawn.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "settings/Choices.h"
+#include "toolkit/Form.h"
+#include "toolkit/Image.h"
+#include "toolkit/Label.h"
+
+namespace display {
+
+// What a screen shows at one turn: one picture, or two side by side (second not empty).
+struct Showing {
+    std::string first, second;
+    bool operator==(const Showing& o) const { return first == o.first && second == o.second; }
+    bool operator!=(const Showing& o) const { return !(*this == o); }
+};
+
+// The caption that names the picture at path: "NAME:  " and the path, the file name alone
+// (a custom list's entry without a folder as it stands), or nothing. The name and date is
+// the name until the show reads dates.
+std::string CaptionText(const std::string& path, settings::CaptionKind kind);
+
+class PictureScreen {
+public:
+    // The gap between two pictures side by side, as a part of the window's width.
+    static constexpr float PairGapPart = 1.0f / 64;
+
+    // Shows its pictures in image, named by caption, both on form; reads the sizes of
+    // pictures to pair from pictures. Every caption is drawn with an outline and shortened
+    // in its middle when it is too long for its box.
+    PictureScreen(toolkit::Form& form, toolkit::Image& image, toolkit::Label& caption,
+                  toolkit::PictureSource& pictures);
+    ~PictureScreen();
+
+    // The choices that shape what it shows: the fit rule, the caption, the soft background
+    // and, with two portraits side by side, the second picture and caption, made now, the
+    // caption shown when captionShown (as the first caption is in the run mode).
+    void TakeChoices(const settings::Choices& choices, bool captionShown);
+
+    // One picture over the whole window: caption, load (stretching off, hidden), fit,
+    // centre, show, as the show's own procedure does. False when it cannot be loaded: the
+    // picture then stays hidden and the caption names it.
+    bool ShowOne(const std::string& path);
+    // Two pictures side by side, each fitted whole into its half, with a caption each.
+    // False when either cannot be loaded; that one then stays hidden, named by its caption.
+    bool ShowPair(const std::string& left, const std::string& right);
+    bool Show(const Showing& showing) {
+        return showing.second.empty() ? ShowOne(showing.first) : ShowPair(showing.first, showing.second);
+    }
+    // What was last given to show.
+    const Showing& Shown() const { return shown_; }
+
+    // Whether two portraits go side by side here: the choice is on and the window is wider
+    // than it is tall (each window decides by its own shape).
+    bool PairsHere() const;
+    // Whether the picture at path is taller than it is wide, as its header says; false for
+    // one that cannot be loaded.
+    bool Portrait(const std::string& path);
+
+    // Tells the widgets the pictures of the next turn: the first alone (second empty), or
+    // the two side by side; an empty first names none.
+    void Prepare(const Showing& next);
+
+    // A picture shown here is still on its way to the screen.
+    bool PictureOnItsWay() const;
+    // The widgets: the picture (the left one of two), and the right one of two with its
+    // caption, null until two portraits side by side are chosen.
+    toolkit::Image& First() { return image_; }
+    toolkit::Image* Second() { return image2_.get(); }
+    toolkit::Label* SecondCaption() { return caption2_.get(); }
+    toolkit::Form& Window() { return form_; }
+
+private:
+    struct Box {
+        float left, top, width, height;
+    };
+    // The halves of the window, left and right, for two pictures side by side.
+    Box Half(bool right) const;
+    // Loads path into image, hidden, fitted by rule into box and centred there; false when
+    // it cannot be loaded.
+    bool Place(toolkit::Image& image, const std::string& path, const Box& box, toolkit::FitRule rule);
+    void HideSecond();
+
+    toolkit::Form& form_;
+    toolkit::Image& image_;
+    toolkit::Label& caption_;
+    toolkit::PictureSource& pictures_;
+    float captionWidth_;  // the caption's own width, for one picture
+    settings::CaptionKind captionKind_ = settings::CaptionKind::Path;
+    toolkit::FitRule rule_ = toolkit::FitRule::LongerSide;
+    bool pairs_ = false;
+    bool captionShown_ = true;
+    Showing shown_;
+    std::unique_ptr<toolkit::Label> caption2_;
+    std::unique_ptr<toolkit::Image> image2_;
+};
+
+}  // namespace display
