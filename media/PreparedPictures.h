@@ -33,11 +33,16 @@ struct FileStamp {
     bool operator!=(const FileStamp& o) const { return !(*this == o); }
 };
 
-// One picture at one drawn size.
+// One picture at one drawn size; with a soft background of its own size, when that is not
+// zero (media/SoftBackground.h).
 struct PictureKey {
     std::string path;
     int width = 0, height = 0;
-    bool operator==(const PictureKey& o) const { return width == o.width && height == o.height && path == o.path; }
+    int backWidth = 0, backHeight = 0;
+    bool operator==(const PictureKey& o) const {
+        return width == o.width && height == o.height && backWidth == o.backWidth && backHeight == o.backHeight &&
+               path == o.path;
+    }
     bool operator!=(const PictureKey& o) const { return !(*this == o); }
 };
 

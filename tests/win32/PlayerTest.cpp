@@ -139,6 +139,40 @@ TEST(Mp3Player, StopEndsTheSongAndKeepsItOpenToPlayAgain) {
     EXPECT_EQ(events.size(), 6u) << ::testing::PrintToString(events);
 }
 
+// A held song stays where it is, past its end's time, and goes on from there; a stop ends
+// it from where it is held.
+TEST(Mp3Player, PauseHoldsTheSongAndResumeLetsItGoOn) {
+    win32::Mp3Player player;
+    Events events;
+    player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
+    player.Pause();  // nothing plays: nothing happens
+    player.Resume();
+    ASSERT_TRUE(player.SetFileName(kSong3));
+    ASSERT_TRUE(player.Play()) << player.LastError();
+    ASSERT_TRUE(PumpUntil([&] { return player.PlayState() == 2; }, kSongsLimitMs));
+    player.Pause();
+    EXPECT_EQ(player.PlayState(), 1);
+    player.Pause();  // held already
+    // Past the 2.0 s song's end: held, it has not ended.
+    PumpFor(2500);
+    EXPECT_EQ(events, (Events{{6, 3}, {3, 2}, {2, 1}}));
+    player.Resume();
+    EXPECT_EQ(player.PlayState(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 5; }, kSongsLimitMs));
+    EXPECT_EQ(events, (Events{{6, 3}, {3, 2}, {2, 1}, {1, 2}, {2, 0}}));
+
+    ASSERT_TRUE(player.Play()) << player.LastError();
+    ASSERT_TRUE(PumpUntil([&] { return player.PlayState() == 2; }, kSongsLimitMs));
+    player.Pause();
+    player.Stop();
+    EXPECT_EQ(player.PlayState(), 0);
+    // Its change is raised from the message loop, from the state the handler last saw.
+    ASSERT_TRUE(PumpUntil([&] { return events.back().second == 0; }, kSongsLimitMs));
+    const std::size_t ended = events.size();
+    PumpFor(2500);
+    EXPECT_EQ(events.size(), ended) << "a stopped song went on: " << ::testing::PrintToString(events);
+}
+
 TEST(Mp3Player, RefusesFilesThatAreNoSongsWithTheReason) {
     testsupport::TempDir dir("player");
     ASSERT_TRUE(dir.Ok());

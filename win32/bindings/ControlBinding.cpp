@@ -11,15 +11,18 @@ void ControlBinding::Repaint(const toolkit::Control& control) {
     if (toolkit::FormPeer* peer = control.Owner().Peer()) peer->Redraw();
 }
 
+void PaintDrawnLayer(const std::vector<toolkit::Control*>& controls, const toolkit::Container* parent,
+                     const PaintContext& ctx, ControlBinding::Layer layer) {
+    for (toolkit::Control* c : controls) {
+        if (c->Parent() != parent || !c->Shown()) continue;
+        auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
+        if (binding && binding->PaintLayer() == layer) binding->Paint(*c, ctx);
+    }
+}
+
 void PaintDrawnControls(const std::vector<toolkit::Control*>& controls, const toolkit::Container* parent,
                         const PaintContext& ctx) {
-    for (auto layer : {ControlBinding::Pictures, ControlBinding::Texts}) {
-        for (toolkit::Control* c : controls) {
-            if (c->Parent() != parent || !c->Shown()) continue;
-            auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
-            if (binding && binding->PaintLayer() == layer) binding->Paint(*c, ctx);
-        }
-    }
+    for (auto layer : {ControlBinding::Pictures, ControlBinding::Texts}) PaintDrawnLayer(controls, parent, ctx, layer);
 }
 
 }  // namespace win32

@@ -72,8 +72,10 @@ public:
 };
 
 // Paints the shown controls of controls that lie directly in parent (null: on the form
-// itself), pictures first, then texts.
+// itself), pictures first, then texts; or those of one layer.
 void PaintDrawnControls(const std::vector<toolkit::Control*>& controls, const toolkit::Container* parent,
                         const PaintContext& ctx);
+void PaintDrawnLayer(const std::vector<toolkit::Control*>& controls, const toolkit::Container* parent,
+                     const PaintContext& ctx, ControlBinding::Layer layer);
 
 }  // namespace win32

@@ -1,6 +1,7 @@
 // Fading: the frame on screen is kept once a form has asked for a fade; a fade mixes the
 // kept frame and the new one by the time gone, step by step on a timer at the monitor's
-// refresh, and ends with the new frame exactly.
+// refresh, and ends with the new frame exactly. The overlay goes over each step as it
+// reaches the screen, never into the kept frames.
 #include "win32/bindings/FadePresenter.h"
 
 #include <algorithm>
@@ -53,11 +54,20 @@ bool FadePresenter::Make(Frame& f, int width, int height) {
     return f.bits != nullptr;
 }
 
-void FadePresenter::Draw(HDC target) {
+void FadePresenter::Draw(HDC target, const Overlay& overlay) {
     ScopedMemoryDc dc(CreateCompatibleDC(target));
     if (!dc) return;
-    SelectObjectScope select(dc.Get(), shown_.bitmap.Get());
-    BitBlt(target, 0, 0, shown_.width, shown_.height, dc.Get(), 0, 0, SRCCOPY);
+    if (!Make(composed_, shown_.width, shown_.height)) {
+        // No memory for the composed frame: the frame, then the overlay on the screen.
+        SelectObjectScope select(dc.Get(), shown_.bitmap.Get());
+        BitBlt(target, 0, 0, shown_.width, shown_.height, dc.Get(), 0, 0, SRCCOPY);
+        overlay(target);
+        return;
+    }
+    std::memcpy(composed_.bits, shown_.bits, static_cast<std::size_t>(shown_.width) * shown_.height * 4);
+    SelectObjectScope select(dc.Get(), composed_.bitmap.Get());
+    overlay(dc.Get());
+    BitBlt(target, 0, 0, composed_.width, composed_.height, dc.Get(), 0, 0, SRCCOPY);
 }
 
 bool FadePresenter::Mix() {
@@ -81,9 +91,10 @@ bool FadePresenter::Mix() {
     return true;
 }
 
-void FadePresenter::Present(HWND window, HDC target, HDC frame, int width, int height) {
+void FadePresenter::Present(HWND window, HDC target, HDC frame, int width, int height, const Overlay& overlay) {
     if (pending_ > 0) used_ = true;
     if (!used_) {
+        overlay(frame);
         BitBlt(target, 0, 0, width, height, frame, 0, 0, SRCCOPY);
         return;
     }
@@ -100,6 +111,7 @@ void FadePresenter::Present(HWND window, HDC target, HDC frame, int width, int h
         pending_ = 0;
     }
     if (!Make(shown_, width, height)) {
+        overlay(frame);
         BitBlt(target, 0, 0, width, height, frame, 0, 0, SRCCOPY);
         return;
     }
@@ -112,7 +124,7 @@ void FadePresenter::Present(HWND window, HDC target, HDC frame, int width, int h
         Copy(frame, shown_.bitmap.Get(), width, height);
     }
     GdiFlush();
-    Draw(target);
+    Draw(target, overlay);
 }
 
 void FadePresenter::Finish(HWND window) {
@@ -123,14 +135,14 @@ void FadePresenter::Finish(HWND window) {
     to_ = Frame{};
 }
 
-void FadePresenter::Step(HWND window) {
+void FadePresenter::Step(HWND window, const Overlay& overlay) {
     if (!fading_ || !to_.Fits(shown_.width, shown_.height) || !from_.Fits(shown_.width, shown_.height)) {
         Finish(window);
         return;
     }
     if (!Mix()) Finish(window);
     WindowDc dc(window);
-    if (dc) Draw(dc.Get());
+    if (dc) Draw(dc.Get(), overlay);
 }
 
 }  // namespace win32

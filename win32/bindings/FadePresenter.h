@@ -1,12 +1,14 @@
 // How a form window puts its frames on the screen: at once, or, when the form asked for
-// it, each new frame fading in over the one on screen. The fade is drawn at the monitor's
-// refresh by a timer that runs only while a fade does, so nothing runs between fades.
+// it, each new frame fading in over the one on screen, the captions drawn over every step
+// unfaded. The fade is drawn at the monitor's refresh by a timer that runs only while a
+// fade does, so nothing runs between fades.
 #pragma once
 
 #include <windows.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "win32/platform/Scoped.h"
 
@@ -17,13 +19,18 @@ public:
     // The window timer that steps a fade; no control timer uses it.
     static constexpr UINT_PTR TimerId = 0xFADE;
 
+    // Draws what stands over the frame (the captions) into a DC holding the frame.
+    using Overlay = std::function<void(HDC)>;
+
     // The next frame presented fades in over the one on screen now, over ms.
     void Begin(int ms) { pending_ = ms; }
     // Puts the frame held by the memory DC frame (width x height) on target, a DC of
-    // window: at once, or as the start or the current step of a fade.
-    void Present(HWND window, HDC target, HDC frame, int width, int height);
+    // window, with overlay drawn over it: at once, or as the start or the current step of
+    // a fade. Only the frame fades: what overlay draws stands over each step as it is now,
+    // so a caption changes once, at the start of the fade.
+    void Present(HWND window, HDC target, HDC frame, int width, int height, const Overlay& overlay);
     // The fade timer: draws the next step on window; the last step is the new frame itself.
-    void Step(HWND window);
+    void Step(HWND window, const Overlay& overlay);
     bool Fading() const { return fading_; }
 
 private:
@@ -39,7 +46,8 @@ private:
     // shown_ as far through the fade as the clock says; false once the fade is over.
     bool Mix();
     void Finish(HWND window);
-    void Draw(HDC target);
+    // shown_ with overlay over it, on target.
+    void Draw(HDC target, const Overlay& overlay);
 
     int pending_ = 0;          // a fade asked for, in ms, not started yet
     bool used_ = false;        // fades were asked for: the frame on screen is kept
@@ -49,6 +57,7 @@ private:
     Frame shown_;  // what is on the screen
     Frame from_;   // the frame the fade started from
     Frame to_;     // the frame it fades to
+    Frame composed_;  // shown_ with the overlay, as it goes to the screen
 };
 
 }  // namespace win32

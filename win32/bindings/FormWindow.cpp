@@ -270,7 +270,7 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_TIMER:
         if (wp == FadePresenter::TimerId) {  // a fade's step, not a control's timer
-            fade_.Step(hwnd);
+            fade_.Step(hwnd, [this](HDC dc) { PaintTexts(dc); });
             return 0;
         }
         for (toolkit::Control* c : form.Controls()) {
@@ -317,6 +317,19 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (hasControls_) {
             FocusControl();
             return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+        // A window of real controls has its keys from the message loop (HandleDialogKeys);
+        // the others here, the key's auto-repeat marked.
+        if (!hasControls_) {
+            const int shift = KeyShiftState() | ((lp & (1 << 30)) ? toolkit::RepeatMask : 0);
+            if (form.Form_KeyDown(static_cast<int>(wp), shift)) {
+                // The character the key makes (Space's) is the key's too: no key press.
+                MSG made;
+                PeekMessageW(&made, hwnd, WM_CHAR, WM_CHAR, PM_REMOVE);
+                return 0;
+            }
         }
         break;
     case WM_CHAR:
@@ -497,10 +510,18 @@ void FormWindow::Paint() {
     FillRect(buffer.Get(), &client, backBrush.Get());
 
     BindControls();
-    // The controls inside containers are drawn by their containers' panels.
+    // The controls inside containers are drawn by their containers' panels. The texts go
+    // over the pictures as the frame reaches the screen: a fade mixes the pictures only.
     const PaintContext ctx{buffer.Get(), source.Get(), TwipsPerPixel(), Dpi(), back};
-    PaintDrawnControls(form_->Controls(), nullptr, ctx);
-    fade_.Present(hwnd_.Get(), paint.Get(), buffer.Get(), width, height);
+    PaintDrawnLayer(form_->Controls(), nullptr, ctx, ControlBinding::Pictures);
+    fade_.Present(hwnd_.Get(), paint.Get(), buffer.Get(), width, height, [this](HDC dc) { PaintTexts(dc); });
+}
+
+void FormWindow::PaintTexts(HDC target) {
+    if (!form_) return;
+    ScopedMemoryDc source(CreateCompatibleDC(target));
+    const PaintContext ctx{target, source.Get(), TwipsPerPixel(), Dpi(), ToColorRef(form_->Style.BackColor)};
+    PaintDrawnLayer(form_->Controls(), nullptr, ctx, ControlBinding::Texts);
 }
 
 }  // namespace win32

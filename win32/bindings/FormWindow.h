@@ -72,6 +72,8 @@ private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void Paint();
+    // The texts the form draws itself (its labels), into target, over the pictures.
+    void PaintTexts(HDC target);
     // Runs every binding's Update(), until one of them raises an event that closes the window.
     void UpdateBindings();
     // A shown picture is still being decoded: the last frame stays.

@@ -1,6 +1,8 @@
-// Drawing of images: the picture in the drawn pixel size comes from PreparedPictures,
-// decoded on its worker; an update (after the handler that changed the image) starts the
-// decode, a paint blits what has arrived, and the arrival asks for one more paint.
+// Drawing of images: the picture in the drawn pixel size (and its soft background) comes
+// from PreparedPictures, decoded on its worker; an update (after the handler that changed
+// the image) starts the decode, a paint blits what has arrived, and the arrival asks for
+// one more paint, and for an update first, which tells an image that wants to know at once
+// that its picture did not decode.
 #include "win32/bindings/ImageBinding.h"
 
 #include <algorithm>
@@ -23,7 +25,11 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 
 ImageBinding::ImageBinding(toolkit::Image& image, ControlHost& host)
     : image_(image), host_(host), timing_(TimingLog::FromEnvironment()),
-      pictures_(worker_, [this] { Repaint(image_); }),
+      pictures_(worker_,
+                [this] {
+                    Repaint(image_);
+                    if (image_.EarlyFailures()) host_.RequestUpdate();  // before that paint
+                }),
       worker_([this](std::uint64_t id, media::DecodedPicture picture) { pictures_.Arrived(id, std::move(picture)); }) {
     host_.RequestUpdate();  // an image bound late may show a picture already
 }
@@ -36,7 +42,21 @@ std::optional<media::PictureKey> ImageBinding::DrawnKey() const {
     const int width = image_.Stretch() ? box.right - box.left : image_.PictureWidth();
     const int height = image_.Stretch() ? box.bottom - box.top : image_.PictureHeight();
     if (width <= 0 || height <= 0 || box.right <= box.left || box.bottom <= box.top) return std::nullopt;
-    return media::PictureKey{image_.PicturePath(), width, height};
+    media::PictureKey key{image_.PicturePath(), width, height};
+    if (image_.SoftBackground()) {
+        const RECT back = BackdropBox(image_.Owner().TwipsPerPixel());
+        key.backWidth = std::max<LONG>(0, back.right - back.left);
+        key.backHeight = std::max<LONG>(0, back.bottom - back.top);
+    }
+    return key;
+}
+
+RECT ImageBinding::BackdropBox(float twipsPerPixel) const {
+    auto px = [twipsPerPixel](float twips) {
+        return static_cast<LONG>(std::lround(static_cast<double>(twips) / twipsPerPixel));
+    };
+    const LONG left = px(image_.BackdropLeft()), top = px(image_.BackdropTop());
+    return RECT{left, top, left + px(image_.BackdropWidth()), top + px(image_.BackdropHeight())};
 }
 
 void ImageBinding::StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) {
@@ -54,7 +74,7 @@ void ImageBinding::StateChanged(toolkit::Control& control, const toolkit::Change
         if (!image_.HasPicture()) {
             // Refused before decoding (too large, not a picture, cannot read), or given up
             // while it decoded: a decode for it is of no more use.
-            if (!image_.FailedPath().empty()) {
+            if (!image_.FailedPath().empty() && !reporting_) {
                 const bool decoding =
                     shownKey_ && shownKey_->path == image_.FailedPath() && !pictures_.Settled(*shownKey_);
                 Log("failed (" + image_.Failure() + ")", decoding ? MsSince(decodeAsked_) : 0.0, image_.FailedPath());
@@ -79,7 +99,21 @@ void ImageBinding::Update() {
         PrepareNext();
     }
     // Last: the image's handler may change it again.
-    if (image_.PictureOnItsWay() && (!shownKey_ || painted_)) image_.PictureArrived();
+    if (!image_.PictureOnItsWay()) return;
+    const bool failed = shownKey_ && pictures_.Settled(*shownKey_) && !pictures_.Picture(*shownKey_);
+    if (failed && image_.EarlyFailures()) {
+        // Before the frame without it is drawn: another picture may take its place unseen.
+        const std::string reason = media::FailureText(pictures_.ShownFailure());
+        if (!painted_) {
+            painted_ = true;
+            Log("failed (" + reason + ")", pictures_.ShownDecodeMs(), shownKey_->path);
+        }
+        reporting_ = true;
+        image_.PictureArrived(reason);
+        reporting_ = false;
+    } else if (!shownKey_ || painted_) {
+        image_.PictureArrived();
+    }
 }
 
 bool ImageBinding::Waiting() const {
@@ -104,17 +138,22 @@ void ImageBinding::PrepareNext() {
     // A picture that cannot be loaded is found so again at its tick.
     if (!size.Failure.empty()) return;
     // The size the show will give it: its own size in twips, then the fit rule, then the
-    // paint's rounding to pixels.
+    // paint's rounding to pixels; its soft background that of its box.
     const float tpp = image_.Owner().TwipsPerPixel();
     const toolkit::FittedSize fit =
-        toolkit::FitSize(image_.NextBoxWidth(), image_.NextBoxHeight(), static_cast<float>(size.Width) * tpp,
-                         static_cast<float>(size.Height) * tpp);
-    int width = size.Width, height = size.Height;
+        toolkit::FitSize(image_.NextFitRule(), image_.NextBoxWidth(), image_.NextBoxHeight(),
+                         static_cast<float>(size.Width) * tpp, static_cast<float>(size.Height) * tpp);
+    auto px = [tpp](float twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / tpp)); };
+    media::PictureKey key{path, size.Width, size.Height};
     if (fit.Stretched) {
-        width = static_cast<int>(std::lround(static_cast<double>(fit.Width) / tpp));
-        height = static_cast<int>(std::lround(static_cast<double>(fit.Height) / tpp));
+        key.width = px(fit.Width);
+        key.height = px(fit.Height);
     }
-    if (width > 0 && height > 0) pictures_.Prepare({path, width, height});
+    if (image_.SoftBackground()) {
+        key.backWidth = px(image_.NextBoxWidth());
+        key.backHeight = px(image_.NextBoxHeight());
+    }
+    if (key.width > 0 && key.height > 0) pictures_.Prepare(key);
 }
 
 void ImageBinding::WindowGone() {
@@ -143,6 +182,13 @@ void ImageBinding::Paint(toolkit::Control&, const PaintContext& ctx) {
     }
     if (!bitmap) return;
 
+    if (HBITMAP background = picture->Background()) {
+        // Under the picture, over its whole backdrop.
+        const RECT back = BackdropBox(ctx.twipsPerPixel);
+        SelectObjectScope selectBack(ctx.source, background);
+        BitBlt(ctx.target, back.left, back.top, std::min<LONG>(shownKey_->backWidth, back.right - back.left),
+               std::min<LONG>(shownKey_->backHeight, back.bottom - back.top), ctx.source, 0, 0, SRCCOPY);
+    }
     const RECT box = PixelBox(image_, ctx.twipsPerPixel);
     SelectObjectScope select(ctx.source, bitmap);
     BitBlt(ctx.target, box.left, box.top, std::min<LONG>(shownKey_->width, box.right - box.left),

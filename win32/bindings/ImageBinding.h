@@ -1,5 +1,6 @@
 // A toolkit image drawn by its form: the picture is decoded off the window thread at the
-// size it is drawn (PreparedPictures), and a paint only blits what has arrived. While a
+// size it is drawn (PreparedPictures), with its soft background when the image has one,
+// and a paint only blits what has arrived. While a
 // picture is still being decoded the image draws nothing, never an older picture. The
 // picture the image names as next is prepared ahead at the size the fit rule will give it.
 // Once the picture the image waits for has been painted (or found undecodable), the image
@@ -45,6 +46,8 @@ private:
     using Clock = std::chrono::steady_clock;
     // The picture and pixel size the image is to draw now, if any.
     std::optional<media::PictureKey> DrawnKey() const;
+    // The image's backdrop in whole pixels of the form, as PixelBox rounds a control's box.
+    RECT BackdropBox(float twipsPerPixel) const;
     void Sync();
     void PrepareNext();
     // The timing log's line for the picture of this showing; the next showing starts.
@@ -56,6 +59,7 @@ private:
     bool painted_ = false;                       // shownKey_ has reached the screen
     bool nextNamed_ = false;                     // the next picture changed since the update
     bool gone_ = false;
+    bool reporting_ = false;                     // telling the image of a failure logged already
     std::optional<Clock::time_point> showStarted_;  // when the showing of a picture began
     Clock::time_point decodeAsked_;                 // when shownKey_ was asked for
     std::unique_ptr<TimingLog> timing_;

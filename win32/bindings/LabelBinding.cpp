@@ -1,12 +1,15 @@
 // Drawing of labels with DrawTextW: a single line, "&" shown as it is, the box clipping
-// (a path elided in its middle instead), and their tooltips.
+// (a path elided in its middle instead, or any text shortened in its middle at word
+// boundaries), a dark outline where asked, and their tooltips.
 #include "win32/bindings/LabelBinding.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "toolkit/Label.h"
+#include "toolkit/Shortening.h"
 #include "win32/bindings/ChildBinding.h"
 #include "win32/platform/Dpi.h"
 #include "win32/platform/Utf8.h"
@@ -52,19 +55,50 @@ void LabelBinding::Paint(toolkit::Control& control, const PaintContext& ctx) {
         FrameRect(ctx.target, &box, GetSysColorBrush(COLOR_WINDOWFRAME));
         InflateRect(&box, -1, -1);
     }
-    const std::wstring text = Widen(label.Caption());
-    if (text.empty()) return;
+    if (label.Caption().empty()) return;
 
     HFONT hfont = FontFor(label, ctx.dpi);
     SelectObjectScope select(ctx.target, hfont ? static_cast<HGDIOBJ>(hfont) : GetStockObject(DEFAULT_GUI_FONT));
-    SetTextColor(ctx.target, ToColorRef(label.ForeColor()));
+    // The outline: a pixel at 96 DPI, as many more as the DPI is larger.
+    const int outline = label.Outline() ? std::max(1, static_cast<int>(std::lround(ctx.dpi / 96.0))) : 0;
+    const std::wstring text = label.MiddleEllipsis()
+                                  ? Shortened(label.Caption(), ctx.target, box.right - box.left)
+                                  : Widen(label.Caption());
     SetBkMode(ctx.target, TRANSPARENT);
     UINT align = DT_LEFT;
     if (label.TextAlignment() == toolkit::Alignment::Center) align = DT_CENTER;
     if (label.TextAlignment() == toolkit::Alignment::Right) align = DT_RIGHT;
-    const UINT ellipsis = label.PathEllipsis() ? DT_PATH_ELLIPSIS : 0;
-    DrawTextW(ctx.target, text.c_str(), static_cast<int>(text.size()), &box,
-              DT_SINGLELINE | DT_NOPREFIX | DT_TOP | align | ellipsis);
+    const UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_TOP | align | (label.PathEllipsis() ? DT_PATH_ELLIPSIS : 0);
+    const int saved = SaveDC(ctx.target);
+    IntersectClipRect(ctx.target, box.left, box.top, box.right, box.bottom);  // the outline too stays in the box
+    if (outline > 0) {
+        // The text in black at every offset around it, then itself over that.
+        SetTextColor(ctx.target, RGB(0, 0, 0));
+        for (int dy = -outline; dy <= outline; ++dy)
+            for (int dx = -outline; dx <= outline; ++dx) {
+                if (dx == 0 && dy == 0) continue;
+                RECT at = box;
+                OffsetRect(&at, dx, dy);
+                DrawTextW(ctx.target, text.c_str(), static_cast<int>(text.size()), &at, format);
+            }
+    }
+    SetTextColor(ctx.target, ToColorRef(label.ForeColor()));
+    DrawTextW(ctx.target, text.c_str(), static_cast<int>(text.size()), &box, format);
+    RestoreDC(ctx.target, saved);
+}
+
+std::wstring LabelBinding::Shortened(const std::string& caption, HDC dc, int width) {
+    if (caption == shortCaption_ && width == shortWidth_ && font_.Get() == shortFont_) return shortText_;
+    auto fits = [dc, width](const std::string& text) {
+        const std::wstring wide = Widen(text);
+        SIZE size{};
+        return GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size) && size.cx <= width;
+    };
+    shortCaption_ = caption;
+    shortWidth_ = width;
+    shortFont_ = font_.Get();
+    shortText_ = Widen(toolkit::ShortenInMiddle(caption, fits));
+    return shortText_;
 }
 
 void LabelBinding::StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) {

@@ -54,6 +54,16 @@ void LoggingPlayer::Stop() {
     Write("Stop, state " + std::to_string(inner_.PlayState()));
 }
 
+void LoggingPlayer::Pause() {
+    inner_.Pause();
+    Write("Pause, state " + std::to_string(inner_.PlayState()));
+}
+
+void LoggingPlayer::Resume() {
+    inner_.Resume();
+    Write("Resume, state " + std::to_string(inner_.PlayState()));
+}
+
 void LoggingPlayer::Write(const std::string& text) {
     if (!Ok()) return;
     char stamp[32];

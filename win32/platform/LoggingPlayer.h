@@ -45,6 +45,8 @@ public:
     bool SetFileName(const std::string& path) override;
     bool Play() override;
     void Stop() override;
+    void Pause() override;
+    void Resume() override;
 
 private:
     void Write(const std::string& text);

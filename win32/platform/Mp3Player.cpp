@@ -59,7 +59,7 @@ void Mp3Player::OnCall(unsigned call) {
 }
 
 void Mp3Player::Close() {
-    if (output_ && (state_ == Playing || playAsked_)) output_->Stop();
+    if (output_ && (state_ == Playing || state_ == Paused || playAsked_)) output_->Stop();
     opening_ = playAsked_ = false;
     state_ = Closed;
 }
@@ -116,7 +116,7 @@ bool Mp3Player::Play() {
 }
 
 void Mp3Player::Stop() {
-    if (state_ != Playing && !playAsked_) return;
+    if (state_ != Playing && state_ != Paused && !playAsked_) return;
     ++inCall_;
     // The output thread drops the song unreported; an answer or report about it that is
     // on its way is stale, since nothing is asked of it any more.
@@ -124,6 +124,20 @@ void Mp3Player::Stop() {
     playAsked_ = false;
     state_ = opening_ ? Waiting : Stopped;
     --inCall_;
+    SchedulePending();
+}
+
+void Mp3Player::Pause() {
+    if (state_ != Playing) return;
+    output_->Hold(true);
+    state_ = Paused;
+    SchedulePending();
+}
+
+void Mp3Player::Resume() {
+    if (state_ != Paused) return;
+    output_->Hold(false);
+    state_ = Playing;
     SchedulePending();
 }
 
@@ -171,7 +185,7 @@ void Mp3Player::OnAnswer(unsigned song, int outcome, const std::string& error) {
         break;
     case Outcome::Ended:
     case Outcome::DeviceLost:
-        if (state_ != Playing) return;
+        if (state_ != Playing && state_ != Paused) return;
         if (static_cast<Outcome>(outcome) == Outcome::DeviceLost) deviceLost_ = true;
         state_ = Stopped;
         break;

@@ -20,7 +20,7 @@ class WaveOutput;
 //
 // States: 6 (closed) while no file is open, 3 (waiting) from SetFileName or Play until
 // the answer comes, 0 (stopped) once a file is open or when its song has finished, 2
-// while it plays.
+// while it plays, 1 while it is held.
 //
 // Events: every change is raised from the message loop, never inside SetFileName, Play
 // or Stop, so a handler that calls them cannot recurse. The changes the calls make are
@@ -51,6 +51,9 @@ public:
     // Ends the song that plays or is about to; it stays open (state 0), to play again from
     // its start.
     void Stop() override;
+    // Holds the song that plays (state 1) and lets it go on (state 2 again).
+    void Pause() override;
+    void Resume() override;
 
     // Why the last SetFileName or Play failed, at once or in its answer; empty after a
     // success.

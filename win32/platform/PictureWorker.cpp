@@ -1,6 +1,7 @@
 // PictureWorker: one std::thread, one waiting job at most, and posted calls through which
 // the thread has the window thread take a finished job. The thread owns its job and the
-// DIB section it fills; the window thread takes both over from the finished slot.
+// DIB sections it fills (the picture, and its soft background when the job asks for one);
+// the window thread takes them over from the finished slot.
 #include "win32/platform/PictureWorker.h"
 
 #include <windows.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/SoftBackground.h"
 #include "win32/platform/PostedCalls.h"
 #include "win32/platform/WinFileSource.h"
 
@@ -29,6 +31,34 @@ const media::PictureDecoders& ProgramDecoders() {
 
 namespace {
 
+// A top-down 32-bit DIB section of width x height; bits set to its pixels.
+ScopedBitmap MakeDib(int width, int height, void*& bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down, as the decoders write rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    bits = nullptr;
+    ScopedBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bits) dib.Reset();
+    return dib;
+}
+
+// The soft background the key asks for, made from the decoded picture; empty when it asks
+// for none or there is no memory for it (the picture is then drawn on black).
+ScopedBitmap SoftBackground(const PictureKey& key, const std::uint32_t* picture) {
+    if (key.backWidth <= 0 || key.backHeight <= 0 || !media::DecodeSizeAllowed(key.backWidth, key.backHeight))
+        return ScopedBitmap();
+    void* bits = nullptr;
+    ScopedBitmap dib = MakeDib(key.backWidth, key.backHeight, bits);
+    if (dib)
+        media::MakeSoftBackground({const_cast<std::uint32_t*>(picture), key.width, key.height},
+                                  {static_cast<std::uint32_t*>(bits), key.backWidth, key.backHeight});
+    return dib;
+}
+
 // A top-down 32-bit DIB section of the key's size, decoded into directly. Empty, with the
 // reason, when the picture cannot be decoded (or the decode was cancelled).
 DecodedPicture Decode(const PictureKey& key, const std::atomic<bool>& cancel) {
@@ -42,25 +72,19 @@ DecodedPicture Decode(const PictureKey& key, const std::atomic<bool>& cancel) {
     } else if (!media::DecodeSizeAllowed(key.width, key.height)) {
         result.failure = media::Failure::TooLarge;
     } else {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = key.width;
-        info.bmiHeader.biHeight = -key.height;  // top-down, as the decoders write rows
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        ScopedBitmap dib(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        ScopedBitmap dib = MakeDib(key.width, key.height, bits);
         media::DecodeControl control;
         control.cancel = &cancel;
-        if (!dib || !bits) {
+        if (!dib) {
             result.failure = media::Failure::TooLarge;  // no memory for its bitmap
         } else {
             result.failure = ProgramDecoders().Decode(
                 *source, media::PixelTarget{static_cast<std::uint32_t*>(bits), key.width, key.height}, control);
             if (result.failure == media::Failure::None) {
+                ScopedBitmap background = SoftBackground(key, static_cast<const std::uint32_t*>(bits));
                 GdiFlush();  // the window thread draws it next
-                result.pixels = std::make_unique<DibPicture>(std::move(dib));
+                result.pixels = std::make_unique<DibPicture>(std::move(dib), std::move(background));
             }
         }
     }

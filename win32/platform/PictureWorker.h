@@ -15,14 +15,17 @@
 
 namespace win32 {
 
-// A decoded picture as the window draws it.
+// A decoded picture as the window draws it, with its soft background when one was asked for.
 class DibPicture : public media::HeldPicture {
 public:
-    explicit DibPicture(ScopedBitmap bitmap) : bitmap_(std::move(bitmap)) {}
+    explicit DibPicture(ScopedBitmap bitmap, ScopedBitmap background = ScopedBitmap())
+        : bitmap_(std::move(bitmap)), background_(std::move(background)) {}
     HBITMAP Get() const { return bitmap_.Get(); }
+    HBITMAP Background() const { return background_.Get(); }
 
 private:
     ScopedBitmap bitmap_;
+    ScopedBitmap background_;
 };
 
 // The decoders of the Windows programs: every one that media/ builds in.

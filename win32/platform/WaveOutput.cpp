@@ -88,12 +88,21 @@ public:
         return true;
     }
 
-    // Takes back every queued buffer unplayed.
+    // Takes back every queued buffer unplayed; a held device plays again from then on.
     void Reset() {
         if (!wave_) return;
+        Hold(false);
         waveOutReset(wave_.Get());
         for (Buffer& b : buffers_) b.queued = false;
     }
+
+    // Holds the playback where it is, or lets it go on.
+    void Hold(bool on) {
+        if (!wave_ || on == held_) return;
+        if (on ? waveOutPause(wave_.Get()) : waveOutRestart(wave_.Get())) return;
+        held_ = on;
+    }
+    bool Held() const { return held_; }
 
     void Close() {
         if (!wave_) return;
@@ -102,6 +111,7 @@ public:
             if (b.header.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(wave_.Get(), &b.header, sizeof b.header);
         }
         wave_.Reset();
+        held_ = false;
     }
 
     // Marks the buffers the device has handed back as free; true when any came back.
@@ -154,6 +164,7 @@ private:
     };
 
     ScopedHandle done_;
+    bool held_ = false;
     Scoped<HWAVEOUT, WaveOutTraits> wave_;
     PcmFormat format_;
     std::array<Buffer, kBuffers> buffers_;
@@ -209,7 +220,7 @@ struct WaveOutput::Shared {
     ScopedHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a request waits
 
     struct Request {
-        enum Kind { Open, Play, Stop } kind;
+        enum Kind { Open, Play, Stop, Pause, Resume } kind;
         unsigned song;
         std::string path;
     };
@@ -327,9 +338,14 @@ void WaveOutput::Shared::Run() {
                 requests.pop_front();
             }
             // Requests for a song given up for a later one are dropped.
-            if (request.kind != Request::Stop && !Wanted(request.song)) continue;
+            const bool anySong = request.kind == Request::Stop || request.kind == Request::Pause ||
+                                 request.kind == Request::Resume;
+            if (!anySong && !Wanted(request.song)) continue;
             if (request.kind == Request::Stop) {
                 stop();
+            } else if (request.kind == Request::Pause || request.kind == Request::Resume) {
+                if (song.decoder) device.Hold(request.kind == Request::Pause);
+                song.lastProgress = GetTickCount64();  // a held song is no stalled device
             } else if (request.kind == Request::Play) {
                 play(request.song);
             } else {
@@ -367,7 +383,7 @@ void WaveOutput::Shared::Run() {
             const unsigned number = song.number;
             song = Song{};
             Send(number, Outcome::Ended);
-        } else if (device.Queued() > 0 && GetTickCount64() - song.lastProgress > kStallMs) {
+        } else if (device.Queued() > 0 && !device.Held() && GetTickCount64() - song.lastProgress > kStallMs) {
             lose();
         }
     }
@@ -420,6 +436,12 @@ void WaveOutput::Play(unsigned song) {
 void WaveOutput::Stop() {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->requests.push_back({Shared::Request::Stop, 0, {}});
+    SetEvent(shared_->wake.Get());
+}
+
+void WaveOutput::Hold(bool on) {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->requests.push_back({on ? Shared::Request::Pause : Shared::Request::Resume, 0, {}});
     SetEvent(shared_->wake.Get());
 }
 

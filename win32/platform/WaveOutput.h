@@ -46,6 +46,8 @@ public:
     void Play(unsigned song);
     // Ends the song that plays at once, without a report.
     void Stop();
+    // Holds the song that plays where it is, or lets it go on from there; no report.
+    void Hold(bool on);
 
 private:
     struct Shared;
