@@ -168,8 +168,10 @@ private:
     // A picture of a screen has arrived, or has been found undecodable: with Pass Over
     // Broken Pictures, the next one takes the turn.
     void ScreenPictureArrived(std::size_t i);
-    // Before a screen shows a turn's picture: the fade, and on this window the deadline.
-    void BeginShowing(std::size_t i, bool turnStarts);
+    // A screen's turn starts: on this window the deadline from now; and before each picture
+    // it shows, the fade.
+    void BeginTurn(std::size_t i);
+    void BeginShowing(std::size_t i);
     void ArmDeadline(std::size_t i);
     // A turn from the history, on every screen as it was.
     void ShowTurn(const Turn& turn);

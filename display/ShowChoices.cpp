@@ -96,9 +96,12 @@ void MainForm::AddScreen(CoverForm& cover) {
     PrepareNextPicture();
 }
 
-void MainForm::BeginShowing(std::size_t i, bool turnStarts) {
+void MainForm::BeginTurn(std::size_t i) {
     // The deadline runs from a turn's start, over every picture tried in it.
-    if (i == 0 && turnStarts) PictureDeadline.SetEnabled(false);
+    if (i == 0) PictureDeadline.SetEnabled(false);
+}
+
+void MainForm::BeginShowing(std::size_t i) {
     if (ShowChoices.Fade) ScreenAt(i).Window().FadeIn(FadeMs);
 }
 
@@ -110,7 +113,7 @@ Showing MainForm::ShowNextOn(std::size_t i) {
     Search& search = searches_[i];
     search = Search{};
     search.over = !ShowChoices.PassOverBroken;
-    BeginShowing(i, true);
+    BeginTurn(i);
     return SearchOn(i);
 }
 
@@ -128,7 +131,7 @@ Showing MainForm::SearchOn(std::size_t i) {
         if (!search.over) search.tried.push_back(*first);
         Showing showing{*first, {}};
         if (Pairs(screen, *first, *order_, 0)) showing.second = order_->Next().value_or(std::string());
-        BeginShowing(i, false);
+        BeginShowing(i);
         const bool shown = screen.Show(showing);
         ArmDeadline(i);
         if (shown || search.over) return showing;
@@ -153,7 +156,7 @@ void MainForm::ScreenPictureArrived(std::size_t i) {
     if (!shown.second.empty() && !(failed(&screen.First()) && failed(screen.Second()))) {
         // One of two cannot be shown: the other alone, over the whole screen.
         now = Showing{failed(&screen.First()) ? shown.second : shown.first, {}};
-        BeginShowing(i, false);
+        BeginShowing(i);
         if (!screen.Show(now)) now = SearchOn(i);
         ArmDeadline(i);
     } else {
@@ -176,7 +179,8 @@ void MainForm::ShowTurn(const Turn& turn) {
     for (std::size_t i = 0; i < ScreenCount() && i < turn.size(); ++i) {
         if (turn[i].first.empty()) continue;
         searches_[i] = Search{};  // shown as it was, passed over or not
-        BeginShowing(i, true);
+        BeginTurn(i);
+        BeginShowing(i);
         ScreenAt(i).Show(turn[i]);
         ArmDeadline(i);
     }

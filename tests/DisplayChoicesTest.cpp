@@ -345,6 +345,8 @@ TEST(DisplayChoices, FadeAsksForEachNewPictureToFadeIn) {
     shows.files.files["C:\\P"] = {"p1.jpg", "p2.jpg"};
     shows.Run(Ini("1000", {"C:\\P"}, {"Fade=True"}), 2);
     EXPECT_EQ(shows.fades, (std::vector<int>{500, 500, 500}));  // the first, then one a tick
+    shows.Run(Ini("1000", {"C:\\P"}, {"Fade=True", "Shuffle=True", "PassOverBroken=True"}), 2);
+    EXPECT_EQ(shows.fades, (std::vector<int>{500, 500, 500}));  // in the turns of an order too
     shows.Run(Ini("1000", {"C:\\P"}), 2);
     EXPECT_TRUE(shows.fades.empty());
 }
