@@ -173,14 +173,16 @@ TEST_F(LumoraTurns, AFadeDrawsTheNewCaptionOnceNeverTheTwoOverEachOther) {
             for (int x = kCaptionBox.left; x < kCaptionBox.right; ++x) pixels.push_back(shot.Pixel(x, y));
         return pixels;
     };
-    std::map<std::uint32_t, std::vector<std::uint32_t>> atRest;  // the caption under each picture at rest
+    std::map<std::uint32_t, std::vector<std::uint32_t>> atRest;  // the caption once each picture is at rest
     std::vector<std::vector<std::uint32_t>> between;              // the caption while the picture is mixed
     WaitUntil(
         [&] {
             const Capture shot = CaptureScreen();
             const std::uint32_t middle = shot.Pixel(512, 384);
             if (middle == kRed || middle == kBlue) {
-                atRest[middle] = box(shot);
+                // The first time: a fade's first step shows the old picture as it was, and
+                // already the new caption.
+                atRest.emplace(middle, box(shot));
             } else if (middle != kBlack && !atRest.empty()) {
                 between.push_back(box(shot));
             }
