@@ -3,14 +3,20 @@
 
 # Sets <out_var> to the unpacked source of <package> <version>, fetching it first when it
 # is not there. <marker> is a file the unpacked tree must hold. The package is the newest
-# revision apt knows, or the revision DEBIAN_VERSION <epoch:version-revision> names.
+# revision apt knows, or the revision DEBIAN_VERSION <epoch:version-revision> names. With
+# TRIXIE it comes from Debian 13, through the apt configuration scripts/setup-sources
+# writes for that suite alone.
 #
 # apt fetches the package's files (checked against the signed index) and dpkg-source
 # unpacks them with Debian's patches applied. dpkg-source is told not to check the files
 # itself, since some packages list an upstream signature (.asc) the archive lacks, which
 # would stop it; the archives' checksums in the .dsc are checked here instead.
 function(debian_source package version marker out_var)
-  cmake_parse_arguments(PARSE_ARGV 4 arg "" "DEBIAN_VERSION" "")
+  cmake_parse_arguments(PARSE_ARGV 4 arg "TRIXIE" "DEBIAN_VERSION" "")
+  set(apt apt-get)
+  if(arg_TRIXIE)
+    set(apt ${CMAKE_COMMAND} -E env APT_CONFIG=/etc/apt/lumora-trixie/apt.conf apt-get)
+  endif()
   set(wanted ${package})
   if(arg_DEBIAN_VERSION)
     set(wanted ${package}=${arg_DEBIAN_VERSION})
@@ -30,7 +36,7 @@ function(debian_source package version marker out_var)
       file(REMOVE_RECURSE ${fetch})
       file(MAKE_DIRECTORY ${fetch})
       message(STATUS "${package}: apt-get source ${wanted} into ${cache}")
-      execute_process(COMMAND apt-get source --download-only ${wanted}
+      execute_process(COMMAND ${apt} source --download-only ${wanted}
         WORKING_DIRECTORY ${fetch}
         OUTPUT_VARIABLE fetch_output ERROR_VARIABLE fetch_output)
       file(GLOB dsc ${fetch}/${package}_${version}*.dsc)

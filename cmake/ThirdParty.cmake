@@ -92,13 +92,15 @@ function(third_party_cmake_args out_var)
     endif()
     set(toolchain -DCMAKE_TOOLCHAIN_FILE=${toolchain_file})
   else()
-    set(toolchain -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER})
+    set(toolchain -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER} -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER})
   endif()
   set(${out_var} ${toolchain}
     -DCMAKE_BUILD_TYPE=Release
     "-DCMAKE_C_FLAGS=${flags}"
+    "-DCMAKE_CXX_FLAGS=${flags}"
     # The optimisation is the recipe's, in the flags above.
     -DCMAKE_C_FLAGS_RELEASE=
+    -DCMAKE_CXX_FLAGS_RELEASE=
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_INSTALL_LIBDIR:PATH=lib
     -DCMAKE_INSTALL_INCLUDEDIR:PATH=include

@@ -24,6 +24,7 @@
 #include <jpegint.h>  // a scan decoder's insufficient_data: whether it has run out of data
 
 #include "media/BoxScaler.h"
+#include "media/Exif.h"
 #include "media/JpegScans.h"
 
 namespace media {
@@ -310,31 +311,6 @@ struct Decompressor : Libjpeg {
     std::size_t exifLength = 0;  // of the TIFF data after "Exif\0\0"
     JOCTET exif[65536];
 };
-
-// The orientation tag (1 to 8) of the EXIF block t of n bytes: a TIFF header in either
-// byte order, then IFD0's entries. Anything missing, cut short or out of range gives 1,
-// the picture as stored.
-int ExifOrientation(const JOCTET* t, std::size_t n) {
-    if (n < 8 || (t[0] != 'I' && t[0] != 'M') || t[1] != t[0]) return 1;
-    const bool big = t[0] == 'M';
-    auto u16 = [&](std::size_t at) { return big ? (t[at] << 8) | t[at + 1] : t[at] | (t[at + 1] << 8); };
-    auto u32 = [&](std::size_t at) {
-        return big ? (std::uint32_t(u16(at)) << 16) | std::uint32_t(u16(at + 2))
-                   : std::uint32_t(u16(at)) | (std::uint32_t(u16(at + 2)) << 16);
-    };
-    if (u16(2) != 42) return 1;
-    const std::uint32_t ifd = u32(4);
-    if (ifd < 8 || ifd > n - 2) return 1;
-    const int entries = u16(ifd);
-    for (int i = 0; i < entries; ++i) {
-        const std::size_t e = ifd + 2 + 12 * static_cast<std::size_t>(i);
-        if (e + 12 > n) return 1;
-        if (u16(e) != 0x0112) continue;
-        const int value = u16(e + 8);
-        return u16(e + 2) == 3 && u32(e + 4) == 1 && value >= 1 && value <= 8 ? value : 1;  // one SHORT
-    }
-    return 1;
-}
 
 // One row of C,M,Y,K samples to B,G,R,X in place. With Adobe's marker the samples are
 // stored inverted (255 is no ink), as Photoshop writes them; each colour is its ink's
@@ -649,7 +625,7 @@ Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
     d.source.Attach(cinfo, reader);
     jpeg_read_header(cinfo, TRUE);
     // Sizes as the picture stands upright: a photo taken upright is stored on its side.
-    const int orientation = d.exifSeen ? ExifOrientation(d.exif, d.exifLength) : 1;
+    const int orientation = d.exifSeen ? ExifOrientation(reinterpret_cast<const std::uint8_t*>(d.exif), d.exifLength) : 1;
     const bool swap = SwapsSides(orientation);
     const int storedWidth = static_cast<int>(cinfo->image_width), storedHeight = static_cast<int>(cinfo->image_height);
     job.imageWidth = swap ? storedHeight : storedWidth;

@@ -1,14 +1,12 @@
 // PictureDecoders: the header first (sizes checked against the memory limit before
-// anything is decoded), then the decoder its format names.
+// anything is decoded), then the decoder its format names. Only JPEG's is named here; the
+// others are registered by AllPictureDecoders.cpp, so that a program that shows JPEG alone
+// links none of them.
 #include "media/PictureDecoders.h"
 
 #include <new>
 
-#include "media/BmpDecoder.h"
-#include "media/GifDecoder.h"
 #include "media/JpegDecoder.h"
-#include "media/PngDecoder.h"
-#include "media/WebPDecoder.h"
 
 namespace media {
 
@@ -28,12 +26,12 @@ Failure JpegDecode(ByteSource& source, const PictureHeader&, const PixelTarget& 
 
 }  // namespace
 
-PictureDecoders::PictureDecoders() {
-    Register(PictureFormat::Jpeg, {JpegSize, JpegDecode, true});
-    Register(PictureFormat::Gif, {nullptr, DecodeGif});
-    Register(PictureFormat::Bmp, {nullptr, DecodeBmp});
-    Register(PictureFormat::Png, {CheckPngSize, DecodePng, true});
-    Register(PictureFormat::WebP, {ReadWebPSize, DecodeWebP, true});
+PictureDecoder JpegPictureDecoder() { return {JpegSize, JpegDecode, true}; }
+
+PictureDecoders PictureDecoders::JpegOnly() {
+    PictureDecoders decoders{NoFormats{}};
+    decoders.Register(PictureFormat::Jpeg, JpegPictureDecoder());
+    return decoders;
 }
 
 void PictureDecoders::Register(PictureFormat format, PictureDecoder decoder) {

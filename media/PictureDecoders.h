@@ -1,6 +1,7 @@
 // Pictures of any format this program reads: the format told by the content, the size
 // by the header, and the decode by the decoder registered for the format. JPEG, GIF, BMP,
-// PNG and WebP are built in; others join with Register.
+// PNG, WebP, HEIC and AVIF are built in; others join with Register. A program that shows
+// only JPEG takes JpegOnly() and links no other decoder.
 #pragma once
 
 #include <array>
@@ -25,9 +26,15 @@ struct PictureDecoder {
     bool ownLimits = false;
 };
 
+// The JPEG decoder, as the dispatch registers it.
+PictureDecoder JpegPictureDecoder();
+
 class PictureDecoders {
 public:
+    // Every built-in format (media/AllPictureDecoders.cpp).
     PictureDecoders();
+    // JPEG alone.
+    static PictureDecoders JpegOnly();
     // The decoder for format, in place of any there before.
     void Register(PictureFormat format, PictureDecoder decoder);
 
@@ -40,7 +47,9 @@ public:
     Failure Decode(ByteSource& source, const PixelTarget& target, DecodeControl& control) const;
 
 private:
-    static constexpr std::size_t kFormats = static_cast<std::size_t>(PictureFormat::WebP) + 1;
+    struct NoFormats {};
+    explicit PictureDecoders(NoFormats) {}
+    static constexpr std::size_t kFormats = static_cast<std::size_t>(PictureFormat::Avif) + 1;
     std::array<PictureDecoder, kFormats> decoders_{};
 };
 

@@ -4,6 +4,7 @@
 // 60000).
 #include "media/PictureHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "media/BmpDecoder.h"
@@ -83,6 +84,24 @@ bool ReadGif(ByteReader& f, const std::uint8_t* b, PictureHeader& h) {
     return true;
 }
 
+// An ISO media file's first box, "ftyp": its major brand and the compatible brands that
+// follow, as far as count bytes reach. AVIF's brands name AV1; HEIC's, HEVC; the general
+// image brands ("mif1", "msf1") leave the codec to the file's items (read as HEIF).
+PictureFormat SniffHeif(const std::uint8_t* b, std::size_t n) {
+    if (n < 12 || std::memcmp(b + 4, "ftyp", 4) != 0) return PictureFormat::Unknown;
+    const std::size_t end = std::min<std::size_t>(n, Be32(b));
+    bool image = false;
+    for (std::size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {  // the minor version follows the major brand
+        const std::uint8_t* brand = b + at;
+        auto is = [&](const char* name) { return std::memcmp(brand, name, 4) == 0; };
+        if (is("avif") || is("avis")) return PictureFormat::Avif;
+        for (const char* heic : {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs"})
+            if (is(heic)) return PictureFormat::Heif;
+        if (is("mif1") || is("msf1")) image = true;
+    }
+    return image ? PictureFormat::Heif : PictureFormat::Unknown;
+}
+
 }  // namespace
 
 PictureFormat SniffFormat(const std::uint8_t* b, std::size_t n) {
@@ -92,12 +111,12 @@ PictureFormat SniffFormat(const std::uint8_t* b, std::size_t n) {
     if (n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) return PictureFormat::Gif;
     if (n >= 2 && b[0] == 'B' && b[1] == 'M') return PictureFormat::Bmp;
     if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0) return PictureFormat::WebP;
-    return PictureFormat::Unknown;
+    return SniffHeif(b, n);
 }
 
 Failure ReadPictureHeader(ByteSource& source, PictureHeader& header) {
     header = PictureHeader{};
-    std::uint8_t b[26] = {};
+    std::uint8_t b[64] = {};  // a HEIF file's first brands
     ByteReader reader(source, 4096);
     const std::size_t n = reader.Read(b, sizeof b);
     if (reader.Failed()) return Failure::CannotRead;
@@ -106,7 +125,9 @@ Failure ReadPictureHeader(ByteSource& source, PictureHeader& header) {
     switch (header.format) {
     case PictureFormat::Unknown: return Failure::NotAPicture;
     case PictureFormat::Jpeg:
-    case PictureFormat::WebP: return Failure::None;
+    case PictureFormat::WebP:
+    case PictureFormat::Heif:
+    case PictureFormat::Avif: return Failure::None;
     case PictureFormat::Png: whole = n >= 24 && ReadPng(b, header); break;
     case PictureFormat::Gif: whole = n >= 13 && ReadGif(reader, b, header); break;
     case PictureFormat::Bmp: return ReadBmp(source, header);

@@ -1,6 +1,6 @@
 // What a picture file is, told from its content rather than its name, and the size its
-// header gives (PNG, GIF and BMP read here directly; JPEG and WebP sizes come from their
-// libraries).
+// header gives (PNG, GIF and BMP read here directly; JPEG, WebP, HEIC and AVIF sizes come
+// from their libraries).
 #pragma once
 
 #include <cstddef>
@@ -11,11 +11,12 @@
 
 namespace media {
 
-enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, WebP };
+// Heif: an HEIF file whose brands name HEVC (or no codec); Avif: one whose brands name AV1.
+enum class PictureFormat { Unknown, Jpeg, Png, Gif, Bmp, WebP, Heif, Avif };
 
 struct PictureHeader {
     PictureFormat format = PictureFormat::Unknown;
-    // The picture's size; for JPEG and WebP left 0 (their libraries read it).
+    // The picture's size; for JPEG, WebP, HEIC and AVIF left 0 (their libraries read it).
     int width = 0, height = 0;
     // Where the first frame lies on the picture (a GIF's first image may be smaller
     // than its logical screen); the whole picture for the other types.

@@ -24,11 +24,6 @@ namespace win32 {
 using media::DecodedPicture;
 using media::PictureKey;
 
-const media::PictureDecoders& ProgramDecoders() {
-    static const media::PictureDecoders decoders;
-    return decoders;
-}
-
 namespace {
 
 // A top-down 32-bit DIB section of width x height; bits set to its pixels.

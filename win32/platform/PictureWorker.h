@@ -28,7 +28,8 @@ private:
     ScopedBitmap background_;
 };
 
-// The decoders of the Windows programs: every one that media/ builds in.
+// The decoders of the program: every one that media/ builds in (ProgramDecoders.cpp, in
+// win32_decoders), or JPEG's alone for Drowsel (programs/DrowselDecoders.cpp).
 const media::PictureDecoders& ProgramDecoders();
 
 class PictureWorker : public media::PictureJobs {

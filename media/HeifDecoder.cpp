@@ -1,0 +1,757 @@
+// HEIF decoding: libheif reads the container through the byte source and decodes one coded
+// picture (a grid's tile, or the whole picture) at a time, its planes as stored, without its
+// transformations. The tiles of one row of the grid are decoded side by side on up to four
+// threads, a few of the next row ahead; once a row of tiles is there, its rows are turned
+// into colour here (the file's matrix and range, at 8 bits) and go into the box scaler,
+// which crops nothing and turns the picture upright as it writes. So a decode holds a row
+// of tiles in their planes, never the whole picture in colour.
+#include "media/HeifDecoder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <libheif/heif.h>
+#include <libheif/heif_properties.h>
+#include <libheif/heif_security.h>
+#include <libheif/heif_sequences.h>
+#include <libheif/heif_tiling.h>
+
+#include "media/BoxScaler.h"
+#include "media/Exif.h"
+
+namespace media {
+
+namespace {
+
+// The most tiles decoded at once, each on a thread of its own.
+constexpr unsigned kMaxThreads = 4;
+// The EXIF block read for its orientation: its first directory lies near its start.
+constexpr std::size_t kMaxExifBytes = 1 << 20;
+
+// --- The container, read through the byte source
+
+struct Reader {
+    ByteSource& source;
+    std::int64_t position = 0;
+    std::atomic<std::uint64_t> bytesRead{0};
+    std::atomic<bool> failed{false};
+
+    static std::int64_t Position(void* self) { return static_cast<Reader*>(self)->position; }
+    static int Read(void* data, std::size_t size, void* self) {
+        auto& r = *static_cast<Reader*>(self);
+        std::size_t done = 0;
+        if (r.position < 0 || !r.source.ReadAt(static_cast<std::uint64_t>(r.position), data, size, done)) {
+            r.failed = true;
+            return 1;
+        }
+        r.position += static_cast<std::int64_t>(done);
+        r.bytesRead += done;
+        return done == size ? 0 : 1;
+    }
+    static int Seek(std::int64_t position, void* self) {
+        auto& r = *static_cast<Reader*>(self);
+        if (position < 0 || static_cast<std::uint64_t>(position) > r.source.Size()) return 1;
+        r.position = position;
+        return 0;
+    }
+    static heif_reader_grow_status WaitForSize(std::int64_t size, void* self) {
+        const auto& r = *static_cast<Reader*>(self);
+        return size >= 0 && static_cast<std::uint64_t>(size) <= r.source.Size() ? heif_reader_grow_status_size_reached
+                                                                                : heif_reader_grow_status_size_beyond_eof;
+    }
+};
+
+heif_reader MakeReader() {
+    heif_reader reader{};
+    reader.reader_api_version = 1;
+    reader.get_position = Reader::Position;
+    reader.read = Reader::Read;
+    reader.seek = Reader::Seek;
+    reader.wait_for_file_size = Reader::WaitForSize;
+    return reader;
+}
+
+struct ContextDelete {
+    void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleDelete {
+    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ImageDelete {
+    void operator()(heif_image* i) const { heif_image_release(i); }
+};
+struct TrackDelete {
+    void operator()(heif_track* t) const { heif_track_release(t); }
+};
+struct OptionsDelete {
+    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+using Context = std::unique_ptr<heif_context, ContextDelete>;
+using Handle = std::unique_ptr<heif_image_handle, HandleDelete>;
+using Image = std::unique_ptr<heif_image, ImageDelete>;
+
+// What a libheif error means for the show.
+Failure FailureOf(const heif_error& error, const Reader& reader) {
+    if (reader.failed) return Failure::CannotRead;
+    switch (error.code) {
+    case heif_error_Ok: return Failure::None;
+    case heif_error_Memory_allocation_error: return Failure::TooLarge;
+    case heif_error_Unsupported_filetype:
+    case heif_error_Unsupported_feature: return Failure::NotAPicture;
+    default: break;
+    }
+    if (error.subcode == heif_suberror_Security_limit_exceeded) return Failure::TooLarge;
+    if (error.subcode == heif_suberror_Unsupported_codec) return Failure::NotAPicture;
+    return Failure::Damaged;
+}
+
+// --- Orientation: the container's transformations, in order, as one of the eight
+
+// displayed = flip(transpose(stored)): the eight ways a picture can be turned.
+struct Turn {
+    bool transpose = false, flipX = false, flipY = false;
+};
+
+// this, then next.
+Turn Then(const Turn& first, const Turn& next) {
+    Turn t;
+    t.transpose = first.transpose != next.transpose;
+    // A transpose after a flip flips the other axis.
+    t.flipX = next.flipX != (next.transpose ? first.flipY : first.flipX);
+    t.flipY = next.flipY != (next.transpose ? first.flipX : first.flipY);
+    return t;
+}
+
+Turn FromExif(int orientation) {
+    switch (orientation) {
+    case 2: return {false, true, false};
+    case 3: return {false, true, true};
+    case 4: return {false, false, true};
+    case 5: return {true, false, false};
+    case 6: return {true, true, false};
+    case 7: return {true, true, true};
+    case 8: return {true, false, true};
+    default: return {};
+    }
+}
+
+int ToExif(const Turn& t) {
+    for (int o = 1; o <= 8; ++o) {
+        const Turn e = FromExif(o);
+        if (e.transpose == t.transpose && e.flipX == t.flipX && e.flipY == t.flipY) return o;
+    }
+    return 1;
+}
+
+// Where a picture is decoded from and how it is drawn.
+struct Layout {
+    // The stored picture: a grid of tiles (a picture that is no grid is one tile).
+    int width = 0, height = 0;
+    int columns = 1, rows = 1, tileWidth = 0, tileHeight = 0;
+    // The part of it that is shown (its clean aperture), in stored coordinates.
+    int cropLeft = 0, cropTop = 0, cropWidth = 0, cropHeight = 0;
+    int orientation = 1;
+    // The decoded planes' bytes of one tile, for the memory limit.
+    std::uint64_t tileBytes = 0;
+    bool sequence = false;  // no primary picture: a sequence's first frame
+};
+
+// Everything a decode needs open.
+struct Opened {
+    Context context;
+    Handle handle;                                   // the primary picture
+    std::unique_ptr<heif_track, TrackDelete> track;  // or a sequence's first visual track
+    Layout layout;
+};
+
+std::uint64_t PlaneBytes(std::uint64_t pixels, int bits, heif_chroma chroma, bool alpha) {
+    const std::uint64_t sample = bits > 8 ? 2 : 1;
+    std::uint64_t planes4 = 12;  // quarter planes: 4:4:4 has three whole ones
+    if (chroma == heif_chroma_420) planes4 = 6;
+    if (chroma == heif_chroma_422) planes4 = 8;
+    if (chroma == heif_chroma_monochrome) planes4 = 4;
+    if (alpha) planes4 += 4;
+    return pixels * sample * planes4 / 4;
+}
+
+// The transformations of the item, applied in their order to the stored picture; an EXIF
+// orientation only where there is no rotation and no mirror (a file that has both says the
+// same twice, as phones write it).
+Failure ReadTransformations(heif_context* context, heif_image_handle* handle, Layout& l) {
+    const heif_item_id id = heif_image_handle_get_item_id(handle);
+    heif_property_id properties[8];
+    const int count = std::min(heif_item_get_transformation_properties(context, id, properties, 8), 8);
+    Turn turn;
+    bool turned = false;
+    // The crop as it stands in the picture turned so far.
+    for (int i = 0; i < count; ++i) {
+        const heif_item_property_type type = heif_item_get_property_type(context, id, properties[i]);
+        if (type == heif_item_property_type_transform_rotation) {
+            const int ccw = heif_item_get_property_transform_rotation_ccw(context, id, properties[i]);
+            const int exif = ccw == 90 ? 8 : ccw == 180 ? 3 : ccw == 270 ? 6 : 1;
+            turn = Then(turn, FromExif(exif));
+            turned = true;
+        } else if (type == heif_item_property_type_transform_mirror) {
+            const heif_transform_mirror_direction d = heif_item_get_property_transform_mirror(context, id, properties[i]);
+            if (d == heif_transform_mirror_direction_horizontal) turn = Then(turn, FromExif(2));
+            if (d == heif_transform_mirror_direction_vertical) turn = Then(turn, FromExif(4));
+            turned = true;
+        } else if (type == heif_item_property_type_transform_crop) {
+            // The crop's borders in the turned picture, back to stored coordinates.
+            const int shownWidth = turn.transpose ? l.cropHeight : l.cropWidth;
+            const int shownHeight = turn.transpose ? l.cropWidth : l.cropHeight;
+            int left = 0, top = 0, right = 0, bottom = 0;
+            heif_item_get_property_transform_crop_borders(context, id, properties[i], shownWidth, shownHeight, &left,
+                                                          &top, &right, &bottom);
+            left = std::max(left, 0);
+            top = std::max(top, 0);
+            right = std::max(right, 0);
+            bottom = std::max(bottom, 0);
+            if (static_cast<std::int64_t>(left) + right >= shownWidth ||
+                static_cast<std::int64_t>(top) + bottom >= shownHeight)
+                return Failure::Damaged;
+            // Undo the flips, then the transpose.
+            if (turn.flipX) std::swap(left, right);
+            if (turn.flipY) std::swap(top, bottom);
+            if (turn.transpose) {
+                std::swap(left, top);
+                std::swap(right, bottom);
+            }
+            l.cropLeft += left;
+            l.cropTop += top;
+            l.cropWidth -= left + right;
+            l.cropHeight -= top + bottom;
+        }
+    }
+    if (!turned) {
+        heif_item_id exif = 0;
+        if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &exif, 1) == 1) {
+            const std::size_t size = heif_image_handle_get_metadata_size(handle, exif);
+            if (size > 4 && size <= kMaxExifBytes) {
+                std::vector<std::uint8_t> block(size);
+                if (heif_image_handle_get_metadata(handle, exif, block.data()).code == heif_error_Ok) {
+                    // The block starts with the offset of its TIFF header after those 4 bytes.
+                    const std::uint32_t offset = (std::uint32_t{block[0]} << 24) | (std::uint32_t{block[1]} << 16) |
+                                                 (std::uint32_t{block[2]} << 8) | block[3];
+                    if (offset < size - 4)
+                        turn = FromExif(ExifOrientation(block.data() + 4 + offset, size - 4 - offset));
+                }
+            }
+        }
+    }
+    l.orientation = ToExif(turn);
+    return Failure::None;
+}
+
+// Opens the file and lays out its primary picture (or its first frame), checked against
+// the limits.
+Failure Open(Reader& reader, Opened& o) {
+    o.context.reset(heif_context_alloc());
+    if (!o.context) return Failure::TooLarge;
+    heif_context_set_max_decoding_threads(o.context.get(), 0);
+    heif_security_limits limits = *heif_get_global_security_limits();
+    limits.max_number_of_tiles = kHeifMaxTiles;
+    limits.max_memory_block_size = MaxPictureBytes / 2;
+    limits.max_total_memory = MaxPictureBytes * 2;
+    limits.max_color_profile_size = 4 << 20;
+    heif_context_set_security_limits(o.context.get(), &limits);
+
+    heif_reader api = MakeReader();
+    if (const heif_error e = heif_context_read_from_reader(o.context.get(), &api, &reader, nullptr); e.code)
+        return FailureOf(e, reader);
+
+    Layout& l = o.layout;
+    heif_image_handle* handle = nullptr;
+    if (heif_context_get_primary_image_handle(o.context.get(), &handle).code == heif_error_Ok) {
+        o.handle.reset(handle);
+        heif_image_tiling tiling{};
+        if (const heif_error e = heif_image_handle_get_image_tiling(handle, 0, &tiling); e.code)
+            return FailureOf(e, reader);
+        if (tiling.num_columns == 0 || tiling.num_rows == 0 || tiling.tile_width == 0 || tiling.tile_height == 0 ||
+            tiling.image_width == 0 || tiling.image_height == 0 || tiling.number_of_extra_dimensions != 0)
+            return Failure::Damaged;
+        const std::uint64_t tiles = std::uint64_t{tiling.num_columns} * tiling.num_rows;
+        const std::uint64_t tilePixels = std::uint64_t{tiling.tile_width} * tiling.tile_height;
+        const std::uint64_t pixels = std::uint64_t{tiling.image_width} * tiling.image_height;
+        if (tiles > kHeifMaxTiles || tilePixels > kHeifMaxTilePixels) return Failure::TooLarge;
+        if (tiles * tilePixels > kHeifMaxCodedPixels) return Failure::TooMuchWork;
+        if (pixels > kHeifMaxCodedPixels || tiling.image_width > 0x7fffffffu / 2 ||
+            tiling.image_height > 0x7fffffffu / 2)
+            return Failure::TooLarge;
+        // The tiles must cover the picture.
+        if (std::uint64_t{tiling.num_columns} * tiling.tile_width < tiling.image_width ||
+            std::uint64_t{tiling.num_rows} * tiling.tile_height < tiling.image_height)
+            return Failure::Damaged;
+        l.width = static_cast<int>(tiling.image_width);
+        l.height = static_cast<int>(tiling.image_height);
+        l.columns = static_cast<int>(tiling.num_columns);
+        l.rows = static_cast<int>(tiling.num_rows);
+        l.tileWidth = static_cast<int>(tiling.tile_width);
+        l.tileHeight = static_cast<int>(tiling.tile_height);
+        heif_colorspace colorspace = heif_colorspace_undefined;
+        heif_chroma chroma = heif_chroma_444;
+        heif_image_handle_get_preferred_decoding_colorspace(handle, &colorspace, &chroma);
+        l.tileBytes = PlaneBytes(tilePixels, std::max(heif_image_handle_get_luma_bits_per_pixel(handle),
+                                                      heif_image_handle_get_chroma_bits_per_pixel(handle)),
+                                 chroma, heif_image_handle_has_alpha_channel(handle) != 0);
+    } else if (heif_context_has_sequence(o.context.get())) {
+        o.track.reset(heif_context_get_track(o.context.get(), 0));
+        std::uint16_t w = 0, h = 0;
+        if (!o.track || heif_track_get_image_resolution(o.track.get(), &w, &h).code || w == 0 || h == 0)
+            return Failure::Damaged;
+        if (std::uint64_t{w} * h > kHeifMaxTilePixels) return Failure::TooLarge;
+        l.sequence = true;
+        l.width = l.tileWidth = w;
+        l.height = l.tileHeight = h;
+        // Assumed 4:4:4 at 16 bits with alpha: the codec's bit depth is known only once decoded.
+        l.tileBytes = PlaneBytes(std::uint64_t{w} * h, 16, heif_chroma_444, true);
+    } else {
+        return Failure::Damaged;
+    }
+    l.cropWidth = l.width;
+    l.cropHeight = l.height;
+    if (o.handle) {
+        if (const Failure f = ReadTransformations(o.context.get(), o.handle.get(), l); f != Failure::None) return f;
+    }
+    if (std::uint64_t(l.cropWidth) * std::uint64_t(l.cropHeight) > kHeifMaxPixels) return Failure::TooLarge;
+    // A row of tiles and those decoded ahead; a single picture is held twice (the codec's
+    // copy and libheif's).
+    const std::uint64_t tiles = static_cast<std::uint64_t>(l.columns) * l.rows;
+    const std::uint64_t held = tiles == 1 ? 2 : std::min<std::uint64_t>(tiles, l.columns + kMaxThreads);
+    if (l.tileBytes * held > MaxPictureBytes) return Failure::TooLarge;
+    return Failure::None;
+}
+
+// --- Colour: a decoded tile's planes, a row at a time, to B,G,R,X
+
+// The luma and colour weights of a matrix (H.273's matrix_coefficients); false for the
+// identity (G, B, R stored as they are) and YCgCo, which have none.
+bool Weights(int matrix, int primaries, double& kr, double& kb) {
+    switch (matrix) {
+    case 1: kr = 0.2126; kb = 0.0722; return true;
+    case 4: kr = 0.30; kb = 0.11; return true;
+    case 7: kr = 0.212; kb = 0.087; return true;
+    case 9:
+    case 10: kr = 0.2627; kb = 0.0593; return true;
+    case 12:
+    case 13: {
+        // From the primaries' chromaticities (x, y of red, green, blue, white).
+        struct Chromaticities { double xr, yr, xg, yg, xb, yb, xw, yw; };
+        Chromaticities c{0.64, 0.33, 0.30, 0.60, 0.15, 0.06, 0.3127, 0.3290};  // BT.709
+        switch (primaries) {
+        case 5: c = {0.64, 0.33, 0.29, 0.60, 0.15, 0.06, 0.3127, 0.3290}; break;
+        case 6:
+        case 7: c = {0.630, 0.340, 0.310, 0.595, 0.155, 0.070, 0.3127, 0.3290}; break;
+        case 9: c = {0.708, 0.292, 0.170, 0.797, 0.131, 0.046, 0.3127, 0.3290}; break;
+        case 11: c = {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.314, 0.351}; break;
+        case 12: c = {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290}; break;
+        default: break;
+        }
+        const double zr = 1 - (c.xr + c.yr), zg = 1 - (c.xg + c.yg), zb = 1 - (c.xb + c.yb), zw = 1 - (c.xw + c.yw);
+        const double denom = c.yw * (c.xr * (c.yg * zb - c.yb * zg) + c.xg * (c.yb * zr - c.yr * zb) +
+                                     c.xb * (c.yr * zg - c.yg * zr));
+        if (denom == 0) break;
+        kr = c.yr * (c.xw * (c.yg * zb - c.yb * zg) + c.yw * (c.xb * zg - c.xg * zb) + zw * (c.xg * c.yb - c.xb * c.yg)) / denom;
+        kb = c.yb * (c.xw * (c.yr * zg - c.yg * zr) + c.yw * (c.xg * zr - c.xr * zg) + zw * (c.xr * c.yg - c.xg * c.yr)) / denom;
+        return true;
+    }
+    default: break;
+    }
+    kr = 0.299;  // BT.601, also where the file says nothing
+    kb = 0.114;
+    return true;
+}
+
+// One decoded tile and how its samples become colour: every output channel is
+// (sum of weight * (sample - offset) + round) >> 16, clamped to 0..255.
+class Tile {
+public:
+    // False when its planes are of a kind this does not read.
+    bool Take(heif_image* image) {
+        image_.reset(image);
+        width_ = heif_image_get_primary_width(image);
+        height_ = heif_image_get_primary_height(image);
+        const heif_colorspace space = heif_image_get_colorspace(image);
+        const heif_chroma chroma = heif_image_get_chroma_format(image);
+        if (width_ <= 0 || height_ <= 0) return false;
+        if (space == heif_colorspace_monochrome) {
+            kind_ = Kind::Grey;
+            if (!Plane(heif_channel_Y, planes_[0])) return false;
+        } else if (space == heif_colorspace_YCbCr) {
+            if (chroma != heif_chroma_420 && chroma != heif_chroma_422 && chroma != heif_chroma_444) return false;
+            shiftX_ = chroma == heif_chroma_444 ? 0 : 1;
+            shiftY_ = chroma == heif_chroma_420 ? 1 : 0;
+            if (!Plane(heif_channel_Y, planes_[0]) || !Plane(heif_channel_Cb, planes_[1]) ||
+                !Plane(heif_channel_Cr, planes_[2]))
+                return false;
+            for (int c : {1, 2})
+                if (planes_[c].width < (width_ + shiftX_) >> shiftX_ || planes_[c].height < (height_ + shiftY_) >> shiftY_)
+                    return false;
+            kind_ = Kind::YCbCr;
+        } else if (space == heif_colorspace_RGB && (chroma == heif_chroma_444 || chroma == heif_chroma_planar)) {
+            kind_ = Kind::Rgb;
+            // Kept in the order the Y, Cb, Cr planes are used: G, B, R.
+            if (!Plane(heif_channel_G, planes_[0]) || !Plane(heif_channel_B, planes_[1]) ||
+                !Plane(heif_channel_R, planes_[2]))
+                return false;
+        } else {
+            return false;
+        }
+        for (int c = 0; c < (kind_ == Kind::Grey ? 1 : 3); ++c)
+            if (planes_[c].bits != planes_[0].bits || (c == 0 && (planes_[c].width < width_ || planes_[c].height < height_)))
+                return false;
+        hasAlpha_ = heif_image_has_channel(image, heif_channel_Alpha) && Plane(heif_channel_Alpha, alpha_) &&
+                    alpha_.width >= width_ && alpha_.height >= height_;
+        premultiplied_ = heif_image_is_premultiplied_alpha(image) != 0;
+        Coefficients();
+        return true;
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Wide() const { return planes_[0].bits > 8; }
+
+    // Pixels x0 .. x0 + count of row y, as B,G,R,X.
+    void Row(int y, int x0, int count, std::uint8_t* out) const {
+        if (Wide())
+            RowOf<std::uint16_t>(y, x0, count, out);
+        else
+            RowOf<std::uint8_t>(y, x0, count, out);
+    }
+
+    std::size_t Bytes() const {
+        std::size_t n = 0;
+        for (const PlaneView& p : planes_) n += p.stride * static_cast<std::size_t>(p.height);
+        return n + alpha_.stride * static_cast<std::size_t>(alpha_.height);
+    }
+
+private:
+    enum class Kind { Grey, YCbCr, Rgb };
+    struct PlaneView {
+        const std::uint8_t* data = nullptr;
+        std::size_t stride = 0;
+        int width = 0, height = 0, bits = 0;
+    };
+
+    bool Plane(heif_channel channel, PlaneView& p) const {
+        p.data = heif_image_get_plane_readonly2(image_.get(), channel, &p.stride);
+        p.width = heif_image_get_width(image_.get(), channel);
+        p.height = heif_image_get_height(image_.get(), channel);
+        p.bits = heif_image_get_bits_per_pixel_range(image_.get(), channel);
+        const int storage = heif_image_get_bits_per_pixel(image_.get(), channel);
+        return p.data && p.width > 0 && p.height > 0 && p.bits >= 1 && p.bits <= 16 && storage == (p.bits > 8 ? 16 : 8);
+    }
+
+    void Coefficients() {
+        const int bits = planes_[0].bits;
+        const double top = static_cast<double>((1 << bits) - 1);
+        int matrix = 2, primaries = 2;
+        bool full = true;
+        heif_color_profile_nclx* nclx = nullptr;
+        if (heif_image_get_nclx_color_profile(image_.get(), &nclx).code == heif_error_Ok && nclx) {
+            matrix = nclx->matrix_coefficients;
+            primaries = nclx->color_primaries;
+            full = nclx->full_range_flag != 0;
+            heif_nclx_color_profile_free(nclx);
+        }
+        // Luma (and each channel of the identity) from its range to 0..255; colour
+        // differences from theirs to -0.5..0.5 times 255.
+        const double scale = 1 << (bits - 8 > 0 ? bits - 8 : 0);
+        const double lumaOffset = full ? 0 : 16 * scale;
+        const double lumaScale = full ? 255.0 / top : 255.0 / (219 * scale);
+        const double chromaScale = full ? 255.0 / top : 255.0 / (224 * scale);
+        offset_[0] = static_cast<int>(lumaOffset);
+        offset_[1] = offset_[2] = 1 << (bits - 1);
+        auto fixed = [](double v) { return static_cast<int>(std::lround(v * 65536)); };
+        std::memset(weights_, 0, sizeof weights_);
+        // Rows: R, G, B; columns: Y (or G), Cb (or B), Cr (or R).
+        if (kind_ == Kind::Grey) {
+            weights_[0][0] = weights_[1][0] = weights_[2][0] = fixed(lumaScale);
+        } else if (kind_ == Kind::Rgb || matrix == 0) {
+            // Each plane a channel of its own, scaled as luma.
+            offset_[1] = offset_[2] = offset_[0];
+            weights_[0][2] = weights_[1][0] = weights_[2][1] = fixed(lumaScale);
+        } else if (matrix == 8) {
+            // YCgCo: Cb holds Cg, Cr holds Co.
+            weights_[0][0] = weights_[1][0] = weights_[2][0] = fixed(lumaScale);
+            weights_[0][1] = fixed(-chromaScale);
+            weights_[0][2] = fixed(chromaScale);
+            weights_[1][1] = fixed(chromaScale);
+            weights_[2][1] = fixed(-chromaScale);
+            weights_[2][2] = fixed(-chromaScale);
+        } else {
+            double kr = 0, kb = 0;
+            Weights(matrix, primaries, kr, kb);
+            const double kg = 1 - kr - kb;
+            weights_[0][0] = weights_[1][0] = weights_[2][0] = fixed(lumaScale);
+            weights_[0][2] = fixed(2 * (1 - kr) * chromaScale);
+            weights_[1][1] = fixed(-2 * kb * (1 - kb) / kg * chromaScale);
+            weights_[1][2] = fixed(-2 * kr * (1 - kr) / kg * chromaScale);
+            weights_[2][1] = fixed(2 * (1 - kb) * chromaScale);
+        }
+        alphaTop_ = hasAlpha_ ? (1 << alpha_.bits) - 1 : 0;
+    }
+
+    template <typename Sample>
+    static const Sample* RowPointer(const PlaneView& p, int y) {
+        return reinterpret_cast<const Sample*>(p.data + p.stride * static_cast<std::size_t>(y));
+    }
+
+    static std::uint8_t Clamp(int v) { return static_cast<std::uint8_t>(std::clamp((v + 32768) >> 16, 0, 255)); }
+
+    template <typename Sample>
+    void RowOf(int y, int x0, int count, std::uint8_t* out) const {
+        const Sample* s0 = RowPointer<Sample>(planes_[0], y);
+        const Sample* s1 = kind_ == Kind::Grey ? s0 : RowPointer<Sample>(planes_[1], y >> shiftY_);
+        const Sample* s2 = kind_ == Kind::Grey ? s0 : RowPointer<Sample>(planes_[2], y >> shiftY_);
+        const auto& w = weights_;
+        for (int i = 0; i < count; ++i, out += 4) {
+            const int x = x0 + i;
+            const int a = static_cast<int>(s0[x]) - offset_[0];
+            const int b = kind_ == Kind::Grey ? 0 : static_cast<int>(s1[x >> shiftX_]) - offset_[1];
+            const int c = kind_ == Kind::Grey ? 0 : static_cast<int>(s2[x >> shiftX_]) - offset_[2];
+            out[2] = Clamp(w[0][0] * a + w[0][1] * b + w[0][2] * c);
+            out[1] = Clamp(w[1][0] * a + w[1][1] * b + w[1][2] * c);
+            out[0] = Clamp(w[2][0] * a + w[2][1] * b + w[2][2] * c);
+            out[3] = 0;
+        }
+        if (!hasAlpha_) return;
+        out -= 4 * static_cast<std::size_t>(count);
+        const bool wideAlpha = alpha_.bits > 8;
+        for (int i = 0; i < count; ++i, out += 4) {
+            const int x = x0 + i;
+            const unsigned raw = wideAlpha ? RowPointer<std::uint16_t>(alpha_, y)[x] : RowPointer<std::uint8_t>(alpha_, y)[x];
+            const unsigned alpha = (std::min(raw, alphaTop_) * 255 + alphaTop_ / 2) / alphaTop_;
+            if (alpha == 255) continue;
+            for (int k = 0; k < 3; ++k)
+                out[k] = static_cast<std::uint8_t>(premultiplied_ ? std::min<unsigned>(out[k], alpha)
+                                                                  : (out[k] * alpha + 127) / 255);
+        }
+    }
+
+    Image image_;
+    int width_ = 0, height_ = 0;
+    Kind kind_ = Kind::YCbCr;
+    PlaneView planes_[3];
+    PlaneView alpha_;
+    bool hasAlpha_ = false, premultiplied_ = false;
+    unsigned alphaTop_ = 0;
+    int shiftX_ = 0, shiftY_ = 0;
+    int offset_[3] = {};
+    int weights_[3][3] = {};
+};
+
+// --- The decode: tiles side by side, rows into the scaler
+
+struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int next = 0;       // the next tile a worker takes
+    int released = 0;   // the tiles before it have been drawn and let go
+    bool stop = false;  // cancelled: every worker ends after its tile
+};
+
+class GridDecode {
+public:
+    GridDecode(Opened& o, Reader& reader, DecodeControl& control)
+        : o_(o), l_(o.layout), reader_(reader), control_(control),
+          tiles_(static_cast<std::size_t>(l_.columns) * l_.rows), results_(tiles_.size(), Failure::Cancelled),
+          done_(tiles_.size()) {}
+
+    Failure Run(const PixelTarget& target) {
+        options_.reset(heif_decoding_options_alloc());
+        if (!options_) return Failure::TooLarge;
+        options_->ignore_transformations = 1;
+        options_->convert_hdr_to_8bit = 0;
+        options_->strict_decoding = 0;
+        options_->output_image_nclx_profile_passthrough = 1;  // the planes as stored
+        options_->ignore_sequence_editlist = 1;
+        options_->progress_user_data = this;
+        options_->cancel_decoding = [](void* self) {
+            return static_cast<GridDecode*>(self)->control_.Cancelled() ? 1 : 0;
+        };
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const int count = static_cast<int>(tiles_.size());
+        const unsigned threads = std::min<unsigned>({kMaxThreads, cores, static_cast<unsigned>(count)});
+        // A single picture may use the codec's own threads instead.
+        options_->num_codec_threads = count == 1 ? static_cast<int>(std::min(kMaxThreads, cores)) : 1;
+        window_ = count == 1 ? 1 : l_.columns + static_cast<int>(threads);
+
+        BoxScaler scaler(l_.cropWidth, l_.cropHeight, target.pixels, target.width, target.height, l_.orientation);
+        std::vector<std::thread> workers;
+        Failure failure = Failure::None;
+        try {
+            for (unsigned i = 1; i < threads; ++i) workers.emplace_back([this] { Work(); });
+            failure = Draw(scaler, threads == 1);
+        } catch (...) {
+            Stop();
+            for (std::thread& t : workers) t.join();
+            throw;
+        }
+        Stop();
+        for (std::thread& t : workers) t.join();
+        control_.counters.bytesRead += reader_.bytesRead;
+        control_.counters.workingBytes = std::max(control_.counters.workingBytes, peakBytes_ + scaler.WorkingBytes());
+        return failure;
+    }
+
+private:
+    void Stop() {
+        std::lock_guard<std::mutex> lock(shared_.mutex);
+        shared_.stop = true;
+        shared_.changed.notify_all();
+    }
+
+    // Takes the next tile within the window and decodes it; false when there is none.
+    bool TakeOne(bool wait) {
+        int index = 0;
+        {
+            std::unique_lock<std::mutex> lock(shared_.mutex);
+            for (;;) {
+                if (shared_.stop || shared_.next >= static_cast<int>(tiles_.size())) return false;
+                if (shared_.next < shared_.released + window_) break;
+                if (!wait) return false;
+                shared_.changed.wait(lock);
+            }
+            index = shared_.next++;
+        }
+        const Failure f = control_.Cancelled() ? Failure::Cancelled : DecodeTile(index);
+        std::lock_guard<std::mutex> lock(shared_.mutex);
+        results_[index] = f;
+        done_[index] = true;
+        if (f == Failure::None) {
+            heldBytes_ += tiles_[index].Bytes();
+            peakBytes_ = std::max(peakBytes_, heldBytes_);
+        }
+        shared_.changed.notify_all();
+        return true;
+    }
+
+    void Work() {
+        while (TakeOne(true)) {
+        }
+    }
+
+    Failure DecodeTile(int index) {
+        const int tx = index % l_.columns, ty = index / l_.columns;
+        heif_image* image = nullptr;
+        heif_error e{};
+        if (l_.sequence)
+            e = heif_track_decode_next_image(o_.track.get(), &image, heif_colorspace_undefined, heif_chroma_undefined,
+                                             options_.get());
+        else
+            e = heif_image_handle_decode_image_tile(o_.handle.get(), &image, heif_colorspace_undefined,
+                                                    heif_chroma_undefined, options_.get(), static_cast<std::uint32_t>(tx),
+                                                    static_cast<std::uint32_t>(ty));
+        if (e.code != heif_error_Ok) {
+            heif_image_release(image);
+            if (control_.Cancelled()) return Failure::Cancelled;
+            return FailureOf(e, reader_);
+        }
+        return tiles_[index].Take(image) ? Failure::None : Failure::Damaged;
+    }
+
+    // Waits for the tiles of row ty (decoding some itself when alone), then draws the
+    // rows of that tile row which lie in the crop.
+    Failure Draw(BoxScaler& scaler, bool alone) {
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(l_.cropWidth) * 4);
+        const int cropRight = l_.cropLeft + l_.cropWidth, cropBottom = l_.cropTop + l_.cropHeight;
+        int decodedTiles = 0;
+        Failure worst = Failure::None;
+        for (int ty = 0; ty < l_.rows; ++ty) {
+            const int top = ty * l_.tileHeight, bottom = std::min(top + l_.tileHeight, l_.height);
+            const int first = ty * l_.columns, last = first + l_.columns;
+            // Every tile of the row, decoded here too while any is left to take.
+            for (;;) {
+                if (control_.Cancelled()) return Failure::Cancelled;
+                {
+                    std::unique_lock<std::mutex> lock(shared_.mutex);
+                    if (std::all_of(done_.begin() + first, done_.begin() + last, [](bool d) { return d; })) break;
+                    if (!alone && shared_.next >= last) {
+                        shared_.changed.wait(lock);
+                        continue;
+                    }
+                }
+                TakeOne(false);
+            }
+            for (int i = first; i < last; ++i) {
+                if (results_[i] == Failure::None) {
+                    ++decodedTiles;
+                } else if (results_[i] == Failure::Cancelled) {
+                    return Failure::Cancelled;
+                } else if (worst == Failure::None || results_[i] == Failure::CannotRead) {
+                    worst = results_[i];
+                }
+            }
+            for (int y = std::max(top, l_.cropTop); y < std::min(bottom, cropBottom); ++y) {
+                std::fill(row.begin(), row.end(), std::uint8_t{0});
+                for (int tx = 0; tx < l_.columns; ++tx) {
+                    const Tile& tile = tiles_[static_cast<std::size_t>(first + tx)];
+                    if (results_[first + tx] != Failure::None || y - top >= tile.Height()) continue;
+                    const int left = tx * l_.tileWidth;
+                    const int from = std::max(left, l_.cropLeft);
+                    const int to = std::min({left + l_.tileWidth, left + tile.Width(), cropRight});
+                    if (from >= to) continue;
+                    tile.Row(y - top, from - left, to - from, row.data() + static_cast<std::size_t>(from - l_.cropLeft) * 4);
+                }
+                scaler.PushRow(row.data());
+                ++control_.counters.rowsDecoded;
+            }
+            // The row's tiles are drawn: let them go, so that the next ones may come.
+            std::lock_guard<std::mutex> lock(shared_.mutex);
+            for (int i = first; i < last; ++i) {
+                if (results_[i] == Failure::None) heldBytes_ -= tiles_[i].Bytes();
+                tiles_[i] = Tile();
+            }
+            shared_.released = last;
+            shared_.changed.notify_all();
+        }
+        if (decodedTiles == 0) return worst == Failure::None ? Failure::Damaged : worst;
+        return Failure::None;
+    }
+
+    Opened& o_;
+    const Layout& l_;
+    Reader& reader_;
+    DecodeControl& control_;
+    std::unique_ptr<heif_decoding_options, OptionsDelete> options_;
+    std::vector<Tile> tiles_;
+    std::vector<Failure> results_;
+    std::vector<bool> done_;
+    Shared shared_;
+    int window_ = 1;
+    std::size_t heldBytes_ = 0, peakBytes_ = 0;
+};
+
+}  // namespace
+
+Failure ReadHeifSize(ByteSource& source, PictureHeader& header) {
+    Reader reader{source};
+    Opened o;
+    if (const Failure f = Open(reader, o); f != Failure::None) return f;
+    const Layout& l = o.layout;
+    const bool swap = SwapsSides(l.orientation);
+    header.width = header.frameWidth = swap ? l.cropHeight : l.cropWidth;
+    header.height = header.frameHeight = swap ? l.cropWidth : l.cropHeight;
+    header.frameLeft = header.frameTop = 0;
+    return Failure::None;
+}
+
+Failure DecodeHeif(ByteSource& source, const PictureHeader&, const PixelTarget& target, DecodeControl& control) {
+    Reader reader{source};
+    Opened o;
+    if (const Failure f = Open(reader, o); f != Failure::None) return f;
+    if (control.Cancelled()) return Failure::Cancelled;
+    GridDecode decode(o, reader, control);
+    return decode.Run(target);
+}
+
+}  // namespace media
