@@ -38,23 +38,60 @@ constexpr std::size_t kMaxExifBytes = 1 << 20;
 
 // --- The container, read through the byte source
 
+// libheif reads a box's fields a few bytes at a time: those reads come from a small buffer,
+// larger ones (a tile's data) straight from the source. Once a decode is cancelled every
+// read fails, so that a tile under way stops at its next read. libheif reads one item at a
+// time, under a lock of its own.
 struct Reader {
+    static constexpr std::size_t kBuffer = 4096;
+
+    explicit Reader(ByteSource& s) : source(s) {}
     ByteSource& source;
+    const DecodeControl* control = nullptr;  // set once the file is open
     std::int64_t position = 0;
     std::atomic<std::uint64_t> bytesRead{0};
-    std::atomic<bool> failed{false};
+    std::atomic<bool> failed{false}, cancelled{false};
+    std::uint8_t buffer[kBuffer];
+    std::uint64_t bufferStart = 0;
+    std::size_t bufferLength = 0;
+
+    bool Fetch(std::uint64_t at, void* out, std::size_t size, std::size_t& done) {
+        if (!source.ReadAt(at, out, size, done)) return false;
+        bytesRead += done;
+        // Fewer bytes than asked before the end: the source failed.
+        return done == size || at + done >= source.Size();
+    }
+
+    bool ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t size) {
+        if (control && control->Cancelled()) {
+            cancelled = true;
+            return false;
+        }
+        std::size_t done = 0;
+        if (size >= kBuffer) {
+            if (!Fetch(at, out, size, done)) failed = true;
+            return done == size;
+        }
+        if (at < bufferStart || at + size > bufferStart + bufferLength) {
+            bufferStart = at;
+            bufferLength = 0;
+            if (!Fetch(at, buffer, kBuffer, bufferLength)) {
+                failed = true;
+                return false;
+            }
+        }
+        if (at + size > bufferStart + bufferLength) return false;  // the end of the file
+        std::memcpy(out, buffer + (at - bufferStart), size);
+        return true;
+    }
 
     static std::int64_t Position(void* self) { return static_cast<Reader*>(self)->position; }
     static int Read(void* data, std::size_t size, void* self) {
         auto& r = *static_cast<Reader*>(self);
-        std::size_t done = 0;
-        if (r.position < 0 || !r.source.ReadAt(static_cast<std::uint64_t>(r.position), data, size, done)) {
-            r.failed = true;
+        if (r.position < 0 || !r.ReadAt(static_cast<std::uint64_t>(r.position), static_cast<std::uint8_t*>(data), size))
             return 1;
-        }
-        r.position += static_cast<std::int64_t>(done);
-        r.bytesRead += done;
-        return done == size ? 0 : 1;
+        r.position += static_cast<std::int64_t>(size);
+        return 0;
     }
     static int Seek(std::int64_t position, void* self) {
         auto& r = *static_cast<Reader*>(self);
@@ -69,14 +106,18 @@ struct Reader {
     }
 };
 
-heif_reader MakeReader() {
-    heif_reader reader{};
-    reader.reader_api_version = 1;
-    reader.get_position = Reader::Position;
-    reader.read = Reader::Read;
-    reader.seek = Reader::Seek;
-    reader.wait_for_file_size = Reader::WaitForSize;
-    return reader;
+// libheif keeps the table for as long as the context reads.
+const heif_reader* ReaderTable() {
+    static const heif_reader table = [] {
+        heif_reader reader{};
+        reader.reader_api_version = 1;
+        reader.get_position = Reader::Position;
+        reader.read = Reader::Read;
+        reader.seek = Reader::Seek;
+        reader.wait_for_file_size = Reader::WaitForSize;
+        return reader;
+    }();
+    return &table;
 }
 
 struct ContextDelete {
@@ -100,6 +141,7 @@ using Image = std::unique_ptr<heif_image, ImageDelete>;
 
 // What a libheif error means for the show.
 Failure FailureOf(const heif_error& error, const Reader& reader) {
+    if (reader.cancelled) return Failure::Cancelled;
     if (reader.failed) return Failure::CannotRead;
     switch (error.code) {
     case heif_error_Ok: return Failure::None;
@@ -161,6 +203,10 @@ struct Layout {
     int orientation = 1;
     // The decoded planes' bytes of one tile, for the memory limit.
     std::uint64_t tileBytes = 0;
+    // The picture's own colour description (its 'colr' box), which stands for its tiles';
+    // matrix < 0 when it has none, and each tile's codec tells.
+    int matrix = -1, primaries = 2;
+    bool fullRange = true;
     bool sequence = false;  // no primary picture: a sequence's first frame
 };
 
@@ -264,8 +310,7 @@ Failure Open(Reader& reader, Opened& o) {
     limits.max_color_profile_size = 4 << 20;
     heif_context_set_security_limits(o.context.get(), &limits);
 
-    heif_reader api = MakeReader();
-    if (const heif_error e = heif_context_read_from_reader(o.context.get(), &api, &reader, nullptr); e.code)
+    if (const heif_error e = heif_context_read_from_reader(o.context.get(), ReaderTable(), &reader, nullptr); e.code)
         return FailureOf(e, reader);
 
     Layout& l = o.layout;
@@ -299,6 +344,13 @@ Failure Open(Reader& reader, Opened& o) {
         heif_colorspace colorspace = heif_colorspace_undefined;
         heif_chroma chroma = heif_chroma_444;
         heif_image_handle_get_preferred_decoding_colorspace(handle, &colorspace, &chroma);
+        heif_color_profile_nclx* nclx = nullptr;
+        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx) {
+            l.matrix = nclx->matrix_coefficients;
+            l.primaries = nclx->color_primaries;
+            l.fullRange = nclx->full_range_flag != 0;
+        }
+        heif_nclx_color_profile_free(nclx);
         l.tileBytes = PlaneBytes(tilePixels, std::max(heif_image_handle_get_luma_bits_per_pixel(handle),
                                                       heif_image_handle_get_chroma_bits_per_pixel(handle)),
                                  chroma, heif_image_handle_has_alpha_channel(handle) != 0);
@@ -374,8 +426,9 @@ bool Weights(int matrix, int primaries, double& kr, double& kb) {
 // (sum of weight * (sample - offset) + round) >> 16, clamped to 0..255.
 class Tile {
 public:
-    // False when its planes are of a kind this does not read.
-    bool Take(heif_image* image) {
+    // False when its planes are of a kind this does not read. The colour description is the
+    // layout's, or else the tile's own.
+    bool Take(heif_image* image, const Layout& layout) {
         image_.reset(image);
         width_ = heif_image_get_primary_width(image);
         height_ = heif_image_get_primary_height(image);
@@ -411,7 +464,7 @@ public:
         hasAlpha_ = heif_image_has_channel(image, heif_channel_Alpha) && Plane(heif_channel_Alpha, alpha_) &&
                     alpha_.width >= width_ && alpha_.height >= height_;
         premultiplied_ = heif_image_is_premultiplied_alpha(image) != 0;
-        Coefficients();
+        Coefficients(layout);
         return true;
     }
 
@@ -450,16 +503,19 @@ private:
         return p.data && p.width > 0 && p.height > 0 && p.bits >= 1 && p.bits <= 16 && storage == (p.bits > 8 ? 16 : 8);
     }
 
-    void Coefficients() {
+    void Coefficients(const Layout& layout) {
         const int bits = planes_[0].bits;
         const double top = static_cast<double>((1 << bits) - 1);
-        int matrix = 2, primaries = 2;
-        bool full = true;
+        int matrix = layout.matrix, primaries = layout.primaries;
+        bool full = layout.fullRange;
         heif_color_profile_nclx* nclx = nullptr;
-        if (heif_image_get_nclx_color_profile(image_.get(), &nclx).code == heif_error_Ok && nclx) {
-            matrix = nclx->matrix_coefficients;
-            primaries = nclx->color_primaries;
-            full = nclx->full_range_flag != 0;
+        if (matrix < 0) {
+            matrix = 2;
+            if (heif_image_get_nclx_color_profile(image_.get(), &nclx).code == heif_error_Ok && nclx) {
+                matrix = nclx->matrix_coefficients;
+                primaries = nclx->color_primaries;
+                full = nclx->full_range_flag != 0;
+            }
             heif_nclx_color_profile_free(nclx);
         }
         // Luma (and each channel of the identity) from its range to 0..255; colour
@@ -656,7 +712,7 @@ private:
             if (control_.Cancelled()) return Failure::Cancelled;
             return FailureOf(e, reader_);
         }
-        return tiles_[index].Take(image) ? Failure::None : Failure::Damaged;
+        return tiles_[index].Take(image, l_) ? Failure::None : Failure::Damaged;
     }
 
     // Waits for the tiles of row ty (decoding some itself when alone), then draws the
@@ -734,7 +790,7 @@ private:
 }  // namespace
 
 Failure ReadHeifSize(ByteSource& source, PictureHeader& header) {
-    Reader reader{source};
+    Reader reader(source);
     Opened o;
     if (const Failure f = Open(reader, o); f != Failure::None) return f;
     const Layout& l = o.layout;
@@ -746,9 +802,10 @@ Failure ReadHeifSize(ByteSource& source, PictureHeader& header) {
 }
 
 Failure DecodeHeif(ByteSource& source, const PictureHeader&, const PixelTarget& target, DecodeControl& control) {
-    Reader reader{source};
+    Reader reader(source);
     Opened o;
     if (const Failure f = Open(reader, o); f != Failure::None) return f;
+    reader.control = &control;
     if (control.Cancelled()) return Failure::Cancelled;
     GridDecode decode(o, reader, control);
     return decode.Run(target);

@@ -1,0 +1,417 @@
+// The HEIC and AVIF decoder, through the programs' decoders: against the source pictures
+// of the lossless fixtures the build writes (heif-enc, avifenc; 8, 10 and 12 bits, alpha,
+// grey, grids, rotations, mirrors, crops, a sequence's first frame) and the encoders' own
+// decodes of the lossy ones; grids of HEIC tiles put together here with rotations, mirrors,
+// a crop and EXIF orientations; smaller sizes through the box scaler; the brands that tell
+// the format; files that claim more than the limits, cut short or damaged; a cancel inside
+// a grid, and read errors.
+#include "media/HeifDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PictureTesting.h"
+#include "tests/support/HeifWriter.h"
+
+namespace {
+
+using media::Failure;
+using picturetest::Picture;
+using testsupport::CodedPicture;
+using testsupport::HeifPicture;
+using testsupport::Transformation;
+
+std::string Fixture(const std::string& kind, const std::string& name) {
+    return picturetest::ReadFile(std::string(HEIF_FIXTURE_DIR) + "/" + kind + "/" + name + "." + kind);
+}
+
+Picture Reference(const std::string& name) {
+    Picture p;
+    EXPECT_TRUE(picturetest::ReadPam(std::string(HEIF_FIXTURE_DIR) + "/decoded/" + name + ".pam", p)) << name;
+    return p;
+}
+
+// The picture as the orientation tag's value turns it (1 to 8), by its definition.
+Picture Turned(const Picture& s, int orientation) {
+    const bool swap = orientation >= 5;
+    Picture out{swap ? s.height : s.width, swap ? s.width : s.height, {}};
+    out.pixels.resize(s.pixels.size());
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            int sx = x, sy = y;
+            switch (orientation) {
+            case 2: sx = s.width - 1 - x; break;
+            case 3: sx = s.width - 1 - x; sy = s.height - 1 - y; break;
+            case 4: sy = s.height - 1 - y; break;
+            case 5: sx = y; sy = x; break;
+            case 6: sx = y; sy = s.height - 1 - x; break;
+            case 7: sx = s.width - 1 - y; sy = s.height - 1 - x; break;
+            case 8: sx = s.width - 1 - y; sy = x; break;
+            default: break;
+            }
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] = s.At(sx, sy);
+        }
+    return out;
+}
+
+Picture Cropped(const Picture& s, int left, int top, int width, int height) {
+    Picture out{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) out.pixels.push_back(s.At(left + x, top + y));
+    return out;
+}
+
+double MeanDifference(const Picture& a, const Picture& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            sum += std::abs(static_cast<int>((a.pixels[i] >> shift) & 0xFF) - static_cast<int>((b.pixels[i] >> shift) & 0xFF));
+    return sum / (3.0 * static_cast<double>(a.pixels.size()));
+}
+
+// Decodes at the expected size (after reading the size) and compares.
+void ExpectDecodes(const std::string& file, const Picture& expected, int tolerance, double meanTolerance = 0) {
+    int width = 0, height = 0;
+    ASSERT_EQ(picturetest::ReadSize(file, width, height), Failure::None);
+    ASSERT_EQ(width, expected.width);
+    ASSERT_EQ(height, expected.height);
+    Picture decoded;
+    media::DecodeControl control;
+    ASSERT_EQ(picturetest::Decode(file, width, height, decoded, &control), Failure::None);
+    if (meanTolerance > 0) {
+        EXPECT_LT(MeanDifference(decoded, expected), meanTolerance);
+    }
+    EXPECT_TRUE(picturetest::Same(decoded, expected, tolerance));
+    EXPECT_LE(control.counters.bytesRead, 2 * file.size());
+}
+
+struct Case {
+    const char* kind;
+    const char* name;
+    const char* reference;
+    int tolerance;
+    double meanTolerance = 0;
+    int orientation = 1;
+    int cropLeft = 0, cropTop = 0, cropWidth = 0, cropHeight = 0;
+};
+const Case kCases[] = {
+    {"heic", "lossless", "heic-lossless", 1},
+    {"heic", "lossy", "heic-lossy", 6, 1.0},  // the reference's colour planes are interpolated
+    {"heic", "10bit", "cloudy", 1},
+    {"heic", "12bit", "cloudy", 1},
+    {"heic", "alpha", "translucent", 1},
+    {"avif", "lossless", "cloudy", 0},
+    {"avif", "lossy", "avif-lossy", 6, 1.0},
+    {"avif", "limited", "avif-limited", 6, 1.0},
+    {"avif", "10bit", "cloudy", 1},
+    {"avif", "12bit", "cloudy", 1},
+    {"avif", "alpha", "translucent", 1},
+    {"avif", "grey", "grey", 0},
+    {"avif", "grid", "agrid", 0},
+    {"avif", "rotated", "cloudy", 0, 0, 8},   // a quarter turn anticlockwise
+    {"avif", "mirrored", "cloudy", 0, 0, 2},  // left to right
+    {"avif", "cropped", "cloudy", 0, 0, 1, 10, 6, 40, 30},
+    {"avif", "sequence", "cloudy", 0},  // its first frame
+};
+
+Picture Expected(const Case& c) {
+    Picture p = Reference(c.reference);
+    if (c.cropWidth) p = Cropped(p, c.cropLeft, c.cropTop, c.cropWidth, c.cropHeight);
+    return Turned(p, c.orientation);
+}
+
+TEST(HeifDecoder, DecodesEveryKindAsItsSourceOrItsEncodersDecoder) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.name);
+        ExpectDecodes(Fixture(c.kind, c.name), Expected(c), c.tolerance, c.meanTolerance);
+    }
+}
+
+// Smaller sizes are the box scaler's reduction of the whole picture.
+TEST(HeifDecoder, SmallerSizesAreTheBoxScalersReduction) {
+    for (const Case& c : kCases) {
+        if (c.meanTolerance != 0) continue;
+        SCOPED_TRACE(std::string(c.kind) + " " + c.name);
+        const Picture expected = Expected(c);
+        for (const int divisor : {2, 3}) {
+            const int width = (expected.width + divisor - 1) / divisor, height = (expected.height + divisor - 1) / divisor;
+            Picture decoded;
+            ASSERT_EQ(picturetest::Decode(Fixture(c.kind, c.name), width, height, decoded), Failure::None);
+            // Turned, the scaler sums across and down in the other order.
+            EXPECT_TRUE(picturetest::Same(decoded, picturetest::Scaled(expected, width, height),
+                                          c.tolerance + (c.orientation != 1)));
+        }
+    }
+}
+
+// --- Grids of HEIC tiles, put together here
+
+CodedPicture Tile(const std::string& name, int i, std::optional<CodedPicture>* alpha = nullptr) {
+    CodedPicture tile;
+    std::optional<CodedPicture> a;
+    EXPECT_TRUE(testsupport::ReadCodedPicture(
+        picturetest::ReadFile(std::string(HEIF_FIXTURE_DIR) + "/tiles/" + name + "-" + std::to_string(i) + ".heic"), tile, a));
+    if (alpha) *alpha = a;
+    return tile;
+}
+
+// The 150 x 100 picture in 3 x 2 tiles of 64 x 64 (alpha ones too, with alpha). heif-enc
+// wrote the tiles through BT.601 at 8 bits: each pixel within two steps of its source.
+constexpr int kTileTolerance = 2;
+HeifPicture Grid(bool alpha = false) {
+    HeifPicture p;
+    p.columns = 3;
+    p.gridWidth = 150;
+    p.gridHeight = 100;
+    for (int i = 0; i < 6; ++i) {
+        std::optional<CodedPicture> a;
+        p.tiles.push_back(Tile(alpha ? "gridalpha" : "grid", i, &a));
+        if (alpha) {
+            EXPECT_TRUE(a.has_value());
+            if (a) p.alphaTiles.push_back(*a);
+        }
+    }
+    return p;
+}
+
+Transformation Rotate(int quarters) { return {Transformation::Rotate, quarters}; }
+Transformation Mirror(int axis) { return {Transformation::Mirror, axis}; }
+
+// The container's rotation and mirror apply in their order; an EXIF orientation only where
+// there is neither (phones write both, and mean it once).
+TEST(HeifDecoder, AGridIsTurnedByItsRotationMirrorOrExifOrientation) {
+    const Picture grid = Reference("grid");
+    struct GridCase {
+        const char* name;
+        std::vector<Transformation> transformations;
+        int exif;
+        int orientation;
+    } cases[] = {
+        {"plain", {}, 0, 1},
+        {"a quarter turn anticlockwise", {Rotate(1)}, 0, 8},
+        {"half round", {Rotate(2)}, 0, 3},
+        {"three quarters", {Rotate(3)}, 0, 6},
+        {"mirrored top to bottom", {Mirror(0)}, 0, 4},
+        {"turned, then mirrored left to right", {Rotate(1), Mirror(1)}, 0, 7},
+        {"mirrored left to right, then turned", {Mirror(1), Rotate(1)}, 0, 5},
+        {"EXIF orientation 6", {}, 6, 6},
+        {"EXIF orientation 3", {}, 3, 3},
+        {"EXIF orientation beside a rotation", {Rotate(3)}, 6, 6},
+        {"EXIF orientation beside a mirror", {Mirror(1)}, 8, 2},
+    };
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeifPicture p = Grid();
+        p.transformations = c.transformations;
+        if (c.exif) p.exif = testsupport::ExifWithOrientation(c.exif);
+        ExpectDecodes(testsupport::WriteHeif(p), Turned(grid, c.orientation), kTileTolerance);
+    }
+}
+
+TEST(HeifDecoder, AGridWithAlphaOrACropIsShownAsItsSource) {
+    ExpectDecodes(testsupport::WriteHeif(Grid(true)), Reference("gridalpha"), kTileTolerance);
+    HeifPicture cropped = Grid();
+    cropped.transformations = {{Transformation::Crop, 0, 100, 60, 20, 10}};
+    ExpectDecodes(testsupport::WriteHeif(cropped), Cropped(Reference("grid"), 20, 10, 100, 60), kTileTolerance);
+    // A crop before a turn, in the stored picture's coordinates.
+    cropped.transformations.push_back(Rotate(1));
+    ExpectDecodes(testsupport::WriteHeif(cropped), Turned(Cropped(Reference("grid"), 20, 10, 100, 60), 8),
+                  kTileTolerance);
+    // At a fraction of its size, upright.
+    HeifPicture turned = Grid();
+    turned.transformations = {Rotate(3)};
+    Picture decoded;
+    ASSERT_EQ(picturetest::Decode(testsupport::WriteHeif(turned), 34, 50, decoded), Failure::None);
+    EXPECT_TRUE(picturetest::Same(decoded, picturetest::Scaled(Turned(Reference("grid"), 6), 34, 50), kTileTolerance));
+}
+
+// --- The format, by the brands
+
+TEST(HeifDecoder, TheBrandsTellTheFormat) {
+    auto ftyp = [](const std::string& brands) {
+        const std::string size(1, static_cast<char>(8 + brands.size()));
+        return std::string(3, '\0') + size + "ftyp" + brands;
+    };
+    const std::string zero(4, '\0');
+    struct BrandCase {
+        std::string bytes;
+        media::PictureFormat format;
+    } cases[] = {
+        {ftyp("heic" + zero + "mif1heic"), media::PictureFormat::Heif},
+        {ftyp("mif1" + zero + "mif1MiHEmiafheix"), media::PictureFormat::Heif},
+        {ftyp("avif" + zero + "mif1avifmiaf"), media::PictureFormat::Avif},
+        {ftyp("avis" + zero + "avismsf1"), media::PictureFormat::Avif},
+        {ftyp("mif1" + zero + "mif1avif"), media::PictureFormat::Avif},
+        {ftyp("mif1" + zero + "mif1"), media::PictureFormat::Heif},  // the items tell the codec
+        {ftyp("isom" + zero + "isommp41"), media::PictureFormat::Unknown},  // a video
+        {ftyp("qt  " + zero), media::PictureFormat::Unknown},
+    };
+    for (const BrandCase& c : cases) {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        EXPECT_EQ(media::SniffFormat(b, c.bytes.size()), c.format) << c.bytes.substr(8, 4);
+    }
+    // A brand past the box's own size is not read.
+    const std::string cut = ftyp("mif1" + zero) + "avif";
+    EXPECT_EQ(media::SniffFormat(reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size()), media::PictureFormat::Heif);
+}
+
+// --- Limits
+
+// A coded picture that claims a size; its data is nothing.
+CodedPicture Claimed(int width, int height) {
+    CodedPicture c = Tile("grid", 0);
+    c.width = width;
+    c.height = height;
+    return c;
+}
+
+HeifPicture ClaimedGrid(int columns, int rows, int tileWidth, int tileHeight, int width, int height) {
+    HeifPicture p;
+    p.columns = columns;
+    p.gridWidth = width;
+    p.gridHeight = height;
+    p.tiles.assign(static_cast<std::size_t>(columns) * rows, Claimed(tileWidth, tileHeight));
+    return p;
+}
+
+// Files that claim more than the limits are refused from their boxes, before any tile is
+// decoded: the picture's pixels, a tile's, the number of tiles, the pixels of all tiles.
+TEST(HeifDecoder, FilesThatClaimTooMuchAreRefusedBeforeDecoding) {
+    HeifPicture single;
+    single.tiles = {Claimed(7000, 6000)};  // 42M pixels decoded whole
+    // 30M pixels of 10-bit 4:4:4, held twice: 360 MB.
+    HeifPicture deep;
+    std::optional<CodedPicture> none;
+    deep.tiles.resize(1);
+    ASSERT_TRUE(testsupport::ReadCodedPicture(Fixture("heic", "10bit"), deep.tiles[0], none));
+    deep.tiles[0].width = 6000;
+    deep.tiles[0].height = 5000;
+    struct LimitCase {
+        const char* name;
+        HeifPicture picture;
+        Failure failure;
+    } cases[] = {
+        {"a picture of 9000 x 8000", ClaimedGrid(18, 16, 500, 500, 9000, 8000), Failure::TooLarge},
+        {"a picture of 42M pixels that is no grid", single, Failure::TooLarge},
+        {"tiles of 7000 x 6000", ClaimedGrid(1, 1, 7000, 6000, 100, 100), Failure::TooLarge},
+        {"4160 tiles", ClaimedGrid(65, 64, 64, 64, 4160, 4096), Failure::TooLarge},
+        {"4 tiles of 25M pixels for a small picture", ClaimedGrid(2, 2, 5000, 5000, 100, 100), Failure::TooMuchWork},
+        {"30M pixels of 10 bits held twice", deep, Failure::TooLarge},
+    };
+    for (LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = testsupport::WriteHeif(c.picture);
+        int width = 0, height = 0;
+        EXPECT_EQ(picturetest::ReadSize(file, width, height), c.failure);
+        media::DecodeControl control;
+        Picture decoded;
+        EXPECT_EQ(picturetest::Decode(file, 16, 16, decoded, &control), c.failure);
+        EXPECT_EQ(control.counters.rowsDecoded, 0);
+    }
+    // Within them: 8064 x 6048 in tiles of 512 (a phone's 48 MP picture).
+    int width = 0, height = 0;
+    EXPECT_EQ(picturetest::ReadSize(testsupport::WriteHeif(ClaimedGrid(16, 12, 512, 512, 8064, 6048)), width, height),
+              Failure::None);
+    EXPECT_EQ(width, 8064);
+}
+
+// --- Damage, cancels, read errors
+
+// A grid cut short inside its data shows the tiles before the cut, the rest black; a file
+// cut inside its boxes, or whose tiles are all damaged, is damaged.
+TEST(HeifDecoder, AGridCutShortShowsTheTilesItHolds) {
+    const std::string file = testsupport::WriteHeif(Grid());
+    const Picture grid = Reference("grid");
+    // The tiles' data is the file's end, in their order: cut inside the fifth tile's.
+    std::size_t tail = 0;
+    for (int i = 4; i < 6; ++i) tail += Tile("grid", i).data.size();
+    const std::string cut = file.substr(0, file.size() - tail + 10);
+    Picture decoded;
+    media::DecodeControl control;
+    ASSERT_EQ(picturetest::Decode(cut, 150, 100, decoded, &control), Failure::None);
+    EXPECT_EQ(control.counters.rowsDecoded, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 150; ++x) {
+            const bool lost = y >= 64 && x >= 64;  // tiles 4 and 5
+            if (lost) {
+                ASSERT_EQ(decoded.At(x, y), 0u) << "at (" << x << ", " << y << ")";
+            } else {
+                for (int shift : {0, 8, 16})
+                    ASSERT_LE(std::abs(static_cast<int>((decoded.At(x, y) >> shift) & 0xFF) -
+                                       static_cast<int>((grid.At(x, y) >> shift) & 0xFF)),
+                              kTileTolerance)
+                        << "at (" << x << ", " << y << ")";
+            }
+        }
+    EXPECT_EQ(picturetest::Decode(file.substr(0, 200), 150, 100, decoded), Failure::Damaged);
+    HeifPicture spoilt = Grid();
+    for (CodedPicture& tile : spoilt.tiles) tile.data.assign(tile.data.size(), '\xA5');
+    EXPECT_EQ(picturetest::Decode(testsupport::WriteHeif(spoilt), 150, 100, decoded), Failure::Damaged);
+}
+
+// A source that sets the cancel flag once a read reaches an offset: the decode then stops
+// within the tiles under way, reading nothing more.
+class CancellingSource final : public media::ByteSource {
+public:
+    CancellingSource(const std::string& bytes, std::uint64_t at, std::atomic<bool>& cancel)
+        : bytes_(bytes), at_(at), cancel_(cancel) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
+        if (offset + size > at_) cancel_ = true;
+        media::MemorySource memory(bytes_.data(), bytes_.size());
+        const bool read = memory.ReadAt(offset, buffer, size, done);
+        std::lock_guard<std::mutex> lock(mutex_);
+        end_ = std::max<std::uint64_t>(end_, offset + done);
+        return read;
+    }
+    // The furthest byte read.
+    std::uint64_t End() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return end_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::uint64_t end_ = 0;
+    const std::string& bytes_;
+    std::uint64_t at_;
+    std::atomic<bool>& cancel_;
+};
+
+TEST(HeifDecoder, ACancelInsideAGridStopsWithinATile) {
+    const std::string file = testsupport::WriteHeif(Grid());
+    // The fourth tile's data starts where the last three's end.
+    std::size_t tail = 0;
+    for (int i = 3; i < 6; ++i) tail += Tile("grid", i).data.size();
+    std::atomic<bool> cancel{false};
+    CancellingSource source(file, file.size() - tail, cancel);
+    media::DecodeControl control;
+    control.cancel = &cancel;
+    Picture decoded;
+    EXPECT_EQ(picturetest::Decode(source, 150, 100, decoded, &control), Failure::Cancelled);
+    EXPECT_TRUE(cancel);
+    // The first row of tiles was drawn at most; the tiles after the fourth were never read.
+    EXPECT_LE(control.counters.rowsDecoded, 64);
+    EXPECT_LE(source.End(), file.size() - Tile("grid", 4).data.size() - Tile("grid", 5).data.size());
+    media::DecodeCounters counters;
+    EXPECT_EQ(picturetest::DecodeCancelled(file, 150, 100, counters), Failure::Cancelled);
+    EXPECT_EQ(counters.rowsDecoded, 0);
+}
+
+TEST(HeifDecoder, AReadErrorIsCannotRead) {
+    const std::string file = Fixture("avif", "lossless");
+    Picture decoded;
+    for (const std::uint64_t from : {std::uint64_t{0}, std::uint64_t{file.size() - 100}}) {
+        picturetest::FailingSource failing(file, from);
+        EXPECT_EQ(picturetest::Decode(failing, 67, 45, decoded), Failure::CannotRead) << "from " << from;
+    }
+}
+
+}  // namespace
