@@ -7,7 +7,7 @@
 ; FILES_NSH (the list of shipped files), ICON, SIDE_BITMAP and OUTFILE.
 ;
 ; A first install, where no Lumora.ini is, writes one that shows the user's own Pictures
-; folder and every folder in it, shuffled, PNG and WebP pictures too, five seconds a
+; folder and every folder in it, shuffled, PNG, WebP, HEIC and AVIF pictures too, five seconds a
 ; picture, no songs.
 ;
 ; The uninstaller also takes /RemoveSettings: remove Lumora.ini without asking. Without
@@ -108,6 +108,7 @@ Function WriteFirstSettings
   StrCpy $1 "1000$\r$\n$PICTURES$\r$\n0$\r$\n5000$\r$\nTrue$\r$\nTrue$\r$\nTrue$\r$\n"
   StrCpy $1 "$1Shuffle=True$\r$\nSubfolders=True$\r$\nPNG=True$\r$\nWebP=True$\r$\n"
   StrCpy $1 "$1WholePicture=True$\r$\nPassOverBroken=True$\r$\nCaption=Name$\r$\n"
+  StrCpy $1 "$1HEIC=True$\r$\nAVIF=True$\r$\n"
   Call WriteUtf8
   FileClose $0
   GetFileTime "$INSTDIR\Lumora.ini" $1 $2

@@ -1,4 +1,5 @@
-// The options window's choices: the PNG and WebP check marks under "Picture Types", which
+// The options window's choices: the PNG, WebP, HEIC and AVIF check marks under "Picture
+// Types", which
 // the picture lists follow, and the check marks of the Show menu, with its caption
 // submenu. Each click inverts its own mark (a caption item marks itself alone); the
 // settings file keeps them as choice lines (settings/Choices.h).
@@ -49,6 +50,8 @@ settings::CaptionKind Listed(settings::CaptionKind kind) {
 void Options::WireChoices() {
     MnuPng.OnClick = [this] { MnuPng_Click(); };
     MnuWebp.OnClick = [this] { MnuWebp_Click(); };
+    MnuHeic.OnClick = [this] { MnuHeic_Click(); };
+    MnuAvif.OnClick = [this] { MnuAvif_Click(); };
     for (const Mark& mark : kMarks) {
         toolkit::MenuItem& item = this->*mark.Item;
         item.OnClick = [&item] { Invert(item); };
@@ -68,6 +71,16 @@ void Options::MnuWebp_Click() {
     FollowPictureTypes();
 }
 
+void Options::MnuHeic_Click() {
+    Invert(MnuHeic);
+    FollowPictureTypes();
+}
+
+void Options::MnuAvif_Click() {
+    Invert(MnuAvif);
+    FollowPictureTypes();
+}
+
 void Options::MnuCaption_Click(settings::CaptionKind kind) {
     unlistedCaption_ = settings::CaptionKind::Path;  // a choice made here is saved as made
     for (const CaptionItem& c : kCaptionItems) (this->*c.Item).SetChecked(c.Kind == kind);
@@ -78,6 +91,8 @@ settings::Choices Options::MenuChoices() const {
     for (const Mark& mark : kMarks) c.*mark.Field = (this->*mark.Item).Checked();
     c.Png = MnuPng.Checked();
     c.WebP = MnuWebp.Checked();
+    c.Heic = MnuHeic.Checked();
+    c.Avif = MnuAvif.Checked();
     for (const CaptionItem& item : kCaptionItems)
         if ((this->*item.Item).Checked()) c.Caption = item.Kind;
     if (unlistedCaption_ != settings::CaptionKind::Path && Listed(unlistedCaption_) == c.Caption)
@@ -89,13 +104,16 @@ void Options::ApplyChoices(const settings::Choices& c) {
     for (const Mark& mark : kMarks) (this->*mark.Item).SetChecked(c.*mark.Field);
     MnuPng.SetChecked(c.Png);
     MnuWebp.SetChecked(c.WebP);
+    MnuHeic.SetChecked(c.Heic);
+    MnuAvif.SetChecked(c.Avif);
     MnuCaption_Click(Listed(c.Caption));
     if (Listed(c.Caption) != c.Caption) unlistedCaption_ = c.Caption;
     FollowPictureTypes();
 }
 
 void Options::FollowPictureTypes() {
-    // The JPG, GIF and BMP marks leave the lists as they are; PNG and WebP add theirs.
+    // The JPG, GIF and BMP marks leave the lists as they are; PNG, WebP, HEIC and AVIF add
+    // theirs.
     const std::string patterns = settings::PicturePatterns(settings::PicturePattern, MenuChoices());
     for (toolkit::FileListBox* list : {&File1, &File2})
         if (list->Pattern() != patterns) list->SetPattern(patterns);

@@ -42,6 +42,8 @@ inline constexpr ControlLayout kLayout[] = {
     {"MnuBmp", toolkit::ControlKind::MenuItem, "MnuType", 0, 0, 0, 0, "BMP"},
     {"MnuPng", toolkit::ControlKind::MenuItem, "MnuType", 0, 0, 0, 0, "PNG"},
     {"MnuWebp", toolkit::ControlKind::MenuItem, "MnuType", 0, 0, 0, 0, "WebP"},
+    {"MnuHeic", toolkit::ControlKind::MenuItem, "MnuType", 0, 0, 0, 0, "HEIC"},
+    {"MnuAvif", toolkit::ControlKind::MenuItem, "MnuType", 0, 0, 0, 0, "AVIF"},
     {"MnuDuration", toolkit::ControlKind::MenuItem, "MnuOptions", 0, 0, 0, 0, "&Picture Duration"},
     {"MyDuration", toolkit::ControlKind::MenuItem, "MnuDuration", 0, 0, 0, 0, "700 Ms"},
     // The show's choices, each a check mark.

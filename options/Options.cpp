@@ -50,6 +50,8 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine, settings::Setting
       MnuBmp(*this, "MnuBmp", "", &MnuType),
       MnuPng(*this, "MnuPng", "", &MnuType),
       MnuWebp(*this, "MnuWebp", "", &MnuType),
+      MnuHeic(*this, "MnuHeic", "", &MnuType),
+      MnuAvif(*this, "MnuAvif", "", &MnuType),
       MnuDuration(*this, "MnuDuration", "", &MnuOptions),
       MyDuration(*this, "MyDuration", "", &MnuDuration),
       MnuShow(*this, "MnuShow", ""),

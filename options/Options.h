@@ -59,6 +59,8 @@ public:
     toolkit::MenuItem MnuBmp;
     toolkit::MenuItem MnuPng;   // with its check mark the picture lists take "*.png" too
     toolkit::MenuItem MnuWebp;  // and "*.webp"
+    toolkit::MenuItem MnuHeic;  // and "*.heic", "*.heif", "*.hif"
+    toolkit::MenuItem MnuAvif;  // and "*.avif"
     toolkit::MenuItem MnuDuration;
     toolkit::MenuItem MyDuration;  // its caption holds the duration: the text, then " Ms"
     // The show's choices, each a check mark; all off at creation.
@@ -159,10 +161,12 @@ public:
     void MnuJpg_Click();
     void MnuGif_Click();
     void MnuBmp_Click();
-    // The PNG and WebP check marks (options/ChoiceMarks.cpp); each check mark of the Show
+    // The PNG, WebP, HEIC and AVIF check marks (options/ChoiceMarks.cpp); each check mark of the Show
     // menu inverts itself, and a caption item marks itself alone among the caption's.
     void MnuPng_Click();
     void MnuWebp_Click();
+    void MnuHeic_Click();
+    void MnuAvif_Click();
     void MnuCaption_Click(settings::CaptionKind kind);
     void MyDuration_Click();
     void MnuExit_Click();

@@ -26,6 +26,7 @@ constexpr Entry kChoices[] = {
     {"Fade", &Choices::Fade},             {"WholePicture", &Choices::WholePicture},
     {"PassOverBroken", &Choices::PassOverBroken}, {"PortraitPairs", &Choices::PortraitPairs},
     {"SoftBackground", &Choices::SoftBackground}, {"StepKeys", &Choices::StepKeys},
+    {"HEIC", &Choices::Heic},             {"AVIF", &Choices::Avif},
 };
 // The caption's line comes after them: its index is the table's size.
 constexpr const char* kCaptionName = "Caption";
@@ -140,6 +141,8 @@ std::string PicturePatterns(const std::string& base, const Choices& choices) {
     std::string patterns = base;
     if (choices.Png) patterns += ";*.png";
     if (choices.WebP) patterns += ";*.webp";
+    if (choices.Heic) patterns += ";*.heic;*.heif;*.hif";
+    if (choices.Avif) patterns += ";*.avif";
     return patterns;
 }
 

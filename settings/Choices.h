@@ -19,6 +19,8 @@ struct Choices {
     bool Subfolders = false;    // the directory modes take every folder below the chosen one
     bool Png = false;           // folders and file lists take "*.png" too
     bool WebP = false;          // and "*.webp"
+    bool Heic = false;          // and "*.heic", "*.heif", "*.hif"
+    bool Avif = false;          // and "*.avif"
     bool EveryMonitor = false;  // the other monitors show pictures instead of black
     bool Fade = false;          // each new picture fades in over the one before
     bool WholePicture = false;  // a picture larger than the screen either way is shown whole
@@ -45,7 +47,8 @@ Choices ReadChoices(const std::vector<std::string>& lines);
 // choices survive this one's saves.
 std::vector<std::string> WriteChoices(const Choices& choices, const std::vector<std::string>& lines);
 
-// The pattern list base with the picture types the choices add: ";*.png", ";*.webp".
+// The pattern list base with the picture types the choices add: ";*.png", ";*.webp",
+// ";*.heic;*.heif;*.hif", ";*.avif".
 std::string PicturePatterns(const std::string& base, const Choices& choices);
 
 // The value a caption line holds for kind ("Path", "Name", "NameAndDate", "None").

@@ -272,7 +272,7 @@ TEST(DisplayChoices, SubfoldersShowEveryFolderBelowTheChosenOneInTheWalksOrder) 
                        "C:\\U\\u.jpg"}));
 }
 
-TEST(DisplayChoices, PngAndWebpAreTakenFromFoldersOnlyWithTheirChoices) {
+TEST(DisplayChoices, PngWebpHeicAndAvifAreTakenFromFoldersOnlyWithTheirChoices) {
     const struct {
         Strings later;
         Strings shown;
@@ -282,15 +282,17 @@ TEST(DisplayChoices, PngAndWebpAreTakenFromFoldersOnlyWithTheirChoices) {
         {{"PNG=True"}, Folder("C:\\P", {"a.jpg", "b.PNG", "a.jpg"}), "*.jpg;*.gif;*.jpeg;*.png"},
         {{"WebP=True"}, Folder("C:\\P", {"a.jpg", "c.webp", "a.jpg"}), "*.jpg;*.gif;*.jpeg;*.webp"},
         {{"PNG=True", "WebP=True"}, Folder("C:\\P", {"a.jpg", "b.PNG", "c.webp"}), "*.jpg;*.gif;*.jpeg;*.png;*.webp"},
+        {{"HEIC=True"}, Folder("C:\\P", {"a.jpg", "e.HEIC", "f.heif", "g.hif"}), "*.jpg;*.gif;*.jpeg;*.heic;*.heif;*.hif"},
+        {{"AVIF=True"}, Folder("C:\\P", {"a.jpg", "h.avif", "a.jpg"}), "*.jpg;*.gif;*.jpeg;*.avif"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.later));
         FakeLumora run;
-        run.files.files["C:\\P"] = {"a.jpg", "b.PNG", "c.webp", "d.bmp"};
+        run.files.files["C:\\P"] = {"a.jpg", "b.PNG", "c.webp", "d.bmp", "e.HEIC", "f.heif", "g.hif", "h.avif"};
         run.Settings(Ini("1000", {"C:\\P"}, c.later));
         run.Run("/S");
         Strings shown{run.Form().Label1.Caption()};
-        for (const auto& caption : run.Ticks(2)) shown.push_back(caption);
+        for (const auto& caption : run.Ticks(static_cast<int>(c.shown.size()) - 1)) shown.push_back(caption);
         Strings expected;
         for (const auto& p : c.shown) expected.push_back(Caption(p));
         EXPECT_EQ(shown, expected);

@@ -1,7 +1,7 @@
-// The options window's choices: the Show menu and the PNG and WebP check marks, off at
+// The options window's choices: the Show menu and the PNG, WebP, HEIC and AVIF check marks, off at
 // creation, each inverting its own mark; loaded from the choice lines and saved as them,
 // the lines of a later version and of choices not changed kept as they stood; the picture
-// lists taking PNG and WebP files with their marks.
+// lists taking the files of those types with their marks.
 #include <gtest/gtest.h>
 
 #include "OptionsRun.h"
@@ -14,7 +14,8 @@ std::string Text(const Strings& lines) { return FakeLumora::Lines(lines); }
 
 std::vector<toolkit::MenuItem*> ChoiceItems(options::Options& w) {
     return {&w.MnuShuffle,      &w.MnuResume,         &w.MnuSubfolders,    &w.MnuPng,
-            &w.MnuWebp,         &w.MnuEveryMonitor,   &w.MnuFade,          &w.MnuWholePicture,
+            &w.MnuWebp,         &w.MnuHeic,           &w.MnuAvif,          &w.MnuEveryMonitor,
+            &w.MnuFade,         &w.MnuWholePicture,
             &w.MnuPassOverBroken, &w.MnuPortraitPairs, &w.MnuSoftBackground, &w.MnuStepKeys};
 }
 
@@ -150,9 +151,9 @@ TEST(OptionsChoices, AFallbackStillShowsTheChoicesAndKeepsTheirLines) {
               Text({"1000", "", "0", "1000", "True", "True", "True", "Shuffle=True", "PNG=yes", "Later=x"}));
 }
 
-TEST(OptionsChoices, ThePictureListsTakePngAndWebpFilesWithTheirMarks) {
+TEST(OptionsChoices, ThePictureListsTakePngWebpHeicAndAvifFilesWithTheirMarks) {
     OptionsRun run;
-    run.files.files["C:\\Pics"] = {"b.jpeg", "a.jpg", "c.PNG", "d.webp", "e.bmp"};
+    run.files.files["C:\\Pics"] = {"b.jpeg", "a.jpg", "c.PNG", "d.webp", "e.bmp", "f.heic", "g.HIF", "h.heif", "i.avif"};
     Strings file = kFile;
     file.push_back("WebP=True");
     run.Settings(file);
@@ -164,6 +165,13 @@ TEST(OptionsChoices, ThePictureListsTakePngAndWebpFilesWithTheirMarks) {
     w.MnuWebp.Click();
     w.MnuPng.Click();
     EXPECT_EQ(w.File1.Items(), (Strings{"a.jpg", "b.jpeg"}));
+    w.MnuHeic.Click();
+    EXPECT_EQ(w.File1.Items(), (Strings{"a.jpg", "b.jpeg", "f.heic", "g.HIF", "h.heif"}));
+    w.MnuAvif.Click();
+    EXPECT_EQ(w.File2.Pattern(), "*.jpg;*.gif;*.jpeg;*.heic;*.heif;*.hif;*.avif");
+    EXPECT_EQ(w.File1.Items(), (Strings{"a.jpg", "b.jpeg", "f.heic", "g.HIF", "h.heif", "i.avif"}));
+    w.MnuHeic.Click();
+    w.MnuAvif.Click();
     EXPECT_EQ(w.File2.Pattern(), "*.jpg;*.gif;*.jpeg");
     EXPECT_EQ(w.File3.Pattern(), "*.MP3");
 }

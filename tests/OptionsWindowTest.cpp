@@ -50,6 +50,8 @@ const Designed kDesign[] = {
     {"MnuBmp", K::MenuItem, "MnuType", 0, 0, 0, 0, "BMP"},
     {"MnuPng", K::MenuItem, "MnuType", 0, 0, 0, 0, "PNG"},
     {"MnuWebp", K::MenuItem, "MnuType", 0, 0, 0, 0, "WebP"},
+    {"MnuHeic", K::MenuItem, "MnuType", 0, 0, 0, 0, "HEIC"},
+    {"MnuAvif", K::MenuItem, "MnuType", 0, 0, 0, 0, "AVIF"},
     {"MnuDuration", K::MenuItem, "MnuOptions", 0, 0, 0, 0, "&Picture Duration"},
     {"MyDuration", K::MenuItem, "MnuDuration", 0, 0, 0, 0, "700 Ms"},
     // The show's choices, a menu of their own after Options.

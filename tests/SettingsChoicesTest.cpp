@@ -34,6 +34,8 @@ std::string Marks(const Choices& c) {
     s += c.PortraitPairs ? '2' : '-';
     s += c.SoftBackground ? 'G' : '-';
     s += c.StepKeys ? 'K' : '-';
+    s += c.Heic ? 'I' : '-';
+    s += c.Avif ? 'A' : '-';
     s += std::string(" ") + settings::CaptionValue(c.Caption);
     return s;
 }
@@ -59,19 +61,19 @@ TEST(SettingsChoices, EachChoiceIsReadByItsNameAndValue) {
         Lines lines;
         const char* marks;
     } cases[] = {
-        {{}, "------------ Path"},
+        {{}, "-------------- Path"},
         {{"Shuffle=True", "Resume=True", "Subfolders=True", "PNG=True", "WebP=True", "EveryMonitor=True", "Fade=True",
           "WholePicture=True", "PassOverBroken=True", "PortraitPairs=True", "SoftBackground=True", "StepKeys=True",
-          "Caption=Name"},
-         "SRBPWEFHO2GK Name"},
-        {{"shuffle=true", " png = 1 ", "WEBP=TRUE", "fade=2.5", "caption = none"},
-         "S--PW-F----- None"},  // case and numbers as flag lines
-        {{"Shuffle=False", "Resume=0", "Subfolders=yes", "PNG=", "Fade", "Caption=Title"},
-         "------------ Path"},  // off or no value; a caption of no known kind
+          "HEIC=True", "AVIF=True", "Caption=Name"},
+         "SRBPWEFHO2GKIA Name"},
+        {{"shuffle=true", " png = 1 ", "WEBP=TRUE", "fade=2.5", "heic=1", "Avif=true", "caption = none"},
+         "S--PW-F-----IA None"},  // case and numbers as flag lines
+        {{"Shuffle=False", "Resume=0", "Subfolders=yes", "PNG=", "Fade", "HEIF=True", "Caption=Title"},
+         "-------------- Path"},  // off or no value, no such name; a caption of no known kind
         {{"Shuffle=True", "Shuffle=False", "Caption=None", "CAPTION=NameAndDate"},
-         "------------ NameAndDate"},  // the last line of a name counts
+         "-------------- NameAndDate"},  // the last line of a name counts
         {{"Future=True", "# Shuffle=True", "Shuffle Mode=True", "Captions=Name"},
-         "------------ Path"},  // other names
+         "-------------- Path"},  // other names
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.lines));
@@ -118,7 +120,7 @@ TEST(SettingsChoices, ASaveWritesTheChangedChoicesAndKeepsEveryOtherLineAsItStoo
     }
 }
 
-TEST(SettingsChoices, PngAndWebpAddTheirPatterns) {
+TEST(SettingsChoices, PngWebpHeicAndAvifAddTheirPatterns) {
     Choices c;
     EXPECT_EQ(settings::PicturePatterns("*.jpg;*.gif", c), "*.jpg;*.gif");
     c.Png = true;
@@ -127,6 +129,11 @@ TEST(SettingsChoices, PngAndWebpAddTheirPatterns) {
     EXPECT_EQ(settings::PicturePatterns("*.jpg;*.gif", c), "*.jpg;*.gif;*.png;*.webp");
     c.Png = false;
     EXPECT_EQ(settings::PicturePatterns("*.jpg;*.gif", c), "*.jpg;*.gif;*.webp");
+    c.Heic = true;
+    EXPECT_EQ(settings::PicturePatterns("*.jpg;*.gif", c), "*.jpg;*.gif;*.webp;*.heic;*.heif;*.hif");
+    c.WebP = false;
+    c.Avif = true;
+    EXPECT_EQ(settings::PicturePatterns("*.jpg;*.gif", c), "*.jpg;*.gif;*.heic;*.heif;*.hif;*.avif");
 }
 
 settings::ShowState SampleState() {

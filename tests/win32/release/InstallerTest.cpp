@@ -297,7 +297,8 @@ TEST_F(Installer, AFirstInstallWritesSettingsThatShowTheUsersOwnPictures) {
     const std::string expected = "1000\r\n" + pictures.Path() +
                                  "\r\n0\r\n5000\r\nTrue\r\nTrue\r\nTrue\r\n"
                                  "Shuffle=True\r\nSubfolders=True\r\nPNG=True\r\nWebP=True\r\n"
-                                 "WholePicture=True\r\nPassOverBroken=True\r\nCaption=Name\r\n";
+                                 "WholePicture=True\r\nPassOverBroken=True\r\nCaption=Name\r\nHEIC=True\r\n"
+                                 "AVIF=True\r\n";
     EXPECT_EQ(Contents(Installed("Lumora.ini")), expected);  // UTF-8: the folder's é as it is
 
     {
