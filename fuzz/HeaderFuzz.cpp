@@ -1,5 +1,5 @@
 // libFuzzer target for the picture header reader, alone and through the dispatch (which
-// reads JPEG and WebP sizes through their libraries): any bytes give a reason, or a
+// reads JPEG, WebP, HEIC and AVIF sizes through their libraries): any bytes give a reason, or a
 // header whose sizes a decoder may trust.
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     media::PictureHeader raw;
     const media::Failure read = media::ReadPictureHeader(source, raw);
     if (raw.format != media::SniffFormat(data, size)) std::abort();
-    // JPEG and WebP sizes come from their libraries, through the dispatch.
-    const bool sized = raw.format != media::PictureFormat::Jpeg && raw.format != media::PictureFormat::WebP;
+    // JPEG, WebP, HEIC and AVIF sizes come from their libraries, through the dispatch.
+    const bool sized = raw.format != media::PictureFormat::Jpeg && raw.format != media::PictureFormat::WebP &&
+                       raw.format != media::PictureFormat::Heif && raw.format != media::PictureFormat::Avif;
     if (read == media::Failure::None && sized &&
         (raw.width <= 0 || raw.height <= 0 || raw.frameWidth <= 0 || raw.frameHeight <= 0))
         std::abort();

@@ -49,7 +49,7 @@ struct Reader {
     ByteSource& source;
     const DecodeControl* control = nullptr;  // set once the file is open
     std::int64_t position = 0;
-    std::atomic<std::uint64_t> bytesRead{0};
+    std::atomic<std::uint64_t> bytesRead{0};  // how far into the source reads reached
     std::atomic<bool> failed{false}, cancelled{false};
     std::uint8_t buffer[kBuffer];
     std::uint64_t bufferStart = 0;
@@ -57,7 +57,8 @@ struct Reader {
 
     bool Fetch(std::uint64_t at, void* out, std::size_t size, std::size_t& done) {
         if (!source.ReadAt(at, out, size, done)) return false;
-        bytesRead += done;
+        for (std::uint64_t end = at + done, seen = bytesRead; end > seen && !bytesRead.compare_exchange_weak(seen, end);) {
+        }
         // Fewer bytes than asked before the end: the source failed.
         return done == size || at + done >= source.Size();
     }
@@ -654,7 +655,7 @@ public:
         }
         Stop();
         for (std::thread& t : workers) t.join();
-        control_.counters.bytesRead += reader_.bytesRead;
+        control_.counters.bytesRead = std::max<std::uint64_t>(control_.counters.bytesRead, reader_.bytesRead);
         control_.counters.workingBytes = std::max(control_.counters.workingBytes, peakBytes_ + scaler.WorkingBytes());
         return failure;
     }
@@ -710,7 +711,9 @@ private:
         if (e.code != heif_error_Ok) {
             heif_image_release(image);
             if (control_.Cancelled()) return Failure::Cancelled;
-            return FailureOf(e, reader_);
+            // A tile of a kind the codec refuses is damage in a picture that is one.
+            const Failure f = FailureOf(e, reader_);
+            return f == Failure::NotAPicture ? Failure::Damaged : f;
         }
         return tiles_[index].Take(image, l_) ? Failure::None : Failure::Damaged;
     }

@@ -16,7 +16,7 @@ struct PixelTarget {
 
 // What a decode counts while it runs, for the tests and the benchmark.
 struct DecodeCounters {
-    std::uint64_t bytesRead = 0;        // from the source (GIF, BMP, PNG, WebP)
+    std::uint64_t bytesRead = 0;        // from the source (GIF, BMP, PNG, WebP; HEIF: as far as it read)
     int imagesRead = 0;                 // image records decoded (GIF)
     int rowsDecoded = 0;                // source rows handed to the scaler
     std::size_t workingBytes = 0;       // the most the decoder held besides the target

@@ -85,11 +85,11 @@ bool ReadGif(ByteReader& f, const std::uint8_t* b, PictureHeader& h) {
 }
 
 // An ISO media file's first box, "ftyp": its major brand and the compatible brands that
-// follow, as far as count bytes reach. AVIF's brands name AV1; HEIC's, HEVC; the general
+// follow, as far as its first 64 bytes reach (what the header reading reads). AVIF's brands name AV1; HEIC's, HEVC; the general
 // image brands ("mif1", "msf1") leave the codec to the file's items (read as HEIF).
 PictureFormat SniffHeif(const std::uint8_t* b, std::size_t n) {
     if (n < 12 || std::memcmp(b + 4, "ftyp", 4) != 0) return PictureFormat::Unknown;
-    const std::size_t end = std::min<std::size_t>(n, Be32(b));
+    const std::size_t end = std::min<std::size_t>({n, Be32(b), 64});
     bool image = false;
     for (std::size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {  // the minor version follows the major brand
         const std::uint8_t* brand = b + at;

@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -356,50 +354,45 @@ TEST(HeifDecoder, AGridCutShortShowsTheTilesItHolds) {
     EXPECT_EQ(picturetest::Decode(testsupport::WriteHeif(spoilt), 150, 100, decoded), Failure::Damaged);
 }
 
-// A source that sets the cancel flag once a read reaches an offset: the decode then stops
-// within the tiles under way, reading nothing more.
+// A source that sets the cancel flag at the first read that reaches past an offset, and
+// counts the reads that did.
 class CancellingSource final : public media::ByteSource {
 public:
     CancellingSource(const std::string& bytes, std::uint64_t at, std::atomic<bool>& cancel)
         : bytes_(bytes), at_(at), cancel_(cancel) {}
     std::uint64_t Size() const override { return bytes_.size(); }
     bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
-        if (offset + size > at_) cancel_ = true;
         media::MemorySource memory(bytes_.data(), bytes_.size());
         const bool read = memory.ReadAt(offset, buffer, size, done);
-        std::lock_guard<std::mutex> lock(mutex_);
-        end_ = std::max<std::uint64_t>(end_, offset + done);
+        if (offset + done > at_) {
+            cancel_ = true;
+            ++past_;
+        }
         return read;
     }
-    // The furthest byte read.
-    std::uint64_t End() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return end_;
-    }
+    int ReadsPast() const { return past_; }
 
 private:
-    std::mutex mutex_;
-    std::uint64_t end_ = 0;
     const std::string& bytes_;
     std::uint64_t at_;
     std::atomic<bool>& cancel_;
+    std::atomic<int> past_{0};
 };
 
+// Cancelled as the second tile's data is read, the decode reads nothing more, however many
+// tiles were under way on other threads, and draws no row.
 TEST(HeifDecoder, ACancelInsideAGridStopsWithinATile) {
     const std::string file = testsupport::WriteHeif(Grid());
-    // The fourth tile's data starts where the last three's end.
     std::size_t tail = 0;
-    for (int i = 3; i < 6; ++i) tail += Tile("grid", i).data.size();
+    for (int i = 1; i < 6; ++i) tail += Tile("grid", i).data.size();
     std::atomic<bool> cancel{false};
     CancellingSource source(file, file.size() - tail, cancel);
     media::DecodeControl control;
     control.cancel = &cancel;
     Picture decoded;
     EXPECT_EQ(picturetest::Decode(source, 150, 100, decoded, &control), Failure::Cancelled);
-    EXPECT_TRUE(cancel);
-    // The first row of tiles was drawn at most; the tiles after the fourth were never read.
-    EXPECT_LE(control.counters.rowsDecoded, 64);
-    EXPECT_LE(source.End(), file.size() - Tile("grid", 4).data.size() - Tile("grid", 5).data.size());
+    EXPECT_EQ(source.ReadsPast(), 1);
+    EXPECT_EQ(control.counters.rowsDecoded, 0);
     media::DecodeCounters counters;
     EXPECT_EQ(picturetest::DecodeCancelled(file, 150, 100, counters), Failure::Cancelled);
     EXPECT_EQ(counters.rowsDecoded, 0);
