@@ -220,10 +220,10 @@ std::vector<Probe> QuadrantProbes(const Rect& r, std::uint32_t marker) {
     return probes;
 }
 
-// PNG, BMP and WebP pictures in a custom list, each shown by pixel, fitted and centred;
-// what a file holds decides how it is read, whatever its name says: a WebP named .jpg, a
-// PNG named .gif, a BMP named .webp.
-TEST_F(LumoraShow, PngBmpAndWebPPicturesAreShownByTheirContentWhateverTheirNames) {
+// PNG, BMP, WebP, HEIC and AVIF pictures in a custom list, each shown by pixel, fitted and
+// centred; what a file holds decides how it is read, whatever its name says: a WebP named
+// .jpg, a PNG named .gif, a BMP named .webp, a HEIC named .png, an AVIF named .heic.
+TEST_F(LumoraShow, PngBmpWebPHeicAndAvifPicturesAreShownByTheirContentWhateverTheirNames) {
     const std::string pics = Path("pics");
     MakeDirectory(pics);
     const Rect centred{312, 234, 712, 534}, screen{0, 0, 1024, 768};
@@ -243,7 +243,8 @@ TEST_F(LumoraShow, PngBmpAndWebPPicturesAreShownByTheirContentWhateverTheirNames
             return CopyFileW(win32::Widen(fixtures::Path(fixture)).c_str(), win32::Widen(path).c_str(), FALSE) != 0;
         };
     };
-    // The WebP fixtures' markers are 0xFF00FF (400 x 300) and 0x804000 (2000 x 1500).
+    // The fixtures' markers: 0xFF00FF (WebP, 400 x 300), 0x804000 (WebP, 2000 x 1500),
+    // 0xFF8000 (HEIC) and 0x0080FF (AVIF).
     const std::vector<Entry> entries = {
         {"quadrants.png", 0x808080, centred, written(PictureType::Png, 400, 300, 0x808080)},
         {"quadrants.webp", 0xFF00FF, centred, copied("quadrants.webp")},
@@ -253,6 +254,8 @@ TEST_F(LumoraShow, PngBmpAndWebPPicturesAreShownByTheirContentWhateverTheirNames
         {"webp-named.jpg", 0xFF00FF, centred, copied("quadrants.webp")},
         {"png-named.gif", 0xFF8080, centred, written(PictureType::Png, 400, 300, 0xFF8080)},
         {"bmp-named.webp", 0x80FF80, centred, written(PictureType::Bmp, 400, 300, 0x80FF80)},
+        {"heic-named.png", 0xFF8000, centred, copied("quadrants.heic")},
+        {"avif-named.heic", 0x0080FF, centred, copied("quadrants.avif")},
     };
     std::vector<std::string> settings{"0010", std::to_string(entries.size())};
     std::vector<std::string> expected;
