@@ -3,9 +3,12 @@
 // directory (default: bench-pictures beside this program) and kept for later runs.
 //
 //   picture_bench pictures [--dir D]
-//       Writes the pictures that are not there yet, but for the WebP ones, which the
-//       Windows build cannot encode: bench/picture-bench makes those from the PNG with
-//       cwebp.
+//       Writes the pictures that are not there yet, but for the WebP, HEIC and AVIF ones,
+//       which the Windows build cannot encode: bench/picture-bench makes those with cwebp,
+//       heif-enc and avifenc from PNGs written here.
+//   picture_bench grid OUT COLUMNS WIDTH HEIGHT TILE...
+//       Puts the HEIC tiles (each a HEIC of its own, row by row) together as a grid picture
+//       of WIDTH x HEIGHT in OUT, as a phone writes its photos.
 //   picture_bench decode [--runs N] [--dir D] [--only TEXT] [--before-bench PATH]
 //       For every picture and for the boxes 1920x1080 and 1280x1024: the median time to
 //       decode and fit it and the peak memory that took, for our decoder, its library's
@@ -36,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <utility>
 #include <sstream>
 #include <string>
@@ -48,6 +52,7 @@
 #include "support/PictureDecoding.h"
 #include "support/PictureWriter.h"
 #include "tests/support/GifWriter.h"
+#include "tests/support/HeifWriter.h"
 #include "tests/support/JpegWriter.h"
 #include "media/JpegDecoder.h"
 #include "settings/Settings.h"
@@ -148,8 +153,10 @@ void Quantise(std::vector<std::uint32_t>& pixels, int width) {
     }
 }
 
-// The formats measured; WebP pictures come from outside (see the top of this file).
-enum class Format { Jpeg, Gif, Png, Bmp, WebP };
+// The formats measured; WebP, HEIC and AVIF pictures come from outside (see the top of
+// this file).
+enum class Format { Jpeg, Gif, Png, Bmp, WebP, Heif, Avif };
+bool Outside(Format f) { return f == Format::WebP || f == Format::Heif || f == Format::Avif; }
 
 struct Picture {
     std::string name;
@@ -157,6 +164,7 @@ struct Picture {
     int width, height;
     std::uint32_t seed = 0;  // of its content: the same picture whichever others are made
     bool progressive = false, fullChroma = false;  // JPEG: libjpeg's progression; 4:4:4
+    bool source = false;  // written only for an encoder outside, neither decoded nor shown
 };
 
 PictureType WriterType(Format f) {
@@ -175,6 +183,8 @@ Format FormatOf(const std::string& path) {
     if (ext == "png") return Format::Png;
     if (ext == "bmp") return Format::Bmp;
     if (ext == "webp") return Format::WebP;
+    if (ext == "heic") return Format::Heif;
+    if (ext == "avif") return Format::Avif;
     return Format::Jpeg;
 }
 
@@ -198,9 +208,43 @@ std::vector<Picture> Pictures() {
     // Encoded from photo-24mp.png by bench/picture-bench: lossy at quality 90, lossless.
     list.push_back({"photo-24mp.webp", Format::WebP, 6000, 4000});
     list.push_back({"photo-24mp-lossless.webp", Format::WebP, 6000, 4000});
+    // Encoded by bench/picture-bench from the two PNGs below: HEICs of 512 x 512 tiles, as
+    // phones write them (12 MP, 48 MP), AVIFs of one coded picture, 8 and 10 bits.
+    list.push_back({"photo-12mp.heic", Format::Heif, 4032, 3024});
+    list.push_back({"photo-48mp.heic", Format::Heif, 8064, 6048});
+    list.push_back({"photo-12mp.avif", Format::Avif, 4032, 3024});
+    list.push_back({"photo-12mp-10bit.avif", Format::Avif, 4032, 3024});
+    list.push_back({"heif-source-12mp.png", Format::Png, 4032, 3024, 0, false, false, true});
+    list.push_back({"heif-source-48mp.png", Format::Png, 8064, 6048, 0, false, false, true});
     std::uint32_t seed = 17;
     for (Picture& p : list) p.seed = ++seed;
     return list;
+}
+
+// The pictures that are measured.
+std::vector<Picture> Measured() {
+    std::vector<Picture> list = Pictures();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Picture& p) { return p.source; }), list.end());
+    return list;
+}
+
+// HEIC tiles (files of one coded picture each, row by row) as one grid picture.
+int Grid(const std::vector<std::string>& args) {
+    testsupport::HeifPicture grid;
+    grid.columns = std::atoi(args[2].c_str());
+    grid.gridWidth = std::atoi(args[3].c_str());
+    grid.gridHeight = std::atoi(args[4].c_str());
+    for (std::size_t i = 5; i < args.size(); ++i) {
+        testsupport::CodedPicture tile;
+        std::optional<testsupport::CodedPicture> alpha;
+        if (!testsupport::ReadCodedPicture(testsupport::ReadBytes(args[i]), tile, alpha)) {
+            std::fprintf(stderr, "picture_bench: %s is no HEIC of one picture\n", args[i].c_str());
+            return 1;
+        }
+        grid.tiles.push_back(tile);
+    }
+    if (grid.columns <= 0 || grid.tiles.size() % static_cast<std::size_t>(grid.columns) != 0) return 2;
+    return testsupport::WriteBytes(args[1], testsupport::WriteHeif(grid)) ? 0 : 1;
 }
 
 bool Exists(const std::string& path) {
@@ -212,7 +256,7 @@ bool MakePictures(const std::string& dir, const std::vector<Picture>& list) {
     CreateDirectoryW(win32::Widen(dir).c_str(), nullptr);
     for (const Picture& p : list) {
         const std::string path = dir + "\\" + p.name;
-        if (Exists(path) || p.format == Format::WebP) continue;
+        if (Exists(path) || Outside(p.format)) continue;
         std::printf("writing %s (%dx%d)\n", path.c_str(), p.width, p.height);
         std::fflush(stdout);
         std::vector<std::uint32_t> pixels = PhotoLike(p.width, p.height, p.seed);
@@ -298,6 +342,8 @@ int Measure(const std::string& method, const std::string& path, int w, int h, in
             case Format::Jpeg: ok = bench::TurboScaledDecode(path, denominator, rows); break;
             case Format::Png: ok = bench::SpngWholeDecode(path, w, h, pixels); break;
             case Format::WebP: ok = bench::WebPScaledDecode(path, w, h, pixels); break;
+            case Format::Heif:
+            case Format::Avif: ok = bench::HeifWholeDecode(path, w, h, pixels); break;
             case Format::Bmp: ok = bench::PlainBmpRead(path, w, h, pixels); break;
             default: ok = false;
             }
@@ -362,7 +408,7 @@ std::string Cell(const Measurement& m) {
 }
 
 int Decode(const std::string& dir, int runs, const std::string& only, const std::string& before) {
-    std::vector<Picture> list = Pictures();
+    std::vector<Picture> list = Measured();
     if (!only.empty())
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](const Picture& p) { return p.name.find(only) == std::string::npos; }),
@@ -460,7 +506,7 @@ std::unique_ptr<driver::Program> StartShow(const driver::TempDirectory& dir, con
 }
 
 int Show(const std::string& dir, const std::string& lumora, const std::string& before, int rounds, int soakTicks) {
-    const std::vector<Picture> list = Pictures();
+    const std::vector<Picture> list = Measured();
     if (!MakePictures(dir, list)) return 1;
     std::vector<std::string> paths;
     for (const Picture& p : list) paths.push_back(dir + "\\" + p.name);
@@ -540,6 +586,24 @@ int Show(const std::string& dir, const std::string& lumora, const std::string& b
         CloseHandle(h);
         shown->Kill();
         for (const std::string& line : LogLines(timing)) std::printf("  %s\n", line.substr(8).c_str());
+    }
+
+    // The HEIC photos alone, then the AVIF ones, a round and a half each: the peak with
+    // one shown and one prepared.
+    for (const Format format : {Format::Heif, Format::Avif}) {
+        std::vector<std::string> photos;
+        for (const Picture& p : list)
+            if (p.format == format) photos.push_back(dir + "\\" + p.name);
+        driver::TempDirectory run("picture-bench-heif");
+        auto shown = StartShow(run, lumora, photos, 700, run.File("timing.log"));
+        if (!shown) continue;
+        driver::WaitUntil([&] { return LogLines(run.File("timing.log")).size() >= 6 || !shown->Running(); },
+                          std::chrono::seconds(30));
+        HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, shown->Id());
+        std::printf("peak working set showing the %s photos %.1f MB\n", format == Format::Heif ? "HEIC" : "AVIF",
+                    static_cast<double>(Sample(h).peakWorkingSet) / 1048576.0);
+        CloseHandle(h);
+        shown->Kill();
     }
 
     // Nothing to prepare: one small picture shown over and over, already decoded.
@@ -683,11 +747,13 @@ int wmain(int argc, wchar_t** argv) {
         else if (args[i] == "--before") before = args[i + 1];
         else if (args[i] == "--before-bench") beforeBench = args[i + 1];
     }
+    if (args.size() >= 6 && args[0] == "grid") return Grid(args);
     if (!args.empty() && args[0] == "pictures") return MakePictures(dir, Pictures()) ? 0 : 1;
     if (!args.empty() && args[0] == "decode") return Decode(dir, runs, only, beforeBench);
     if (!args.empty() && args[0] == "show") return Show(dir, lumora, before, rounds, soak);
     if (!args.empty() && args[0] == "frames") return Frames(dir, lumora, frames);
     std::fprintf(stderr, "usage: picture_bench pictures [--dir D]\n"
+                         "       picture_bench grid OUT COLUMNS WIDTH HEIGHT TILE...\n"
                          "       picture_bench decode [--runs N] [--dir D] [--only TEXT] [--before-bench PATH]\n"
                          "       picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH] [--before PATH]\n"
                          "       picture_bench frames [--frames N] [--dir D] [--lumora PATH]\n");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include <libheif/heif.h>
 #include <spng.h>
 #include <webp/decode.h>
 
@@ -80,6 +81,39 @@ bool PlainBmpRead(const std::string& path, int width, int height, std::vector<st
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* p = b + offset + stride * static_cast<std::size_t>(topDown ? y : h - 1 - y);
         for (int x = 0; x < w; ++x) std::memcpy(&row[4 * x], p + static_cast<std::size_t>(x) * (bits / 8), 3);
+        scaler.PushRow(row.data());
+    }
+    return true;
+}
+
+bool HeifWholeDecode(const std::string& path, int width, int height, std::vector<std::uint32_t>& out) {
+    const std::string file = testsupport::ReadBytes(path);
+    std::unique_ptr<heif_context, void (*)(heif_context*)> ctx(heif_context_alloc(), heif_context_free);
+    heif_image_handle* handle = nullptr;
+    if (!ctx || heif_context_read_from_memory_without_copy(ctx.get(), file.data(), file.size(), nullptr).code ||
+        heif_context_get_primary_image_handle(ctx.get(), &handle).code)
+        return false;
+    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> own(handle, heif_image_handle_release);
+    std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(heif_decoding_options_alloc(),
+                                                                                   heif_decoding_options_free);
+    options->convert_hdr_to_8bit = 1;
+    heif_image* decoded = nullptr;
+    if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGB, options.get()).code)
+        return false;
+    std::unique_ptr<heif_image, void (*)(const heif_image*)> image(decoded, heif_image_release);
+    std::size_t stride = 0;
+    const std::uint8_t* rgb = heif_image_get_plane_readonly2(decoded, heif_channel_interleaved, &stride);
+    const int w = heif_image_get_primary_width(decoded), h = heif_image_get_primary_height(decoded);
+    if (!rgb || w <= 0 || h <= 0) return false;
+    media::BoxScaler scaler(w, h, width, height, out);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 4);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* p = rgb + stride * static_cast<std::size_t>(y);
+        for (int x = 0; x < w; ++x) {
+            row[4 * x] = p[3 * x + 2];
+            row[4 * x + 1] = p[3 * x + 1];
+            row[4 * x + 2] = p[3 * x];
+        }
         scaler.PushRow(row.data());
     }
     return true;

@@ -18,6 +18,9 @@ find_program(NINJA_PROGRAM ninja REQUIRED)
 third_party_c_flags(dav1d_flags -O2)
 separate_arguments(dav1d_flags)
 list(REMOVE_ITEM dav1d_flags -D__USE_MINGW_ANSI_STDIO=0)
+# Its large tables are zeros until it fills them: in data sections mingw's compiler puts
+# them among the initialised data, 330 KB of zeros in the program's file.
+list(REMOVE_ITEM dav1d_flags -fdata-sections)
 function(meson_array out_var)
   set(quoted "")
   foreach(item IN LISTS ARGN)
