@@ -1,40 +1,35 @@
-# libde265: Debian's own source package, its HEVC decoder compiled static here (the
-# encoder, the tools and the encoder's picture helpers are left out), as the target
-# `libde265`, which libheif decodes HEIC through. With its SSE4.1 code, in every build;
-# its worker threads are not started (libheif's tiles are decoded side by side instead).
+# libde265: Debian 13's source package (its 1.1 checks the bounds of damaged streams that
+# Debian 12's 1.0.11 shifted past: the fuzzer found one in seconds), built static by its own
+# CMake, the decoding library alone (no encoder, no tools), with its SSE4.1, AVX2 and
+# AVX-512 code chosen at run time, in every build; offered as the imported target
+# `libde265`, which libheif decodes HEIC through.
 include(${CMAKE_CURRENT_LIST_DIR}/ThirdParty.cmake)
 
-set(DE265_VERSION 1.0.11)
-debian_source(libde265 ${DE265_VERSION} libde265/de265.h de265_source)
+set(DE265_VERSION 1.1.3)
+debian_source(libde265 ${DE265_VERSION} libde265/de265.h de265_source TRIXIE)
 
-# The header the library's own build writes from its template.
-set(NUMERIC_VERSION 0x01001100)
-set(PACKAGE_VERSION ${DE265_VERSION})
-set(de265_generated ${CMAKE_BINARY_DIR}/third_party/libde265-generated)
-configure_file(${de265_source}/libde265/de265-version.h.in ${de265_generated}/libde265/de265-version.h @ONLY)
-# Its public header beside it, so that one directory holds what a user of the library includes.
-configure_file(${de265_source}/libde265/de265.h ${de265_generated}/libde265/de265.h COPYONLY)
-set(LIBDE265_INCLUDE_DIR ${de265_generated})
-third_party_expect_version(${de265_generated}/libde265/de265-version.h ${DE265_VERSION} LIBDE265_VERSION)
-
-set(de265_files alloc_pool bitstream cabac configparam contextmodel de265 deblock decctx dpb
-  fallback-dct fallback-motion fallback image intrapred md5 motion nal-parser nal pps refpic sao
-  scan sei slice sps threads transform util visualize vps vui)
-list(TRANSFORM de265_files PREPEND ${de265_source}/libde265/)
-list(TRANSFORM de265_files APPEND .cc)
-set(de265_sse ${de265_source}/libde265/x86/sse-dct.cc ${de265_source}/libde265/x86/sse-motion.cc)
-set_source_files_properties(${de265_sse} PROPERTIES COMPILE_OPTIONS -msse4.1)
-add_library(libde265 STATIC ${de265_files} ${de265_source}/libde265/x86/sse.cc ${de265_sse}
-  $<$<BOOL:${WIN32}>:${de265_source}/extra/win32cond.c>)
-set_target_properties(libde265 PROPERTIES OUTPUT_NAME de265)
 # Fast: every pixel of a HEIC passes through it.
-third_party_compile_options(libde265 -O2)
-target_compile_definitions(libde265 PUBLIC LIBDE265_STATIC_BUILD PRIVATE HAVE_SSE4_1
-  $<$<NOT:$<BOOL:${WIN32}>>:HAVE_POSIX_MEMALIGN>)
-target_include_directories(libde265 PRIVATE ${de265_source} ${de265_source}/libde265)
-target_include_directories(libde265 SYSTEM PUBLIC ${de265_generated})
+third_party_cmake_args(de265_args -O2)
+third_party_make(de265_make CMAKE de265)
+third_party_external(de265
+  SOURCE_DIR ${de265_source}
+  CMAKE_ARGS ${de265_args}
+    -DBUILD_SHARED_LIBS=OFF -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
+    -DENABLE_SHERLOCK265=OFF -DWITH_FUZZERS=OFF -DENABLE_SIMD=ON
+  BUILD_COMMAND ${de265_make}
+  INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory <INSTALL_DIR>/lib <INSTALL_DIR>/include/libde265
+    COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/libde265/libde265.a <INSTALL_DIR>/lib/
+    COMMAND ${CMAKE_COMMAND} -E copy <SOURCE_DIR>/libde265/de265.h <BINARY_DIR>/libde265/de265-version.h
+      <INSTALL_DIR>/include/libde265/)
+set(LIBDE265_INCLUDE_DIR ${CMAKE_BINARY_DIR}/third_party/de265-install/include)
+set(LIBDE265_LIBRARY ${CMAKE_BINARY_DIR}/third_party/de265-install/lib/libde265.a)
+
 if(NOT WIN32)
   find_package(Threads REQUIRED)
-  target_link_libraries(libde265 PUBLIC Threads::Threads)
 endif()
-third_party_check(libde265 DEFINES de265_new_decoder de265_push_data de265_decode de265_get_next_picture)
+third_party_imported(libde265 de265 lib/libde265.a
+  DEFINES de265_new_decoder de265_push_data de265_decode de265_get_next_picture
+  LINK $<$<NOT:$<BOOL:${WIN32}>>:Threads::Threads>)
+set_property(TARGET libde265 APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS LIBDE265_STATIC_BUILD)
+# Its terms (the LGPL 3 and the GPL 3 it builds on), shipped beside the programs.
+set_property(GLOBAL PROPERTY DE265_COPYING ${de265_source}/COPYING)

@@ -12,13 +12,13 @@ debian_source(libheif ${HEIF_VERSION} libheif/api/libheif/heif.h heif_source TRI
 # The decoders do the work for every pixel; the container code is small but runs once.
 if(WIN32)
   # Static: no symbol of it is exported from the programs.
-  third_party_cmake_args(heif_args -Os -DLIBHEIF_STATIC_BUILD)
+  third_party_cmake_args(heif_args -Os -DLIBHEIF_STATIC_BUILD -DLIBDE265_STATIC_BUILD)
 else()
   third_party_cmake_args(heif_args)
 endif()
 third_party_make(heif_make CMAKE heif)
 set(heif_codecs -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF -DWITH_DAV1D=ON -DWITH_DAV1D_PLUGIN=OFF
-  -DLIBDE265_INCLUDE_DIR=${LIBDE265_INCLUDE_DIR} -DLIBDE265_LIBRARY=$<TARGET_FILE:libde265>
+  -DLIBDE265_INCLUDE_DIR=${LIBDE265_INCLUDE_DIR} -DLIBDE265_LIBRARY=${LIBDE265_LIBRARY}
   -DDAV1D_INCLUDE_DIR=${CMAKE_BINARY_DIR}/third_party/dav1d-install/include
   -DDAV1D_LIBRARY=${CMAKE_BINARY_DIR}/third_party/dav1d-install/lib/libdav1d.a)
 foreach(codec X265 KVAZAAR UVG266 VVDEC VVENC X264 OpenH264_DECODER AOM_DECODER AOM_ENCODER SvtEnc RAV1E
@@ -39,10 +39,12 @@ third_party_external(heif
     COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/libheif/libheif.a <INSTALL_DIR>/lib/
     COMMAND ${CMAKE_COMMAND} -E copy_directory <SOURCE_DIR>/libheif/api/libheif <INSTALL_DIR>/include/libheif
     COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/libheif/heif_version.h <INSTALL_DIR>/include/libheif/)
-add_dependencies(heif_build libde265 dav1d_build)
+add_dependencies(heif_build de265_build dav1d_build)
 
 # The tile decode, and the two codecs built in.
 third_party_imported(libheif heif lib/libheif.a
   DEFINES heif_context_read_from_reader heif_image_handle_decode_image_tile
   LINK libde265 dav1d $<$<NOT:$<BOOL:${WIN32}>>:Threads::Threads>)
 set_property(TARGET libheif APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS LIBHEIF_STATIC_BUILD)
+# Its terms (the LGPL 3 and the GPL 3 it builds on), shipped beside the programs.
+set_property(GLOBAL PROPERTY HEIF_COPYING ${heif_source}/COPYING)

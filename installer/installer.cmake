@@ -23,7 +23,8 @@ file(CONFIGURE OUTPUT ${PACKAGE_DIR}/version.txt CONTENT "${PROJECT_VERSION}\n")
 
 # The shipped files, relative to the install folder. The zip, the installer, the
 # uninstaller and the tests all follow this one list.
-set(PACKAGE_FILES Lumora.scr README.txt libmpg123-COPYING.txt Drowsel/Drowsel.scr)
+set(PACKAGE_FILES Lumora.scr README.txt libmpg123-COPYING.txt libheif-COPYING.txt libde265-COPYING.txt
+  Drowsel/Drowsel.scr)
 foreach(n RANGE 1 9)
   list(APPEND PACKAGE_FILES Drowsel/${n}.jpg)
 endforeach()
@@ -66,6 +67,13 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${PACKAGE_STAGE}/README.t
 get_property(mpg123_copying GLOBAL PROPERTY MPG123_COPYING)
 file(READ ${mpg123_copying} mpg123_terms)
 file(CONFIGURE OUTPUT ${PACKAGE_STAGE}/libmpg123-COPYING.txt CONTENT "${mpg123_terms}" @ONLY NEWLINE_STYLE CRLF)
+# libheif's and libde265's (the LGPL 3 with the GPL 3), the same way.
+foreach(library heif de265)
+  string(TOUPPER ${library} key)
+  get_property(copying GLOBAL PROPERTY ${key}_COPYING)
+  file(READ ${copying} terms)
+  file(CONFIGURE OUTPUT ${PACKAGE_STAGE}/lib${library}-COPYING.txt CONTENT "${terms}" @ONLY NEWLINE_STYLE CRLF)
+endforeach()
 
 # The installer's file list, written from PACKAGE_FILES: what to install, and what the
 # uninstaller removes (files, then the folders they were in, only when empty).

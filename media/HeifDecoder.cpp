@@ -1,7 +1,8 @@
 // HEIF decoding: libheif reads the container through the byte source and decodes one coded
 // picture (a grid's tile, or the whole picture) at a time, its planes as stored, without its
 // transformations. The tiles of one row of the grid are decoded side by side on up to four
-// threads, a few of the next row ahead; once a row of tiles is there, its rows are turned
+// threads (each with the file opened by a libheif context of its own), a few of the next
+// row ahead; once a row of tiles is there, its rows are turned
 // into colour here (the file's matrix and range, at 8 bits) and go into the box scaler,
 // which crops nothing and turns the picture upright as it writes. So a decode holds a row
 // of tiles in their planes, never the whole picture in colour.
@@ -40,8 +41,8 @@ constexpr std::size_t kMaxExifBytes = 1 << 20;
 
 // libheif reads a box's fields a few bytes at a time: those reads come from a small buffer,
 // larger ones (a tile's data) straight from the source. Once a decode is cancelled every
-// read fails, so that a tile under way stops at its next read. libheif reads one item at a
-// time, under a lock of its own.
+// read fails, so that a tile under way stops at its next read. One a context, and so one a
+// thread.
 struct Reader {
     static constexpr std::size_t kBuffer = 4096;
 
@@ -105,6 +106,22 @@ struct Reader {
         return size >= 0 && static_cast<std::uint64_t>(size) <= r.source.Size() ? heif_reader_grow_status_size_reached
                                                                                 : heif_reader_grow_status_size_beyond_eof;
     }
+};
+
+// The source as the decoding threads share it, one read at a time (a file source keeps a
+// position of its own).
+class SharedSource final : public ByteSource {
+public:
+    explicit SharedSource(ByteSource& source) : source_(source) {}
+    std::uint64_t Size() const override { return source_.Size(); }
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return source_.ReadAt(offset, buffer, size, done);
+    }
+
+private:
+    ByteSource& source_;
+    std::mutex mutex_;
 };
 
 // libheif keeps the table for as long as the context reads.
@@ -618,8 +635,11 @@ struct Shared {
 
 class GridDecode {
 public:
-    GridDecode(Opened& o, Reader& reader, DecodeControl& control)
-        : o_(o), l_(o.layout), reader_(reader), control_(control),
+    // o is the file as opened on the calling thread; each other thread opens it once more,
+    // as libheif's context is not to be used by two threads at once (its error message is
+    // one buffer).
+    GridDecode(Opened& o, Reader& reader, SharedSource& source, DecodeControl& control)
+        : o_(o), l_(o.layout), reader_(reader), source_(source), control_(control),
           tiles_(static_cast<std::size_t>(l_.columns) * l_.rows), results_(tiles_.size(), Failure::Cancelled),
           done_(tiles_.size()) {}
 
@@ -655,7 +675,8 @@ public:
         }
         Stop();
         for (std::thread& t : workers) t.join();
-        control_.counters.bytesRead = std::max<std::uint64_t>(control_.counters.bytesRead, reader_.bytesRead);
+        control_.counters.bytesRead =
+            std::max<std::uint64_t>({control_.counters.bytesRead, reader_.bytesRead, workersRead_.load()});
         control_.counters.workingBytes = std::max(control_.counters.workingBytes, peakBytes_ + scaler.WorkingBytes());
         return failure;
     }
@@ -668,7 +689,7 @@ private:
     }
 
     // Takes the next tile within the window and decodes it; false when there is none.
-    bool TakeOne(bool wait) {
+    bool TakeOne(bool wait, Opened& o, Reader& reader) {
         int index = 0;
         {
             std::unique_lock<std::mutex> lock(shared_.mutex);
@@ -680,7 +701,7 @@ private:
             }
             index = shared_.next++;
         }
-        const Failure f = control_.Cancelled() ? Failure::Cancelled : DecodeTile(index);
+        const Failure f = control_.Cancelled() ? Failure::Cancelled : DecodeTile(index, o, reader);
         std::lock_guard<std::mutex> lock(shared_.mutex);
         results_[index] = f;
         done_[index] = true;
@@ -693,26 +714,33 @@ private:
     }
 
     void Work() {
-        while (TakeOne(true)) {
+        Reader reader(source_);
+        Opened o;
+        if (Open(reader, o) != Failure::None) return;  // the calling thread takes its tiles
+        reader.control = &control_;
+        while (TakeOne(true, o, reader)) {
+        }
+        for (std::uint64_t seen = workersRead_; reader.bytesRead > seen &&
+                                                !workersRead_.compare_exchange_weak(seen, reader.bytesRead);) {
         }
     }
 
-    Failure DecodeTile(int index) {
+    Failure DecodeTile(int index, Opened& o, Reader& reader) {
         const int tx = index % l_.columns, ty = index / l_.columns;
         heif_image* image = nullptr;
         heif_error e{};
         if (l_.sequence)
-            e = heif_track_decode_next_image(o_.track.get(), &image, heif_colorspace_undefined, heif_chroma_undefined,
+            e = heif_track_decode_next_image(o.track.get(), &image, heif_colorspace_undefined, heif_chroma_undefined,
                                              options_.get());
         else
-            e = heif_image_handle_decode_image_tile(o_.handle.get(), &image, heif_colorspace_undefined,
+            e = heif_image_handle_decode_image_tile(o.handle.get(), &image, heif_colorspace_undefined,
                                                     heif_chroma_undefined, options_.get(), static_cast<std::uint32_t>(tx),
                                                     static_cast<std::uint32_t>(ty));
         if (e.code != heif_error_Ok) {
             heif_image_release(image);
             if (control_.Cancelled()) return Failure::Cancelled;
             // A tile of a kind the codec refuses is damage in a picture that is one.
-            const Failure f = FailureOf(e, reader_);
+            const Failure f = FailureOf(e, reader);
             return f == Failure::NotAPicture ? Failure::Damaged : f;
         }
         return tiles_[index].Take(image, l_) ? Failure::None : Failure::Damaged;
@@ -739,7 +767,7 @@ private:
                         continue;
                     }
                 }
-                TakeOne(false);
+                TakeOne(false, o_, reader_);
             }
             for (int i = first; i < last; ++i) {
                 if (results_[i] == Failure::None) {
@@ -780,6 +808,8 @@ private:
     Opened& o_;
     const Layout& l_;
     Reader& reader_;
+    SharedSource& source_;
+    std::atomic<std::uint64_t> workersRead_{0};
     DecodeControl& control_;
     std::unique_ptr<heif_decoding_options, OptionsDelete> options_;
     std::vector<Tile> tiles_;
@@ -804,13 +834,14 @@ Failure ReadHeifSize(ByteSource& source, PictureHeader& header) {
     return Failure::None;
 }
 
-Failure DecodeHeif(ByteSource& source, const PictureHeader&, const PixelTarget& target, DecodeControl& control) {
+Failure DecodeHeif(ByteSource& file, const PictureHeader&, const PixelTarget& target, DecodeControl& control) {
+    SharedSource source(file);
     Reader reader(source);
     Opened o;
     if (const Failure f = Open(reader, o); f != Failure::None) return f;
     reader.control = &control;
     if (control.Cancelled()) return Failure::Cancelled;
-    GridDecode decode(o, reader, control);
+    GridDecode decode(o, reader, source, control);
     return decode.Run(target);
 }
 
