@@ -318,7 +318,12 @@ Failure ReadTransformations(heif_context* context, heif_image_handle* handle, La
 // Opens the file and lays out its primary picture (or its first frame), checked against
 // the limits.
 Failure Open(Reader& reader, Opened& o) {
+    // What it held before goes first: a handle keeps its context.
+    o.track.reset();
+    o.handle.reset();
     o.context.reset(heif_context_alloc());
+    o.layout = Layout{};
+    reader.position = 0;  // libheif reads from where the reader stands
     if (!o.context) return Failure::TooLarge;
     heif_context_set_max_decoding_threads(o.context.get(), 0);
     heif_security_limits limits = *heif_get_global_security_limits();
@@ -689,7 +694,16 @@ private:
     }
 
     // Takes the next tile within the window and decodes it; false when there is none.
-    bool TakeOne(bool wait, Opened& o, Reader& reader) {
+    // The file as one thread reads it. libheif keeps every tile's data once read, for as
+    // long as its context lives: a thread opens the file again for each row of tiles, so
+    // that a context holds a row's data at most.
+    struct ThreadFile {
+        Reader& reader;
+        Opened& opened;
+        int row;
+    };
+
+    bool TakeOne(bool wait, ThreadFile& file) {
         int index = 0;
         {
             std::unique_lock<std::mutex> lock(shared_.mutex);
@@ -701,7 +715,15 @@ private:
             }
             index = shared_.next++;
         }
-        const Failure f = control_.Cancelled() ? Failure::Cancelled : DecodeTile(index, o, reader);
+        Failure f = Failure::Cancelled;
+        if (!control_.Cancelled()) {
+            f = Failure::None;
+            if (index / l_.columns != file.row) {
+                if (file.row >= 0) f = Open(file.reader, file.opened);
+                file.row = index / l_.columns;
+            }
+            if (f == Failure::None) f = DecodeTile(index, file.opened, file.reader);
+        }
         std::lock_guard<std::mutex> lock(shared_.mutex);
         results_[index] = f;
         done_[index] = true;
@@ -718,7 +740,8 @@ private:
         Opened o;
         if (Open(reader, o) != Failure::None) return;  // the calling thread takes its tiles
         reader.control = &control_;
-        while (TakeOne(true, o, reader)) {
+        ThreadFile file{reader, o, 0};
+        while (TakeOne(true, file)) {
         }
         for (std::uint64_t seen = workersRead_; reader.bytesRead > seen &&
                                                 !workersRead_.compare_exchange_weak(seen, reader.bytesRead);) {
@@ -767,7 +790,7 @@ private:
                         continue;
                     }
                 }
-                TakeOne(false, o_, reader_);
+                TakeOne(false, main_);
             }
             for (int i = first; i < last; ++i) {
                 if (results_[i] == Failure::None) {
@@ -806,8 +829,9 @@ private:
     }
 
     Opened& o_;
-    const Layout& l_;
+    const Layout l_;  // a copy: the calling thread opens the file again as it goes
     Reader& reader_;
+    ThreadFile main_{reader_, o_, 0};
     SharedSource& source_;
     std::atomic<std::uint64_t> workersRead_{0};
     DecodeControl& control_;
