@@ -16,19 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "MediaTesting.h"
 #include "media/PictureDecoders.h"
-#include "PictureTesting.h"
 
 namespace {
 
 using media::Failure;
 
-using picturetest::Decode;
-using picturetest::FailingSource;
-using picturetest::Picture;
-using picturetest::ReadFile;
-using picturetest::Same;
-using picturetest::Scaled;
+using mediatest::Decode;
+using mediatest::DecodeBytes;
+using mediatest::FailingSource;
+using mediatest::Picture;
+using mediatest::ReadFile;
+using mediatest::Same;
+using mediatest::Scaled;
 
 Picture Make(int width, int height, const std::function<std::uint32_t(int x, int y)>& colour) {
     Picture p{width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
@@ -49,12 +50,12 @@ void ExpectDecodes(const std::string& bytes, const Picture& expected) {
     EXPECT_EQ(header.format, media::PictureFormat::Bmp);
     EXPECT_EQ(header.width, expected.width);
     EXPECT_EQ(header.height, expected.height);
-    Picture full;
-    ASSERT_EQ(Decode(bytes, expected.width, expected.height, full), Failure::None);
+    const auto full = DecodeBytes(bytes, expected.width, expected.height);
+    ASSERT_EQ(full.failure, Failure::None);
     EXPECT_TRUE(Same(full, expected)) << "at full size";
     const int w = (expected.width + 2) / 3, h = (expected.height + 2) / 3;
-    Picture small;
-    ASSERT_EQ(Decode(bytes, w, h, small), Failure::None);
+    const auto small = DecodeBytes(bytes, w, h);
+    ASSERT_EQ(small.failure, Failure::None);
     EXPECT_TRUE(Same(small, Scaled(expected, w, h))) << "at " << w << "x" << h;
 }
 
@@ -626,11 +627,10 @@ TEST(BmpDecoder, RefusesBrokenFilesWithTheirReason) {
         SCOPED_TRACE(c.name);
         media::PictureHeader h;
         EXPECT_EQ(ReadHeader(c.bytes, h), c.header);
-        Picture out;
-        media::DecodeControl control;
-        EXPECT_EQ(Decode(c.bytes, 4, 4, out, &control), c.decode);
-        EXPECT_EQ(control.counters.rowsDecoded, 0);
-        EXPECT_LE(control.counters.bytesRead, 2000u);
+        const auto decoded = DecodeBytes(c.bytes, 4, 4);
+        EXPECT_EQ(decoded.failure, c.decode);
+        EXPECT_EQ(decoded.counters.rowsDecoded, 0);
+        EXPECT_LE(decoded.counters.bytesRead, 2000u);
     }
 }
 
@@ -700,11 +700,10 @@ TEST(BmpDecoder, CodesThatPaintNothingAreBounded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RepeatingSource source(RleHead(c.width, c.height), c.pattern, gigabyte);
-        Picture out;
-        media::DecodeControl control;
-        EXPECT_EQ(Decode(source, 4, 4, out, &control), c.failure);
-        EXPECT_LE(control.counters.codesRead, c.codes);
-        EXPECT_LE(control.counters.bytesRead, c.codes * 260 + (64 << 10));  // and what the reader buffers
+        const auto decoded = Decode(source, 4, 4);
+        EXPECT_EQ(decoded.failure, c.failure);
+        EXPECT_LE(decoded.counters.codesRead, c.codes);
+        EXPECT_LE(decoded.counters.bytesRead, c.codes * 260 + (64 << 10));  // and what the reader buffers
     }
 }
 
@@ -731,14 +730,13 @@ TEST(BmpDecoder, SmallFilesOfLargePicturesCostTheirSizeAndNoMore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Picture out;
-        media::DecodeControl control;
-        ASSERT_EQ(Decode(c.bytes, 64, 64, out, &control), c.failure);
-        EXPECT_LE(control.counters.codesRead, 4u);
-        EXPECT_LE(control.counters.bytesRead, 2048u);
-        EXPECT_LE(control.counters.workingBytes, 2u << 20);
+        const auto decoded = DecodeBytes(c.bytes, 64, 64);
+        ASSERT_EQ(decoded.failure, c.failure);
+        EXPECT_LE(decoded.counters.codesRead, 4u);
+        EXPECT_LE(decoded.counters.bytesRead, 2048u);
+        EXPECT_LE(decoded.counters.workingBytes, 2u << 20);
         if (c.failure == Failure::None) {
-            for (std::uint32_t p : out.pixels) ASSERT_EQ(p, 0u);
+            for (std::uint32_t p : decoded.pixels) ASSERT_EQ(p, 0u);
         }
     }
 }
@@ -751,19 +749,18 @@ TEST(BmpDecoder, ReadsAsMuchOfABigFileAsItsPictureNeeds) {
     big.height = 3000;
     const std::uint64_t pixels = 12000ull * 3000;
     RepeatingSource bigSource(big.Bytes(), "\x10\x20\x30\x40\x50", 54 + pixels);
-    Picture out;
-    media::DecodeControl control;
-    ASSERT_EQ(Decode(bigSource, 400, 300, out, &control), Failure::None);
-    EXPECT_EQ(control.counters.rowsDecoded, 3000);
-    EXPECT_LE(control.counters.bytesRead, 54 + pixels + 200);
-    EXPECT_LE(control.counters.workingBytes, 2u << 20);
+    const auto decoded = Decode(bigSource, 400, 300);
+    ASSERT_EQ(decoded.failure, Failure::None);
+    EXPECT_EQ(decoded.counters.rowsDecoded, 3000);
+    EXPECT_LE(decoded.counters.bytesRead, 54 + pixels + 200);
+    EXPECT_LE(decoded.counters.workingBytes, 2u << 20);
 
     const Made small = Rgb24(40, 16, 16, false);
     RepeatingSource smallSource(small.bytes, "junk", 1ull << 30);
-    control = media::DecodeControl{};
-    ASSERT_EQ(Decode(smallSource, 16, 16, out, &control), Failure::None);
-    EXPECT_TRUE(Same(out, small.expected));
-    EXPECT_LE(control.counters.bytesRead, small.bytes.size() + 200);
+    const auto decodedSmall = Decode(smallSource, 16, 16);
+    ASSERT_EQ(decodedSmall.failure, Failure::None);
+    EXPECT_TRUE(Same(decodedSmall, small.expected));
+    EXPECT_LE(decodedSmall.counters.bytesRead, small.bytes.size() + 200);
 }
 
 // Sets the cancel flag once a read reaches from: a cancel that comes while the decode runs.
@@ -791,13 +788,10 @@ TEST(BmpDecoder, StopsOnACancelAndOnAReadError) {
     const Made rgb = Rgb24(40, 64, 64, false);
     const Made rle = RunLength(40, 64, 64, false, 256, [](int x, int y) { return Patchy(x, y, 256, -1, -1); });
     for (const Made* made : {&rgb, &rle}) {
-        std::atomic<bool> cancel{true};
-        media::DecodeControl control;
-        control.cancel = &cancel;
-        Picture out;
-        EXPECT_EQ(Decode(made->bytes, 32, 32, out, &control), Failure::Cancelled);
+        const std::atomic<bool> cancel{true};
+        EXPECT_EQ(DecodeBytes(made->bytes, 32, 32, &cancel).failure, Failure::Cancelled);
         FailingSource failing(made->bytes, DataOffset(made->bytes));
-        EXPECT_EQ(Decode(failing, 32, 32, out), Failure::CannotRead);
+        EXPECT_EQ(Decode(failing, 32, 32).failure, Failure::CannotRead);
     }
 }
 
@@ -814,12 +808,10 @@ TEST(BmpDecoder, ACancelWhileItRunsStopsItSoon) {
         SCOPED_TRACE(c.name);
         std::atomic<bool> cancel{false};
         CancellingSource cancelling(c.source, 2000, cancel);
-        media::DecodeControl control;
-        control.cancel = &cancel;
-        Picture out;
-        EXPECT_EQ(Decode(cancelling, 32, 32, out, &control), Failure::Cancelled);
-        EXPECT_LE(control.counters.rowsDecoded, 349);
-        EXPECT_LE(control.counters.codesRead, 65536u);
+        const auto decoded = Decode(cancelling, 32, 32, &cancel);
+        EXPECT_EQ(decoded.failure, Failure::Cancelled);
+        EXPECT_LE(decoded.counters.rowsDecoded, 349);
+        EXPECT_LE(decoded.counters.codesRead, 65536u);
     }
 }
 

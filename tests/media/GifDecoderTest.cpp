@@ -17,7 +17,8 @@ namespace {
 using media::Failure;
 using mediatest::DecodeBytes;
 using mediatest::DecodeFile;
-using mediatest::SamePixels;
+using mediatest::Picture;
+using mediatest::Same;
 using mediatest::Scaled;
 using testsupport::GifImage;
 using testsupport::GifPicture;
@@ -44,8 +45,8 @@ GifImage Noise(int width, int height) {
 
 // What the first image should show: its colours where it lies on the screen, black
 // around it and where it is transparent.
-std::vector<std::uint32_t> Expected(const GifPicture& gif) {
-    std::vector<std::uint32_t> screen(static_cast<std::size_t>(gif.width) * gif.height, 0);
+Picture Expected(const GifPicture& gif) {
+    Picture screen{gif.width, gif.height, std::vector<std::uint32_t>(static_cast<std::size_t>(gif.width) * gif.height, 0)};
     const GifImage& image = gif.images[0];
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
@@ -53,7 +54,7 @@ std::vector<std::uint32_t> Expected(const GifPicture& gif) {
             if (sx >= gif.width || sy >= gif.height) continue;
             const std::uint8_t index = image.indices[static_cast<std::size_t>(y) * image.width + x];
             const bool clear = image.control && index == image.transparent;
-            screen[static_cast<std::size_t>(sy) * gif.width + sx] = clear ? 0 : gif.palette[index];
+            screen.pixels[static_cast<std::size_t>(sy) * gif.width + sx] = clear ? 0 : gif.palette[index];
         }
     return screen;
 }
@@ -69,18 +70,16 @@ GifPicture OneImage(int width, int height, GifImage image) {
 
 class GifDecoderTest : public ::testing::Test {
 protected:
-    // Writes the GIF to a file and decodes it from there; the pixels, empty on a failure.
-    std::vector<std::uint32_t> Decode(const GifPicture& gif, int width, int height,
-                                      media::DecodeCounters* counters = nullptr) {
+    // Writes the GIF to a file and decodes it from there; the picture, empty on a failure.
+    Picture Decode(const GifPicture& gif, int width, int height, media::DecodeCounters* counters = nullptr) {
         const std::string bytes = testsupport::EncodeGif(gif);
         EXPECT_FALSE(bytes.empty());
         return DecodeWritten(bytes, width, height, counters);
     }
-    std::vector<std::uint32_t> DecodeWritten(const std::string& bytes, int width, int height,
-                                             media::DecodeCounters* counters = nullptr) {
+    Picture DecodeWritten(const std::string& bytes, int width, int height, media::DecodeCounters* counters = nullptr) {
         const mediatest::Decoded d = DecodeFile(dir_.Write("picture.gif", bytes), width, height);
         if (counters) *counters = d.counters;
-        return d.failure == Failure::None ? d.pixels : std::vector<std::uint32_t>();
+        return d.failure == Failure::None ? Picture(d) : Picture();
     }
     mediatest::TempDir dir_;
 };
@@ -105,10 +104,10 @@ TEST_F(GifDecoderTest, ReadsNothingAfterTheFirstImage) {
     media::DecodeCounters first, all;
     const auto alone = DecodeWritten(one, 250, 250, &first);
     const auto followed = DecodeWritten(many, 250, 250, &all);
-    ASSERT_FALSE(alone.empty());
-    ASSERT_FALSE(followed.empty());
-    EXPECT_TRUE(SamePixels(followed, alone, 250, 0));
-    EXPECT_TRUE(SamePixels(followed, Scaled(Expected(gif), size, size, 250, 250), 250, 0));
+    ASSERT_FALSE(alone.pixels.empty());
+    ASSERT_FALSE(followed.pixels.empty());
+    EXPECT_TRUE(Same(followed, alone));
+    EXPECT_TRUE(Same(followed, Scaled(Expected(gif), 250, 250)));
 
     EXPECT_EQ(all.imagesRead, 1);
     EXPECT_EQ(all.rowsDecoded, size);
@@ -146,10 +145,10 @@ TEST_F(GifDecoderTest, InterlacedAndTransparentImagesGiveTheirOwnPixels) {
                 gif.images.push_back(second);
                 const std::string what = std::string(c.name) + (interlaced ? ", interlaced" : "") + ", height " +
                                          std::to_string(height);
-                EXPECT_TRUE(SamePixels(Decode(gif, 37, height), expected, 37, 0)) << what;
+                EXPECT_TRUE(Same(Decode(gif, 37, height), expected)) << what;
                 // Scaled, interlaced rows are summed in another order: within a step.
                 const int w = 13, h = (height + 2) / 3;
-                EXPECT_TRUE(SamePixels(Decode(gif, w, h), Scaled(expected, 37, height, w, h), w, interlaced ? 1 : 0))
+                EXPECT_TRUE(Same(Decode(gif, w, h), Scaled(expected, w, h), interlaced ? 1 : 0))
                     << what << ", scaled";
             }
 }
@@ -175,8 +174,8 @@ TEST_F(GifDecoderTest, PlacesTheFirstImageOnItsScreen) {
             const GifPicture gif = OneImage(40, 30, image);
             const std::string what = std::string(c.name) + (interlaced ? ", interlaced" : "");
             const auto expected = Expected(gif);
-            EXPECT_TRUE(SamePixels(Decode(gif, 40, 30), expected, 40, 0)) << what;
-            EXPECT_TRUE(SamePixels(Decode(gif, 16, 12), Scaled(expected, 40, 30, 16, 12), 16, interlaced ? 1 : 0))
+            EXPECT_TRUE(Same(Decode(gif, 40, 30), expected)) << what;
+            EXPECT_TRUE(Same(Decode(gif, 16, 12), Scaled(expected, 16, 12), interlaced ? 1 : 0))
                 << what << ", scaled";
         }
 }
@@ -194,7 +193,7 @@ TEST_F(GifDecoderTest, PlacesAHandWrittenImageOnItsScreen) {
     ASSERT_EQ(d.failure, Failure::None);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(d.pixels[static_cast<std::size_t>(y) * 4 + x], x >= 2 && y >= 2 ? 0xFF0000u : 0u) << x << "," << y;
+            EXPECT_EQ(d.At(x, y), x >= 2 && y >= 2 ? 0xFF0000u : 0u) << x << "," << y;
 }
 
 // A file cut anywhere, or with its compressed data spoilt, fails or gives what could be
@@ -216,13 +215,14 @@ TEST_F(GifDecoderTest, DamagedAndCutFilesFailOrGiveWhatDecoded) {
         }
         // Cut halfway through the image data: plain, the upper rows are there and the
         // bottom row is black; interlaced, the rows of the first pass are there.
-        const auto cut = DecodeWritten(bytes.substr(0, bytes.size() * 6 / 10), 64, 64);
-        ASSERT_FALSE(cut.empty()) << (interlaced ? "interlaced" : "plain");
-        const std::size_t last = 63 * 64;
-        EXPECT_TRUE(SamePixels({cut.begin(), cut.begin() + 64}, {expected.begin(), expected.begin() + 64}, 64, 0));
-        EXPECT_TRUE(SamePixels({cut.begin() + last, cut.end()}, std::vector<std::uint32_t>(64, 0), 64, 0));
-        EXPECT_TRUE(SamePixels({cut.begin() + 8 * 64, cut.begin() + 9 * 64},
-                               {expected.begin() + 8 * 64, expected.begin() + 9 * 64}, 64, 0));
+        const Picture cut = DecodeWritten(bytes.substr(0, bytes.size() * 6 / 10), 64, 64);
+        ASSERT_FALSE(cut.pixels.empty()) << (interlaced ? "interlaced" : "plain");
+        auto row = [](const Picture& p, int y) {
+            return Picture{p.width, 1, {p.pixels.begin() + y * p.width, p.pixels.begin() + (y + 1) * p.width}};
+        };
+        EXPECT_TRUE(Same(row(cut, 0), row(expected, 0)));
+        EXPECT_TRUE(Same(row(cut, 63), Picture{64, 1, std::vector<std::uint32_t>(64, 0)}));
+        EXPECT_TRUE(Same(row(cut, 8), row(expected, 8)));
 
         // Spoilt compressed data, byte by byte past the colour table.
         const std::size_t data = 13 + 3 * 8 + 10;

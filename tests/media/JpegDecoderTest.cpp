@@ -27,18 +27,10 @@ using media::Failure;
 using mediatest::DecodeBytes;
 using mediatest::DecodeFile;
 using mediatest::Near;
+using mediatest::ReadSize;
 
 std::vector<std::uint32_t> Solid(int width, int height, std::uint32_t rgb) {
     return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, rgb);
-}
-
-std::uint32_t At(const mediatest::Decoded& d, int width, int x, int y) {
-    return d.pixels[static_cast<std::size_t>(y) * width + x];
-}
-
-Failure ReadSize(const std::string& bytes, int& width, int& height) {
-    media::MemorySource source(bytes.data(), bytes.size());
-    return media::PictureDecoders().ReadSize(source, width, height);
 }
 
 class JpegDecoderTest : public ::testing::Test {
@@ -71,7 +63,7 @@ TEST_F(JpegDecoderTest, TruncatedFileGivesWhatDecoded) {
     const auto d = DecodeFile(dir_.Write("truncated.jpg", full.substr(0, full.size() / 2)), 128, 128);
     ASSERT_EQ(d.failure, Failure::None);
     ASSERT_EQ(d.pixels.size(), 128u * 128u);
-    EXPECT_TRUE(Near(At(d, 128, 64, 2), 0x3060C0, 6));
+    EXPECT_TRUE(Near(d.At(64, 2), 0x3060C0, 6));
 }
 
 // A baseline file holds a few rows at the scaled size only: one that claims 60000 x 60000
@@ -85,7 +77,7 @@ TEST_F(JpegDecoderTest, BaselineFilesOfAnySizeDecode) {
     EXPECT_EQ(w, 60000);
     const auto d = DecodeBytes(bytes, 32, 32);
     ASSERT_EQ(d.failure, Failure::None);
-    EXPECT_EQ(At(d, 32, 31, 31), 0x808080u);
+    EXPECT_EQ(d.At(31, 31), 0x808080u);
     EXPECT_EQ(d.counters.rowsDecoded, 60000 / 8);  // at an eighth of its size
 }
 
@@ -561,7 +553,7 @@ TEST_F(JpegDecoderTest, StandsUprightByItsExifOrientation) {
                 for (int ux = 0; ux < 2; ++ux) {
                     int sy = 0, sx = 0;
                     quadrantAt(orientation, uy, ux, sy, sx);
-                    EXPECT_TRUE(Near(At(d, uw, uw / 4 + ux * uw / 2, uh / 4 + uy * uh / 2), colours[sy][sx], 8))
+                    EXPECT_TRUE(Near(d.At(uw / 4 + ux * uw / 2, uh / 4 + uy * uh / 2), colours[sy][sx], 8))
                         << "orientation " << orientation << " 1/" << scale << ", upright quadrant " << uy << ux;
                 }
         }
@@ -628,7 +620,7 @@ TEST_F(JpegDecoderTest, DecodesCmykAndYcckJpegs) {
         const auto d = DecodeFile(path, 32, 32);
         ASSERT_EQ(d.failure, Failure::None) << c.name;
         for (int q = 0; q < 4; ++q)
-            EXPECT_TRUE(Near(At(d, 32, 8 + (q % 2) * 16, 8 + (q / 2) * 16), inks[q].rgb, 8)) << c.name << ", quadrant " << q;
+            EXPECT_TRUE(Near(d.At(8 + (q % 2) * 16, 8 + (q / 2) * 16), inks[q].rgb, 8)) << c.name << ", quadrant " << q;
     }
 }
 

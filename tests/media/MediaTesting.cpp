@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 #include "media/BoxScaler.h"
 #include "media/PictureDecoders.h"
@@ -39,15 +40,64 @@ std::string ReadFile(const std::string& path) {
 
 std::string SongPath(const std::string& name) { return std::string(LUMORA_MEDIA_FIXTURES) + "/" + name; }
 
+bool ReadPam(const std::string& path, Picture& out) {
+    const std::string pam = ReadFile(path);
+    const std::size_t end = pam.find("ENDHDR\n");
+    if (pam.compare(0, 3, "P7\n") != 0 || end == std::string::npos) return false;
+    std::istringstream header(pam.substr(3, end - 3));
+    int width = 0, height = 0, depth = 0, maxval = 0;
+    for (std::string key; header >> key;) {
+        if (key == "WIDTH") header >> width;
+        else if (key == "HEIGHT") header >> height;
+        else if (key == "DEPTH") header >> depth;
+        else if (key == "MAXVAL") header >> maxval;
+        else if (key == "TUPLTYPE") header >> key;
+    }
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t sampleBytes = maxval == 65535 ? 2 : 1;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(pam.data() + end + 7);
+    if (width <= 0 || height <= 0 || depth < 1 || depth > 4 || (maxval != 255 && maxval != 65535) ||
+        pam.size() - (end + 7) < count * static_cast<std::size_t>(depth) * sampleBytes)
+        return false;
+    // A sample at 8 bits, 16-bit ones rounded.
+    auto sample = [&](int i) {
+        return sampleBytes == 1 ? unsigned{data[i]} : (((unsigned{data[2 * i]} << 8) | data[2 * i + 1]) * 255 + 32767) / 65535;
+    };
+    out = Picture{width, height, std::vector<std::uint32_t>(count)};
+    for (std::size_t i = 0; i < count; ++i, data += depth * sampleBytes) {
+        const bool grey = depth <= 2, alpha = depth == 2 || depth == 4;
+        unsigned c[3] = {sample(0), sample(grey ? 0 : 1), sample(grey ? 0 : 2)};
+        const unsigned a = alpha ? sample(depth - 1) : 255;
+        for (unsigned& v : c) v = (v * a + 127) / 255;
+        out.pixels[i] = (c[0] << 16) | (c[1] << 8) | c[2];
+    }
+    return true;
+}
+
+Picture Scaled(const Picture& full, int width, int height) {
+    Picture out{width, height, {}};
+    media::BoxScaler scaler(full.width, full.height, width, height, out.pixels);
+    for (int y = 0; y < full.height; ++y)
+        scaler.PushRow(reinterpret_cast<const std::uint8_t*>(full.pixels.data() + static_cast<std::size_t>(y) * full.width));
+    return out;
+}
+
 Decoded Decode(media::ByteSource& source, int width, int height, const std::atomic<bool>* cancel) {
     static const media::PictureDecoders decoders;
     Decoded d;
+    d.width = width;
+    d.height = height;
     d.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFFFFFFFFu);
     media::DecodeControl control;
     control.cancel = cancel;
     d.failure = decoders.Decode(source, media::PixelTarget{d.pixels.data(), width, height}, control);
     d.counters = control.counters;
     return d;
+}
+
+Decoded DecodeBytes(const std::string& bytes, int width, int height, const std::atomic<bool>* cancel) {
+    media::MemorySource source(bytes.data(), bytes.size());
+    return Decode(source, width, height, cancel);
 }
 
 Decoded DecodeFile(const std::string& path, int width, int height, const std::atomic<bool>* cancel) {
@@ -60,39 +110,37 @@ Decoded DecodeFile(const std::string& path, int width, int height, const std::at
     return Decode(*source, width, height, cancel);
 }
 
-Decoded DecodeBytes(const std::string& bytes, int width, int height, const std::atomic<bool>* cancel) {
+media::Failure ReadSize(const std::string& bytes, int& width, int& height) {
     media::MemorySource source(bytes.data(), bytes.size());
-    return Decode(source, width, height, cancel);
+    return media::PictureDecoders().ReadSize(source, width, height);
 }
 
-::testing::AssertionResult SamePixels(const std::vector<std::uint32_t>& actual,
-                                      const std::vector<std::uint32_t>& expected, int width, int tolerance) {
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << actual.size() << " pixels, expected " << expected.size();
-    for (std::size_t i = 0; i < actual.size(); ++i)
-        for (int shift : {0, 8, 16, 24}) {
-            const int a = static_cast<int>((actual[i] >> shift) & 0xFF), e = static_cast<int>((expected[i] >> shift) & 0xFF);
-            if (std::abs(a - e) > (shift == 24 ? 0 : tolerance)) {
-                char text[96];
-                std::snprintf(text, sizeof text, "pixel (%d,%d) is %08X, expected %08X", static_cast<int>(i % width),
-                              static_cast<int>(i / width), actual[i], expected[i]);
-                return ::testing::AssertionFailure() << text;
-            }
+::testing::AssertionResult Same(const Picture& actual, const Picture& expected, int tolerance) {
+    if (actual.width != expected.width || actual.height != expected.height ||
+        actual.pixels.size() != expected.pixels.size())
+        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << ", expected "
+                                             << expected.width << "x" << expected.height;
+    auto off = [tolerance](std::uint32_t a, std::uint32_t e) {
+        if (a >> 24) return true;
+        for (int shift : {0, 8, 16}) {
+            const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((e >> shift) & 0xFF);
+            if (d > tolerance || d < -tolerance) return true;
         }
-    return ::testing::AssertionSuccess();
+        return false;
+    };
+    int wrong = 0, firstX = 0, firstY = 0;
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            if (off(actual.At(x, y), expected.At(x, y)) && wrong++ == 0) firstX = x, firstY = y;
+    if (wrong == 0) return ::testing::AssertionSuccess();
+    char text[128];
+    std::snprintf(text, sizeof text, "%d pixels differ, the first at (%d, %d): %08X, expected %06X", wrong, firstX,
+                  firstY, actual.At(firstX, firstY), expected.At(firstX, firstY));
+    return ::testing::AssertionFailure() << text;
 }
 
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance) {
-    return SamePixels({actual}, {expected & 0xFFFFFFu}, 1, tolerance);
-}
-
-std::vector<std::uint32_t> Scaled(const std::vector<std::uint32_t>& picture, int width, int height, int toWidth,
-                                  int toHeight) {
-    std::vector<std::uint32_t> out;
-    media::BoxScaler scaler(width, height, toWidth, toHeight, out);
-    for (int y = 0; y < height; ++y)
-        scaler.PushRow(reinterpret_cast<const std::uint8_t*>(picture.data() + static_cast<std::size_t>(y) * width));
-    return out;
+    return Same(Picture{1, 1, {actual}}, Picture{1, 1, {expected & 0xFFFFFFu}}, tolerance);
 }
 
 bool FailingSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {

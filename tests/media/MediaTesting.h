@@ -1,6 +1,7 @@
-// What the native tests of media/ share: files in a temporary directory, decodes of a
-// file or of bytes through the decoders the programs use, pixel comparisons, and a byte
-// source whose reads fail from a given offset on.
+// What the native tests of media/ share: files in a temporary directory and the songs the
+// build encodes, pictures as 0x00RRGGBB pixels and the reference decodes the build writes
+// (PAM files), decodes through the programs' dispatch, pixel comparisons, and byte sources
+// whose reads fail from a given offset on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,30 +38,42 @@ std::string ReadFile(const std::string& path);
 // A song the build encoded for these tests (tests/media/CMakeLists.txt).
 std::string SongPath(const std::string& name);
 
+// 0x00RRGGBB, top-down.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// A PAM file of 1 to 4 channels (grey, grey and alpha, RGB, RGBA) of 8 or 16 bits, at 8
+// bits (16-bit samples rounded) and put over black: each channel times alpha / 255,
+// rounded. False when it cannot be read.
+bool ReadPam(const std::string& path, Picture& out);
+
+// The box scaler's reduction of a picture, as a decode to that size must give it.
+Picture Scaled(const Picture& full, int width, int height);
+
 // A decode's outcome: why it failed (None when it did not), the target's pixels and the
 // counters.
-struct Decoded {
+struct Decoded : Picture {
     media::Failure failure = media::Failure::None;
-    std::vector<std::uint32_t> pixels;
     media::DecodeCounters counters;
 };
 
-// Decodes through the built-in decoders to width x height (the target filled with
-// 0xFFFFFFFF first). A file that cannot be opened gives CannotRead.
+// Decodes through the programs' decoders to width x height, the target filled with
+// 0xFFFFFFFF first (so that a pixel left unwritten shows). A file that cannot be opened
+// gives CannotRead.
 Decoded Decode(media::ByteSource& source, int width, int height, const std::atomic<bool>* cancel = nullptr);
-Decoded DecodeFile(const std::string& path, int width, int height, const std::atomic<bool>* cancel = nullptr);
 Decoded DecodeBytes(const std::string& bytes, int width, int height, const std::atomic<bool>* cancel = nullptr);
+Decoded DecodeFile(const std::string& path, int width, int height, const std::atomic<bool>* cancel = nullptr);
+// The size the programs' header reading gives, or its failure.
+media::Failure ReadSize(const std::string& bytes, int& width, int& height);
 
 // The same size and every channel within tolerance, the top byte clear; names the first
-// pixel that is not (width tells its place).
-::testing::AssertionResult SamePixels(const std::vector<std::uint32_t>& actual,
-                                      const std::vector<std::uint32_t>& expected, int width, int tolerance);
+// pixel that is not and how many are not.
+::testing::AssertionResult Same(const Picture& actual, const Picture& expected, int tolerance = 0);
 // One pixel: its channels within tolerance of 0xRRGGBB, its top byte clear.
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance);
-
-// The pixels a box downscale of a top-down 0x00RRGGBB picture gives.
-std::vector<std::uint32_t> Scaled(const std::vector<std::uint32_t>& picture, int width, int height, int toWidth,
-                                  int toHeight);
 
 // The bytes up to failFrom read as from memory; every read that starts at or past it
 // fails, as a disk or network error midway would.

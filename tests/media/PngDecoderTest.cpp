@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -16,13 +17,14 @@
 
 #include <zlib.h>
 
-#include "PictureTesting.h"
+#include "MediaTesting.h"
 #include "media/PictureDecoders.h"
 
 namespace {
 
 using media::Failure;
-using picturetest::Picture;
+using mediatest::DecodeBytes;
+using mediatest::Picture;
 
 // --- PNG files of the test's own ---
 
@@ -154,9 +156,9 @@ TEST(PngDecoder, DecodesEveryColourTypeAndDepthAsImageMagickDoes) {
         for (const bool interlaced : {false, true}) {
             const std::string name = std::string(f.name) + (interlaced ? "-interlaced" : "");
             SCOPED_TRACE(name);
-            const std::string png = picturetest::ReadFile(std::string(PNG_FIXTURE_DIR) + "/" + name + ".png");
+            const std::string png = mediatest::ReadFile(std::string(PNG_FIXTURE_DIR) + "/" + name + ".png");
             Picture reference;
-            ASSERT_TRUE(picturetest::ReadPam(std::string(PNG_FIXTURE_DIR) + "-decoded/" + name + ".pam", reference));
+            ASSERT_TRUE(mediatest::ReadPam(std::string(PNG_FIXTURE_DIR) + "-decoded/" + name + ".pam", reference));
             // The file is of the kind it is named after.
             ASSERT_GE(png.size(), 29u);
             EXPECT_EQ(png[24], f.depth);
@@ -165,18 +167,18 @@ TEST(PngDecoder, DecodesEveryColourTypeAndDepthAsImageMagickDoes) {
             EXPECT_EQ(HasChunk(png, "tRNS"), f.transparency);
 
             int width = 0, height = 0;
-            ASSERT_EQ(picturetest::ReadSize(png, width, height), Failure::None);
+            ASSERT_EQ(mediatest::ReadSize(png, width, height), Failure::None);
             EXPECT_EQ(width, reference.width);
             EXPECT_EQ(height, reference.height);
-            Picture full;
-            ASSERT_EQ(picturetest::Decode(png, reference.width, reference.height, full), Failure::None);
-            EXPECT_TRUE(picturetest::Same(full, reference)) << "at full size";
+            const auto full = DecodeBytes(png, reference.width, reference.height);
+            ASSERT_EQ(full.failure, Failure::None);
+            EXPECT_TRUE(mediatest::Same(full, reference)) << "at full size";
             // Smaller: the box scaler's reduction of the reference; an interlaced picture's
             // passes are summed in another order, which may round one step apart.
             for (const auto& size : {std::pair<int, int>{23, 15}, std::pair<int, int>{50, 33}}) {
-                Picture small;
-                ASSERT_EQ(picturetest::Decode(png, size.first, size.second, small), Failure::None);
-                EXPECT_TRUE(picturetest::Same(small, picturetest::Scaled(reference, size.first, size.second),
+                const auto small = DecodeBytes(png, size.first, size.second);
+                ASSERT_EQ(small.failure, Failure::None);
+                EXPECT_TRUE(mediatest::Same(small, mediatest::Scaled(reference, size.first, size.second),
                                               interlaced ? 1 : 0))
                     << "at " << size.first << "x" << size.second;
             }
@@ -211,9 +213,9 @@ TEST(PngDecoder, TheTransparentColourOfAGreyOrRgbPictureIsBlack) {
         const int width = static_cast<int>(c.expected.size());
         const std::string png = Png({Ihdr(width, 1, c.depth, c.colourType), Chunk("tRNS", c.key),
                                      Chunk("IDAT", Deflate(Scanlines(c.rows))), kEnd});
-        Picture decoded;
-        ASSERT_EQ(picturetest::Decode(png, width, 1, decoded), Failure::None);
-        EXPECT_TRUE(picturetest::Same(decoded, Picture{width, 1, c.expected}));
+        const auto decoded = DecodeBytes(png, width, 1);
+        ASSERT_EQ(decoded.failure, Failure::None);
+        EXPECT_TRUE(mediatest::Same(decoded, Picture{width, 1, c.expected}));
     }
 }
 
@@ -256,9 +258,9 @@ TEST(PngDecoder, GammaIsAppliedAsBrowsersApplyIt) {
                 p = out;
             }
         }
-        Picture decoded;
-        ASSERT_EQ(picturetest::Decode(Png(chunks), 64, 8, decoded), Failure::None);
-        EXPECT_TRUE(picturetest::Same(decoded, expected));
+        const auto decoded = DecodeBytes(Png(chunks), 64, 8);
+        ASSERT_EQ(decoded.failure, Failure::None);
+        EXPECT_TRUE(mediatest::Same(decoded, expected));
     }
 }
 
@@ -280,18 +282,17 @@ TEST(PngDecoder, ADamagedAncillaryChunkIsPassedOver) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Picture decoded;
-        ASSERT_EQ(picturetest::Decode(Png({Ihdr(64, 8, 8, 2), c.chunk, idat, kEnd}), 64, 8, decoded), Failure::None);
-        EXPECT_TRUE(picturetest::Same(decoded, rgb.picture));
+        const auto decoded = DecodeBytes(Png({Ihdr(64, 8, 8, 2), c.chunk, idat, kEnd}), 64, 8);
+        ASSERT_EQ(decoded.failure, Failure::None);
+        EXPECT_TRUE(mediatest::Same(decoded, rgb.picture));
     }
 
     const std::string palette = Chunk("PLTE", "\xFF\0\0\0\xFF\0", true);
-    Picture decoded;
-    EXPECT_EQ(picturetest::Decode(Png({Ihdr(2, 1, 8, 3), palette, Chunk("IDAT", Deflate(Scanlines({"\0\1"}))), kEnd}),
-                                  2, 1, decoded),
+    EXPECT_EQ(DecodeBytes(Png({Ihdr(2, 1, 8, 3), palette, Chunk("IDAT", Deflate(Scanlines({"\0\1"}))), kEnd}), 2, 1)
+                  .failure,
               Failure::Damaged);
     const std::string header = Ihdr(64, 8, 8, 2);
-    EXPECT_EQ(picturetest::Decode(Png({Chunk("IHDR", header.substr(8, 13), true), idat, kEnd}), 64, 8, decoded),
+    EXPECT_EQ(DecodeBytes(Png({Chunk("IHDR", header.substr(8, 13), true), idat, kEnd}), 64, 8).failure,
               Failure::Damaged)
         << "header with a wrong checksum";
 }
@@ -304,10 +305,9 @@ TEST(PngDecoder, AFileCutShortShowsItsRowsAndTheRestBlack) {
     const Rgb rgb = RgbPicture(200, 100);
     const std::string png = Png({Ihdr(200, 100, 8, 2), Chunk("IDAT", Deflate(Scanlines(rgb.rows), 0)), kEnd});
     const std::size_t imageData = kSignature.size() + 25 + 8;  // where the image data begins
-    media::DecodeControl control;
-    Picture decoded;
-    ASSERT_EQ(picturetest::Decode(png.substr(0, imageData + 30000), 200, 100, decoded, &control), Failure::None);
-    const int rows = control.counters.rowsDecoded;
+    const auto decoded = DecodeBytes(png.substr(0, imageData + 30000), 200, 100);
+    ASSERT_EQ(decoded.failure, Failure::None);
+    const int rows = decoded.counters.rowsDecoded;
     EXPECT_GT(rows, 20);
     EXPECT_LT(rows, 50);
     for (int y = 0; y < 100; ++y)
@@ -316,7 +316,7 @@ TEST(PngDecoder, AFileCutShortShowsItsRowsAndTheRestBlack) {
 
     for (const std::size_t keep : {imageData - 10, imageData + 100, kSignature.size() + 25}) {
         SCOPED_TRACE(keep);
-        EXPECT_EQ(picturetest::Decode(png.substr(0, keep), 200, 100, decoded), Failure::Damaged);
+        EXPECT_EQ(DecodeBytes(png.substr(0, keep), 200, 100).failure, Failure::Damaged);
     }
 }
 
@@ -387,20 +387,19 @@ TEST(PngDecoder, FilesMadeToCostMemoryOrWorkAreRefusedOrBounded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int width = 0, height = 0;
-        const Failure header = picturetest::ReadSize(c.png, width, height);
-        media::DecodeControl control;
-        Picture decoded;
-        const Failure failure = picturetest::Decode(c.png, 16, 4, decoded, &control);
+        const Failure header = mediatest::ReadSize(c.png, width, height);
+        const auto decoded = DecodeBytes(c.png, 16, 4);
+        const Failure failure = decoded.failure;
         EXPECT_EQ(failure, c.failure);
         if (c.failure == Failure::TooLarge) {
             // Refused by the header alone.
             EXPECT_EQ(header, Failure::TooLarge);
-            EXPECT_EQ(control.counters.rowsDecoded, 0);
-            EXPECT_EQ(control.counters.bytesRead, 0u);
+            EXPECT_EQ(decoded.counters.rowsDecoded, 0);
+            EXPECT_EQ(decoded.counters.bytesRead, 0u);
         }
-        if (c.bounded) c.bounded(control.counters, c.png.size());
+        if (c.bounded) c.bounded(decoded.counters, c.png.size());
         if (failure == Failure::None) {
-            EXPECT_TRUE(picturetest::Same(decoded, rgb.picture));
+            EXPECT_TRUE(mediatest::Same(decoded, rgb.picture));
         }
     }
 }
@@ -424,10 +423,9 @@ TEST(PngDecoder, ATallNarrowPictureDecodesRowByRow) {
                 for (int y = y0[p]; y < height; y += dy[p]) scanlines += '\0' + rows[y];
         }
         const std::string png = Png({Ihdr(1, height, 8, 0, interlaced), Chunk("IDAT", Deflate(scanlines)), kEnd});
-        media::DecodeControl control;
-        Picture decoded;
-        ASSERT_EQ(picturetest::Decode(png, 1, 100, decoded, &control), Failure::None);
-        EXPECT_EQ(control.counters.rowsDecoded, height);
+        const auto decoded = DecodeBytes(png, 1, 100);
+        ASSERT_EQ(decoded.failure, Failure::None);
+        EXPECT_EQ(decoded.counters.rowsDecoded, height);
         EXPECT_EQ(decoded.At(0, 0), 0x404040u);
         EXPECT_EQ(decoded.At(0, 99), 0xC0C0C0u);
     }
@@ -439,29 +437,29 @@ TEST(PngDecoder, PicturesUpToTheCostLimitAreTaken) {
     const std::uint64_t rowCost = 2 * (1 + 8192 * 4) + 4 * 8192 + media::kPngRowCost;
     const auto rows = static_cast<std::uint32_t>(media::kPngMaxDecodeCost / rowCost);
     int width = 0, height = 0;
-    EXPECT_EQ(picturetest::ReadSize(Png({Ihdr(8192, rows, 8, 6), kEnd}), width, height), Failure::None);
+    EXPECT_EQ(mediatest::ReadSize(Png({Ihdr(8192, rows, 8, 6), kEnd}), width, height), Failure::None);
     EXPECT_EQ(height, static_cast<int>(rows));
-    EXPECT_EQ(picturetest::ReadSize(Png({Ihdr(8192, rows + 1, 8, 6), kEnd}), width, height), Failure::TooLarge);
+    EXPECT_EQ(mediatest::ReadSize(Png({Ihdr(8192, rows + 1, 8, 6), kEnd}), width, height), Failure::TooLarge);
 }
 
 TEST(PngDecoder, ACancelOrAReadErrorStopsTheDecode) {
     const Rgb rgb = RgbPicture(400, 100);
     // Stored (120 KB), so that the image data takes several reads.
     const std::string png = Png({Ihdr(400, 100, 8, 2), Chunk("IDAT", Deflate(Scanlines(rgb.rows), 0)), kEnd});
-    media::DecodeCounters counters;
-    EXPECT_EQ(picturetest::DecodeCancelled(png, 100, 50, counters), Failure::Cancelled);
-    EXPECT_EQ(counters.rowsDecoded, 0);
-    Picture decoded;
+    const std::atomic<bool> cancel{true};
+    const auto cancelled = DecodeBytes(png, 100, 50, &cancel);
+    EXPECT_EQ(cancelled.failure, Failure::Cancelled);
+    EXPECT_EQ(cancelled.counters.rowsDecoded, 0);
 
     // A read error past the first 64 KB the decoder fetches, in the middle of the rows:
     // the rows read before it are shown.
-    picturetest::FailingSource failing(png, 64 * 1024);
-    media::DecodeControl failingControl;
-    EXPECT_EQ(picturetest::Decode(failing, 100, 50, decoded, &failingControl), Failure::None);
-    EXPECT_GT(failingControl.counters.rowsDecoded, 20);
-    EXPECT_LT(failingControl.counters.rowsDecoded, 60);
-    picturetest::FailingSource failingAtOnce(png, 0);
-    EXPECT_EQ(picturetest::Decode(failingAtOnce, 100, 50, decoded), Failure::CannotRead);
+    mediatest::FailingSource failing(png, 64 * 1024);
+    const auto failed = mediatest::Decode(failing, 100, 50);
+    EXPECT_EQ(failed.failure, Failure::None);
+    EXPECT_GT(failed.counters.rowsDecoded, 20);
+    EXPECT_LT(failed.counters.rowsDecoded, 60);
+    mediatest::FailingSource failingAtOnce(png, 0);
+    EXPECT_EQ(mediatest::Decode(failingAtOnce, 100, 50).failure, Failure::CannotRead);
 }
 
 }  // namespace

@@ -7,24 +7,26 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "PictureTesting.h"
+#include "MediaTesting.h"
 
 namespace {
 
 using media::Failure;
-using picturetest::Picture;
+using mediatest::DecodeBytes;
+using mediatest::Picture;
 
 std::string Fixture(const std::string& name) {
-    return picturetest::ReadFile(std::string(WEBP_FIXTURE_DIR) + "/" + name + ".webp");
+    return mediatest::ReadFile(std::string(WEBP_FIXTURE_DIR) + "/" + name + ".webp");
 }
 
 Picture Reference(const std::string& name) {
     Picture p;
-    EXPECT_TRUE(picturetest::ReadPam(std::string(WEBP_FIXTURE_DIR) + "-decoded/" + name + ".pam", p)) << name;
+    EXPECT_TRUE(mediatest::ReadPam(std::string(WEBP_FIXTURE_DIR) + "-decoded/" + name + ".pam", p)) << name;
     return p;
 }
 
@@ -63,14 +65,13 @@ TEST(WebPDecoder, DecodesEveryKindAsDwebpDoes) {
         const std::string webp = Fixture(c.name);
         const Picture expected = Expected(c);
         int width = 0, height = 0;
-        ASSERT_EQ(picturetest::ReadSize(webp, width, height), Failure::None);
+        ASSERT_EQ(mediatest::ReadSize(webp, width, height), Failure::None);
         EXPECT_EQ(width, expected.width);
         EXPECT_EQ(height, expected.height);
-        Picture decoded;
-        media::DecodeControl control;
-        ASSERT_EQ(picturetest::Decode(webp, expected.width, expected.height, decoded, &control), Failure::None);
-        EXPECT_TRUE(picturetest::Same(decoded, expected, c.tolerance));
-        EXPECT_LE(control.counters.bytesRead, webp.size());
+        const auto decoded = DecodeBytes(webp, expected.width, expected.height);
+        ASSERT_EQ(decoded.failure, Failure::None);
+        EXPECT_TRUE(mediatest::Same(decoded, expected, c.tolerance));
+        EXPECT_LE(decoded.counters.bytesRead, webp.size());
     }
 }
 
@@ -92,9 +93,9 @@ TEST(WebPDecoder, SmallerSizesComeOfLibwebpsScaler) {
     const std::string flat = Fixture("flat");
     for (const auto& size : {std::pair<int, int>{63, 47}, std::pair<int, int>{32, 24}, std::pair<int, int>{7, 5},
                              std::pair<int, int>{1, 1}}) {
-        Picture decoded;
-        ASSERT_EQ(picturetest::Decode(flat, size.first, size.second, decoded), Failure::None);
-        EXPECT_TRUE(picturetest::Same(decoded, Picture{size.first, size.second,
+        const auto decoded = DecodeBytes(flat, size.first, size.second);
+        ASSERT_EQ(decoded.failure, Failure::None);
+        EXPECT_TRUE(mediatest::Same(decoded, Picture{size.first, size.second,
                                                        std::vector<std::uint32_t>(decoded.pixels.size(), 0x3C8AD2)}))
             << size.first << "x" << size.second;
     }
@@ -104,12 +105,12 @@ TEST(WebPDecoder, SmallerSizesComeOfLibwebpsScaler) {
         for (const int divisor : {2, 3}) {
             const int width = (expected.width + divisor - 1) / divisor, height = (expected.height + divisor - 1) / divisor;
             SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-            Picture decoded;
-            ASSERT_EQ(picturetest::Decode(Fixture(c.name), width, height, decoded), Failure::None);
+            const auto decoded = DecodeBytes(Fixture(c.name), width, height);
+            ASSERT_EQ(decoded.failure, Failure::None);
             if (!c.canvasWidth) {
-                EXPECT_TRUE(picturetest::Same(decoded, Reference(std::string(c.name) + "-" + std::to_string(divisor)),
+                EXPECT_TRUE(mediatest::Same(decoded, Reference(std::string(c.name) + "-" + std::to_string(divisor)),
                                               c.tolerance));
-                EXPECT_LT(MeanDifference(decoded, picturetest::Scaled(expected, width, height)), 4.0);
+                EXPECT_LT(MeanDifference(decoded, mediatest::Scaled(expected, width, height)), 4.0);
                 continue;
             }
             // Inside the frame's scaled edges its picture, outside black.
@@ -137,18 +138,15 @@ TEST(WebPDecoder, AFileCutShortShowsItsRowsAndTheRestBlack) {
         SCOPED_TRACE(name);
         const std::string webp = Fixture(name);
         const Picture reference = Reference(name);
-        media::DecodeControl control;
-        Picture decoded;
-        ASSERT_EQ(picturetest::Decode(webp.substr(0, webp.size() * 3 / 4), reference.width, reference.height, decoded,
-                                      &control),
-                  Failure::None);
-        const int rows = control.counters.rowsDecoded;
+        const auto decoded = DecodeBytes(webp.substr(0, webp.size() * 3 / 4), reference.width, reference.height);
+        ASSERT_EQ(decoded.failure, Failure::None);
+        const int rows = decoded.counters.rowsDecoded;
         EXPECT_GT(rows, 0);
         EXPECT_LT(rows, reference.height);
         for (int y = 0; y < reference.height; ++y)
             for (int x = 0; x < reference.width; ++x)
                 ASSERT_EQ(decoded.At(x, y), y < rows ? reference.At(x, y) : 0u) << "at (" << x << ", " << y << ")";
-        EXPECT_EQ(picturetest::Decode(webp.substr(0, 40), reference.width, reference.height, decoded), Failure::Damaged);
+        EXPECT_EQ(DecodeBytes(webp.substr(0, 40), reference.width, reference.height).failure, Failure::Damaged);
     }
 }
 
@@ -211,31 +209,29 @@ TEST(WebPDecoder, HeadersThatClaimTooMuchAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int width = 0, height = 0;
-        EXPECT_EQ(picturetest::ReadSize(c.webp, width, height), Failure::TooLarge);
-        media::DecodeControl control;
-        Picture decoded;
-        EXPECT_EQ(picturetest::Decode(c.webp, 16, 16, decoded, &control), Failure::TooLarge);
-        EXPECT_EQ(control.counters.bytesRead, 0u);
+        EXPECT_EQ(mediatest::ReadSize(c.webp, width, height), Failure::TooLarge);
+        const auto decoded = DecodeBytes(c.webp, 16, 16);
+        EXPECT_EQ(decoded.failure, Failure::TooLarge);
+        EXPECT_EQ(decoded.counters.bytesRead, 0u);
     }
     // Within the limits: a lossy picture of 8000 x 8000 and a lossless one of 32M pixels.
     int width = 0, height = 0;
-    EXPECT_EQ(picturetest::ReadSize(Riff(Lossy(8000, 8000)), width, height), Failure::None);
-    EXPECT_EQ(picturetest::ReadSize(Riff(Lossless(8192, 4096)), width, height), Failure::None);
+    EXPECT_EQ(mediatest::ReadSize(Riff(Lossy(8000, 8000)), width, height), Failure::None);
+    EXPECT_EQ(mediatest::ReadSize(Riff(Lossless(8192, 4096)), width, height), Failure::None);
 }
 
 // A lossless picture of 16M pixels in a file of a few hundred bytes decodes, reading the
 // file once, within the memory its size is allowed.
 TEST(WebPDecoder, ALargePictureOfTinyDataIsDecodedWithinItsLimits) {
-    const std::string webp = picturetest::ReadFile(WEBP_LARGE_FIXTURE);
+    const std::string webp = mediatest::ReadFile(WEBP_LARGE_FIXTURE);
     int width = 0, height = 0;
-    ASSERT_EQ(picturetest::ReadSize(webp, width, height), Failure::None);
+    ASSERT_EQ(mediatest::ReadSize(webp, width, height), Failure::None);
     EXPECT_EQ(width, 4096);
     EXPECT_LT(webp.size(), 4096u);
-    media::DecodeControl control;
-    Picture decoded;
-    ASSERT_EQ(picturetest::Decode(webp, 64, 64, decoded, &control), Failure::None);
-    EXPECT_TRUE(picturetest::Same(decoded, Picture{64, 64, std::vector<std::uint32_t>(64 * 64, 0x3C8AD2)}));
-    EXPECT_EQ(control.counters.bytesRead, webp.size());
+    const auto decoded = DecodeBytes(webp, 64, 64);
+    ASSERT_EQ(decoded.failure, Failure::None);
+    EXPECT_TRUE(mediatest::Same(decoded, Picture{64, 64, std::vector<std::uint32_t>(64 * 64, 0x3C8AD2)}));
+    EXPECT_EQ(decoded.counters.bytesRead, webp.size());
 }
 
 // An animation whose first frame does not lie on its canvas is damaged.
@@ -244,20 +240,20 @@ TEST(WebPDecoder, AFirstFrameOffItsCanvasIsDamage) {
     for (const auto& place : {std::pair<int, int>{0, 0}, std::pair<int, int>{20, 0}}) {
         const std::string webp =
             Riff(Extended(0x02, 70, 45) + Chunk("ANIM", std::string(6, '\0')) + Frame(place.first, place.second, 67, 45, frame));
-        Picture decoded;
-        EXPECT_EQ(picturetest::Decode(webp, 70, 45, decoded), place.first == 0 ? Failure::None : Failure::Damaged)
+        const auto decoded = DecodeBytes(webp, 70, 45);
+        EXPECT_EQ(decoded.failure, place.first == 0 ? Failure::None : Failure::Damaged)
             << "at " << place.first;
     }
 }
 
 TEST(WebPDecoder, ACancelOrAReadErrorStopsTheDecode) {
     const std::string webp = Fixture("lossy");
-    media::DecodeCounters counters;
-    EXPECT_EQ(picturetest::DecodeCancelled(webp, 67, 45, counters), Failure::Cancelled);
-    EXPECT_EQ(counters.rowsDecoded, 0);
-    Picture decoded;
-    picturetest::FailingSource failing(webp, 0);
-    EXPECT_EQ(picturetest::Decode(failing, 67, 45, decoded), Failure::CannotRead);
+    const std::atomic<bool> cancel{true};
+    const auto cancelled = DecodeBytes(webp, 67, 45, &cancel);
+    EXPECT_EQ(cancelled.failure, Failure::Cancelled);
+    EXPECT_EQ(cancelled.counters.rowsDecoded, 0);
+    mediatest::FailingSource failing(webp, 0);
+    EXPECT_EQ(mediatest::Decode(failing, 67, 45).failure, Failure::CannotRead);
 }
 
 }  // namespace
