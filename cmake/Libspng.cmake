@@ -15,5 +15,6 @@ third_party_compile_options(libspng -O2)
 target_compile_definitions(libspng PUBLIC SPNG_STATIC)
 target_include_directories(libspng SYSTEM PUBLIC ${spng_source}/spng)
 target_link_libraries(libspng PUBLIC zlib $<$<NOT:$<BOOL:${WIN32}>>:m>)
+# The calls the PNG decoder makes to read a picture row by row (media/PngDecoder.cpp).
 third_party_check(libspng DEFINES spng_ctx_new spng_set_png_stream spng_decode_image
-                                  spng_decode_row spng_ctx_free)
+                                  spng_get_row_info spng_decode_scanline spng_ctx_free)
