@@ -77,10 +77,9 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
     Input input{&reader, &control.counters};
     int error = 0;
     GifPtr gif(DGifOpen(&input, Read, &error));
-    if (!gif) return reader.Failed() ? Failure::CannotRead : Failure::Damaged;
+    if (!gif) return Failure::Damaged;
     int transparent = NO_TRANSPARENT_COLOR;
-    if (const Failure f = ReadToFirstImage(gif.get(), control, transparent); f != Failure::None)
-        return reader.Failed() ? Failure::CannotRead : f;
+    if (const Failure f = ReadToFirstImage(gif.get(), control, transparent); f != Failure::None) return f;
     ++control.counters.imagesRead;
     const GifImageDesc& image = gif->Image;
     if (!DecodeSizeAllowed(image.Width, image.Height)) return Failure::TooLarge;
@@ -138,8 +137,6 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
             push(top + r, row);
         }
     }
-    // A read error says nothing of the file: its rows so far are not a picture cut short.
-    if (reader.Failed()) return Failure::CannotRead;
     if (damaged && rowsRead == 0) return Failure::Damaged;
 
     // What the image did not give, below it or past damage, is black; for a plain image

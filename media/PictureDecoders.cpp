@@ -1,7 +1,8 @@
 // PictureDecoders: the header first (sizes checked against the memory limit before
 // anything is decoded), then the decoder its format names. Only JPEG's is named here; the
 // others are registered by AllPictureDecoders.cpp, so that a program that shows JPEG alone
-// links none of them.
+// links none of them. A read of the source that fails is decided here, for every format
+// alike.
 #include "media/PictureDecoders.h"
 
 #include <new>
@@ -24,6 +25,26 @@ Failure JpegDecode(ByteSource& source, const PictureHeader&, const PixelTarget& 
     return DecodeJpeg(source, target, control);
 }
 
+// The source as a decoder reads it, remembering whether a read failed. A read error says
+// nothing of the file: whatever a decoder made of the bytes before it (rows of a picture
+// seemingly cut short, damage), the picture cannot be read.
+class WatchedSource final : public ByteSource {
+public:
+    explicit WatchedSource(ByteSource& source) : source_(source) {}
+    std::uint64_t Size() const override { return source_.Size(); }
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
+        const bool read = source_.ReadAt(offset, buffer, size, done);
+        failed_ = failed_ || !read;
+        return read;
+    }
+    // The failure a decode or header read ends with.
+    Failure Outcome(Failure failure) const { return failed_ ? Failure::CannotRead : failure; }
+
+private:
+    ByteSource& source_;
+    bool failed_ = false;
+};
+
 }  // namespace
 
 PictureDecoder JpegPictureDecoder() { return {JpegSize, JpegDecode, true}; }
@@ -39,6 +60,11 @@ void PictureDecoders::Register(PictureFormat format, PictureDecoder decoder) {
 }
 
 Failure PictureDecoders::ReadHeader(ByteSource& source, PictureHeader& header) const {
+    WatchedSource watched(source);
+    return watched.Outcome(Header(watched, header));
+}
+
+Failure PictureDecoders::Header(ByteSource& source, PictureHeader& header) const {
     if (const Failure f = ReadPictureHeader(source, header); f != Failure::None) return f;
     const PictureDecoder& decoder = decoders_[static_cast<std::size_t>(header.format)];
     if (!decoder.decode) return Failure::NotAPicture;
@@ -64,12 +90,13 @@ Failure PictureDecoders::ReadSize(ByteSource& source, int& width, int& height) c
 
 Failure PictureDecoders::Decode(ByteSource& source, const PixelTarget& target, DecodeControl& control) const {
     if (!target.pixels || !DecodeSizeAllowed(target.width, target.height)) return Failure::TooLarge;
+    WatchedSource watched(source);
     PictureHeader header;
-    if (const Failure f = ReadHeader(source, header); f != Failure::None) return f;
+    if (const Failure f = Header(watched, header); f != Failure::None) return watched.Outcome(f);
     try {
-        return decoders_[static_cast<std::size_t>(header.format)].decode(source, header, target, control);
+        return watched.Outcome(decoders_[static_cast<std::size_t>(header.format)].decode(watched, header, target, control));
     } catch (const std::bad_alloc&) {
-        return Failure::TooLarge;
+        return watched.Outcome(Failure::TooLarge);
     }
 }
 

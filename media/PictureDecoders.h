@@ -45,10 +45,14 @@ public:
     // Decodes the picture to exactly the target's size, upright. The target's pixels
     // are undefined after a failure.
     Failure Decode(ByteSource& source, const PixelTarget& target, DecodeControl& control) const;
+    // Both give CannotRead whenever a read of the source failed, whatever the decoder
+    // made of the bytes before it.
 
 private:
     struct NoFormats {};
     explicit PictureDecoders(NoFormats) {}
+    Failure Header(ByteSource& source, PictureHeader& header) const;
+
     static constexpr std::size_t kFormats = static_cast<std::size_t>(PictureFormat::Avif) + 1;
     std::array<PictureDecoder, kFormats> decoders_{};
 };

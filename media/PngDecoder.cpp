@@ -91,7 +91,6 @@ public:
         return static_cast<ChunkFilter*>(user)->Fill(static_cast<std::uint8_t*>(dest), length);
     }
 
-    bool ReadFailed() const { return reader_.Failed(); }
     bool Cancelled() const { return cancelled_; }
     // A colour profile was passed over before the image data.
     bool HasProfile() const { return profile_; }
@@ -295,8 +294,7 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
     spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
     auto failed = [&] {
         control.counters.bytesRead = input.BytesFetched();
-        if (input.Cancelled()) return Failure::Cancelled;
-        return input.ReadFailed() ? Failure::CannotRead : Failure::Damaged;
+        return input.Cancelled() ? Failure::Cancelled : Failure::Damaged;
     };
 
     spng_ihdr ihdr{};

@@ -88,17 +88,13 @@ Failure DecodeInto(ByteSource& source, std::uint64_t begin, std::uint64_t end, c
     std::vector<std::uint8_t> data;
     data.reserve(static_cast<std::size_t>(end - begin));
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
-    bool readError = false;
     for (std::uint64_t at = begin; at < end && status == VP8_STATUS_SUSPENDED;) {
         if (control.Cancelled()) return Failure::Cancelled;
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kFeedBytes, end - at));
         const std::size_t held = data.size();
         data.resize(held + want);
         std::size_t n = 0;
-        if (!source.ReadAt(at, data.data() + held, want, n)) {
-            readError = true;
-            break;
-        }
+        if (!source.ReadAt(at, data.data() + held, want, n)) break;
         data.resize(held + n);
         if (n == 0) break;
         control.counters.bytesRead += n;
@@ -111,7 +107,6 @@ Failure DecodeInto(ByteSource& source, std::uint64_t begin, std::uint64_t end, c
     control.counters.rowsDecoded += rows;
     if (status == VP8_STATUS_OK) return Failure::None;
     if (rows > 0) return Failure::None;  // cut short or damaged after its first rows: those are shown
-    if (readError) return Failure::CannotRead;
     return status == VP8_STATUS_OUT_OF_MEMORY ? Failure::TooLarge : Failure::Damaged;
 }
 

@@ -111,7 +111,7 @@ TEST(ByteReader, AReadErrorStopsItForGood) {
     FailingSource source(kBytes, 10);
     media::ByteReader reader(source, 4);
     char out[32] = {};
-    EXPECT_EQ(reader.Read(out, 16), 10u);
+    EXPECT_EQ(reader.Read(out, 16), 8u);  // the reads before the one that reached byte 10
     EXPECT_TRUE(reader.Failed());
     EXPECT_FALSE(reader.AtEnd());
     reader.Seek(0);  // bytes that could be read before stay out of reach
@@ -119,42 +119,59 @@ TEST(ByteReader, AReadErrorStopsItForGood) {
     EXPECT_TRUE(reader.Failed());
 }
 
-std::string Picture(media::PictureFormat format) {
-    const auto pixels = testsupport::Quadrants(64, 48, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF);
-    if (format == media::PictureFormat::Jpeg) return testsupport::EncodeJpeg(64, 48, pixels);
+// A picture of each format (WebP from the build's fixtures) larger than what its decoder
+// reads at once, so that a read may fail after rows have decoded.
+struct Format {
+    const char* name;
+    std::string bytes;
+    std::size_t firstRead;  // what its decoder reads at once
+};
+std::vector<Format> EveryFormat() {
+    const int width = 480, height = 360;
     testsupport::GifPicture gif;
-    gif.width = 64;
-    gif.height = 48;
-    gif.palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    gif.width = width;
+    gif.height = height;
+    for (std::uint32_t i = 0; i < 256; ++i) gif.palette.push_back((i * 0x9E3779B1u) >> 8);
     testsupport::GifImage image;
-    image.width = 64;
-    image.height = 48;
-    for (std::uint32_t p : pixels)
-        image.indices.push_back(static_cast<std::uint8_t>(p == 0xFFFF0000u ? 0 : p == 0xFF00FF00u ? 1 : p == 0xFF0000FFu ? 2 : 3));
+    image.width = width;
+    image.height = height;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t seed = 1;
+    for (int i = 0; i < width * height; ++i) {
+        const auto index = static_cast<std::uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+        image.indices.push_back(index);
+        pixels.push_back(gif.palette[index]);
+    }
     gif.images = {image};
-    return testsupport::EncodeGif(gif);
+    return {{"JPEG", testsupport::EncodeJpeg(width, height, pixels), 64 << 10},
+            {"GIF", testsupport::EncodeGif(gif), 64 << 10},
+            {"BMP", testsupport::EncodeBmp(width, height, pixels), 64 << 10},
+            {"PNG", testsupport::EncodePng(width, height, pixels), 64 << 10},
+            {"WebP", mediatest::ReadFile(WEBP_NOISE_FIXTURE), 1 << 20}};
 }
 
-// A read that fails anywhere before the decoder has what it needs is no damage to the
-// file: the header read and the decode both say it cannot be read.
+// A read that fails anywhere is no damage to the file, nor a file cut short: the header
+// read and the decode both say it cannot be read, whichever decoder read it and whatever
+// rows it had before.
 TEST(ByteSource, ReadErrorsSurfaceAsCannotRead) {
     const media::PictureDecoders decoders;
-    for (media::PictureFormat format : {media::PictureFormat::Jpeg, media::PictureFormat::Gif}) {
-        const std::string bytes = Picture(format);
-        ASSERT_FALSE(bytes.empty());
-        const char* name = format == media::PictureFormat::Jpeg ? "JPEG" : "GIF";
-        for (std::size_t failFrom : {std::size_t{0}, std::size_t{3}, std::size_t{12}, std::size_t{30}, bytes.size() / 2}) {
+    for (const Format& format : EveryFormat()) {
+        const std::string& bytes = format.bytes;
+        ASSERT_GT(bytes.size(), format.firstRead) << format.name;
+        for (std::size_t failFrom : {std::size_t{0}, std::size_t{3}, std::size_t{12}, std::size_t{30}, bytes.size() / 2,
+                                     bytes.size() - 2}) {
+            SCOPED_TRACE(std::string(format.name) + " failing from " + std::to_string(failFrom));
             FailingSource header(bytes, failFrom);
             int w = 0, h = 0;
             const Failure read = decoders.ReadSize(header, w, h);
             EXPECT_TRUE(read == Failure::CannotRead || (read == Failure::None && failFrom >= 30))
-                << name << " failing from " << failFrom << ": " << media::FailureText(read);
+                << media::FailureText(read);
             FailingSource source(bytes, failFrom);
-            EXPECT_EQ(mediatest::Decode(source, 32, 24).failure, Failure::CannotRead) << name << " failing from " << failFrom;
+            EXPECT_EQ(mediatest::Decode(source, 32, 24).failure, Failure::CannotRead);
             EXPECT_GT(source.Failures(), 0);
         }
         FailingSource whole(bytes, bytes.size());
-        EXPECT_EQ(mediatest::Decode(whole, 32, 24).failure, Failure::None) << name;
+        EXPECT_EQ(mediatest::Decode(whole, 32, 24).failure, Failure::None) << format.name;
     }
 }
 

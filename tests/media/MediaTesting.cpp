@@ -145,12 +145,12 @@ media::Failure ReadSize(const std::string& bytes, int& width, int& height) {
 
 bool FailingSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
     done = 0;
-    if (offset >= failFrom_ && offset < bytes_.size()) {
+    if (offset >= bytes_.size() || size == 0) return true;
+    const std::uint64_t end = std::min<std::uint64_t>(offset + size, bytes_.size());
+    if (end > failFrom_) {
         ++failures_;
         return false;
     }
-    if (offset >= bytes_.size()) return true;
-    const std::uint64_t end = std::min<std::uint64_t>({offset + size, bytes_.size(), failFrom_});
     done = static_cast<std::size_t>(end - offset);
     std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), bytes_.begin() + static_cast<std::ptrdiff_t>(end),
               static_cast<char*>(buffer));

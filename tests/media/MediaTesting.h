@@ -75,8 +75,8 @@ media::Failure ReadSize(const std::string& bytes, int& width, int& height);
 // One pixel: its channels within tolerance of 0xRRGGBB, its top byte clear.
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance);
 
-// The bytes up to failFrom read as from memory; every read that starts at or past it
-// fails, as a disk or network error midway would.
+// The bytes before failFrom read as from memory; every read that reaches failFrom fails,
+// as a read over a bad sector, or of a share that went away midway, would.
 class FailingSource final : public media::ByteSource {
 public:
     FailingSource(std::string bytes, std::uint64_t failFrom) : bytes_(std::move(bytes)), failFrom_(failFrom) {}

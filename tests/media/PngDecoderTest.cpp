@@ -452,10 +452,10 @@ TEST(PngDecoder, ACancelOrAReadErrorStopsTheDecode) {
     EXPECT_EQ(cancelled.counters.rowsDecoded, 0);
 
     // A read error past the first 64 KB the decoder fetches, in the middle of the rows:
-    // the rows read before it are shown.
+    // the file cannot be read, whatever rows came before it.
     mediatest::FailingSource failing(png, 64 * 1024);
     const auto failed = mediatest::Decode(failing, 100, 50);
-    EXPECT_EQ(failed.failure, Failure::None);
+    EXPECT_EQ(failed.failure, Failure::CannotRead);
     EXPECT_GT(failed.counters.rowsDecoded, 20);
     EXPECT_LT(failed.counters.rowsDecoded, 60);
     mediatest::FailingSource failingAtOnce(png, 0);

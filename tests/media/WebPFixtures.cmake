@@ -1,9 +1,10 @@
 # WebP fixtures of the native tests, written by libwebp's own tools (Debian's `webp`
 # package: cwebp, img2webp, webpmux) from pictures ImageMagick generates, each with dwebp's
 # decode of it, or of an animation's first frame, as the reference (a PAM file of the same
-# name in a directory beside them). The test finds them through WEBP_FIXTURE_DIR and
-# WEBP_LARGE_FIXTURE; the fuzz target of the WebP decoder takes the WebPs as its seeds (the
-# target webp_fixtures names their directory in SEED_DIRECTORY).
+# name in a directory beside them). The test finds them through WEBP_FIXTURE_DIR,
+# WEBP_LARGE_FIXTURE and WEBP_NOISE_FIXTURE; the fuzz target of the WebP decoder takes the
+# WebPs of the first as its seeds (the target webp_fixtures names their directory in
+# SEED_DIRECTORY).
 find_program(CONVERT_PROGRAM convert REQUIRED)
 find_program(CWEBP_PROGRAM cwebp REQUIRED)
 find_program(DWEBP_PROGRAM dwebp REQUIRED)
@@ -102,5 +103,16 @@ add_custom_command(OUTPUT ${webp_large_fixture}
   COMMENT "Writing WebP fixture webp-flat-large.webp"
   VERBATIM)
 list(APPEND webp_fixture_files ${webp_large_fixture})
+
+# Random pixels, lossless: over 1 MB, which the decoder reads in more than one piece. Apart
+# from the others too, being larger than any input the fuzz target takes.
+set(webp_noise_fixture ${CMAKE_CURRENT_BINARY_DIR}/fixtures/webp-noise.webp)
+add_custom_command(OUTPUT ${webp_noise_fixture}
+  COMMAND ${CONVERT_PROGRAM} -size 1500x1000 -seed 11 xc: +noise Random noise.png
+  COMMAND ${CWEBP_PROGRAM} -quiet -lossless noise.png -o ${webp_noise_fixture}
+  WORKING_DIRECTORY ${webp_work_dir}
+  COMMENT "Writing WebP fixture webp-noise.webp"
+  VERBATIM)
+list(APPEND webp_fixture_files ${webp_noise_fixture})
 add_custom_target(webp_fixtures DEPENDS ${webp_fixture_files})
 set_target_properties(webp_fixtures PROPERTIES SEED_DIRECTORY ${webp_fixture_dir})
