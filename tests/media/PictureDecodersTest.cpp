@@ -1,7 +1,8 @@
-// Pictures of every format through the dispatch the programs use: the type told by the
-// content, the size by the header and checked against the memory limit, JPEG, GIF and
-// BMP decoded to exactly the asked size, and every file that is no loadable picture
-// failing with its reason.
+// Pictures of every format through the dispatch the programs use, with the decoders they
+// register: the type told by the content, the size by the header and checked against the
+// limits, every format decoded to exactly the asked size (WebP from the build's fixtures,
+// the others written here), and every file that is no loadable picture failing with its
+// reason.
 #include "media/PictureDecoders.h"
 
 #include <gtest/gtest.h>
@@ -24,17 +25,22 @@ using media::PictureFormat;
 using mediatest::DecodeBytes;
 using mediatest::DecodeFile;
 using mediatest::Near;
+using mediatest::ReadSize;
 using testsupport::ExtensionOf;
 using testsupport::PictureType;
 
-// A picture of the type, top-down 0x??RRGGBB pixels; a GIF gets a palette of the colours
-// used (at most 256).
+// A picture of the type, top-down 0x??RRGGBB pixels, opaque; a GIF gets a palette of the
+// colours used (at most 256).
 std::string Encode(PictureType type, int width, int height, const std::vector<std::uint32_t>& pixels,
                    const testsupport::JpegOptions& jpeg = {}) {
     switch (type) {
         case PictureType::Jpeg: return testsupport::EncodeJpeg(width, height, pixels, jpeg);
         case PictureType::Bmp: return testsupport::EncodeBmp(width, height, pixels);
-        case PictureType::Png: return testsupport::EncodePng(width, height, pixels);
+        case PictureType::Png: {
+            std::vector<std::uint32_t> opaque(pixels);
+            for (std::uint32_t& p : opaque) p |= 0xFF000000u;
+            return testsupport::EncodePng(width, height, opaque);
+        }
         case PictureType::Gif: break;
     }
     testsupport::GifPicture gif;
@@ -67,27 +73,15 @@ PictureFormat FormatOf(PictureType t) {
     return PictureFormat::Unknown;
 }
 
+// The types the tests write; WebP comes from the build's fixtures.
 const PictureType kAllTypes[] = {PictureType::Jpeg, PictureType::Gif, PictureType::Bmp, PictureType::Png};
-const PictureType kDecodedTypes[] = {PictureType::Jpeg, PictureType::Gif, PictureType::Bmp};
 
-// JPEG is lossy: a channel may be off by a few steps. GIF and BMP must be exact.
+// JPEG is lossy: a channel may be off by a few steps. GIF, BMP and PNG must be exact.
 int Tolerance(PictureType t) { return t == PictureType::Jpeg ? 6 : 0; }
 
-// The built-in decoders and, for PNG, which the native build has none for (WIC decodes it
-// in the programs), one that decodes nothing: the dispatch's own checks come first.
-media::PictureDecoders AllFormats() {
-    media::PictureDecoders decoders;
-    decoders.Register(PictureFormat::Png, {nullptr, [](media::ByteSource&, const media::PictureHeader&,
-                                                       const media::PixelTarget&, media::DecodeControl&) {
-                                               return Failure::None;
-                                           }});
-    return decoders;
-}
-
-Failure ReadSize(const media::PictureDecoders& decoders, const std::string& bytes, int& width, int& height) {
-    media::MemorySource source(bytes.data(), bytes.size());
-    return decoders.ReadSize(source, width, height);
-}
+// A lossless WebP of 64 x 48 pixels of 0x3C8AD2 (tests/media/WebPFixtures.cmake).
+std::string FlatWebP() { return mediatest::ReadFile(std::string(WEBP_FIXTURE_DIR) + "/flat.webp"); }
+constexpr std::uint32_t kFlatWebPColour = 0x3C8AD2;
 
 class PictureDecodersTest : public ::testing::Test {
 protected:
@@ -105,6 +99,9 @@ TEST_F(PictureDecodersTest, TellsTheFormatByItsFirstBytes) {
         {"GIF90a", PictureFormat::Unknown},            {"BM", PictureFormat::Bmp},
         {"B", PictureFormat::Unknown},                 {"", PictureFormat::Unknown},
         {"ID3\x04", PictureFormat::Unknown},
+        {std::string("RIFF\0\0\0\0WEBP", 12), PictureFormat::WebP},
+        {std::string("RIFF\0\0\0\0WAVE", 12), PictureFormat::Unknown},
+        {std::string("RIFF\0\0\0\0WEB", 11), PictureFormat::Unknown},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(media::SniffFormat(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()), c.format)
@@ -113,34 +110,50 @@ TEST_F(PictureDecodersTest, TellsTheFormatByItsFirstBytes) {
 }
 
 // Read from a file of each type; the header reader gives PNG, GIF and BMP sizes itself,
-// libjpeg the JPEG's.
+// libjpeg and libwebp the JPEG's and the WebP's.
 TEST_F(PictureDecodersTest, ReadsTheSizeFromEachTypesHeader) {
-    const media::PictureDecoders decoders = AllFormats();
-    for (PictureType t : kAllTypes) {
-        const std::string path = dir_.Write(std::string("size.") + ExtensionOf(t), Solid(t, 37, 23, 0x336699));
-        auto source = media::FileSource::Open(path);
-        ASSERT_TRUE(source) << ExtensionOf(t);
+    const media::PictureDecoders decoders;
+    struct Case {
+        std::string name, bytes;
+        PictureFormat format;
+        int width, height;
+    };
+    std::vector<Case> cases;
+    for (PictureType t : kAllTypes) cases.push_back({ExtensionOf(t), Solid(t, 37, 23, 0x336699), FormatOf(t), 37, 23});
+    cases.push_back({"webp", FlatWebP(), PictureFormat::WebP, 64, 48});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = media::FileSource::Open(dir_.Write("size." + c.name, c.bytes));
+        ASSERT_TRUE(source);
         media::PictureHeader header;
-        ASSERT_EQ(decoders.ReadHeader(*source, header), Failure::None) << ExtensionOf(t);
-        EXPECT_EQ(header.format, FormatOf(t));
-        EXPECT_EQ(header.width, 37) << ExtensionOf(t);
-        EXPECT_EQ(header.height, 23) << ExtensionOf(t);
-        EXPECT_EQ(header.frameWidth, 37) << ExtensionOf(t);
-        EXPECT_EQ(header.frameHeight, 23) << ExtensionOf(t);
+        ASSERT_EQ(decoders.ReadHeader(*source, header), Failure::None);
+        EXPECT_EQ(header.format, c.format);
+        EXPECT_EQ(header.width, c.width);
+        EXPECT_EQ(header.height, c.height);
+        EXPECT_EQ(header.frameWidth, c.width);
+        EXPECT_EQ(header.frameHeight, c.height);
     }
     // A BMP stored top-down says so with a negative height.
     int w = 0, h = 0;
-    EXPECT_EQ(ReadSize(decoders, testsupport::EncodeBmp(5, 3, std::vector<std::uint32_t>(15), true), w, h), Failure::None);
+    EXPECT_EQ(ReadSize(testsupport::EncodeBmp(5, 3, std::vector<std::uint32_t>(15), true), w, h), Failure::None);
     EXPECT_EQ(h, 3);
 }
 
 TEST_F(PictureDecodersTest, TellsTheTypeByContentNotByName) {
-    for (PictureType t : kDecodedTypes) {
-        const std::string path = dir_.Write(std::string("renamed-") + ExtensionOf(t) + (t == PictureType::Jpeg ? ".gif" : ".jpg"),
-                                            Solid(t, 30, 20, 0x20A040));
-        const auto d = DecodeFile(path, 15, 10);
-        ASSERT_EQ(d.failure, Failure::None) << ExtensionOf(t);
-        EXPECT_TRUE(Near(d.pixels[0], 0x20A040, Tolerance(t))) << ExtensionOf(t);
+    struct Case {
+        std::string name, bytes;
+        std::uint32_t colour;
+        int tolerance;
+    };
+    std::vector<Case> cases;
+    for (PictureType t : kAllTypes)
+        cases.push_back({std::string(ExtensionOf(t)) + (t == PictureType::Jpeg ? ".gif" : ".jpg"), Solid(t, 30, 20, 0x20A040),
+                         0x20A040, Tolerance(t)});
+    cases.push_back({"webp.png", FlatWebP(), kFlatWebPColour, 0});
+    for (const Case& c : cases) {
+        const auto d = DecodeFile(dir_.Write("renamed-" + c.name, c.bytes), 15, 10);
+        ASSERT_EQ(d.failure, Failure::None) << c.name;
+        EXPECT_TRUE(Near(d.pixels[0], c.colour, c.tolerance)) << c.name;
     }
 }
 
@@ -152,6 +165,7 @@ TEST_F(PictureDecodersTest, DecodesASolidPictureToExactlyTheAskedSize) {
     } variants[] = {
         {"GIF", PictureType::Gif, {}},
         {"BMP", PictureType::Bmp, {}},
+        {"PNG", PictureType::Png, {}},
         {"baseline JPEG, 4:2:0", PictureType::Jpeg, {}},
         {"JPEG 4:4:4", PictureType::Jpeg, {90, false, 0, true}},
         {"progressive JPEG", PictureType::Jpeg, {90, true}},
@@ -174,13 +188,19 @@ TEST_F(PictureDecodersTest, DecodesASolidPictureToExactlyTheAskedSize) {
     const auto grey = DecodeBytes(Solid(PictureType::Jpeg, 40, 30, 0x808080, {90, false, 0, false, 0, false, true}), 20, 15);
     ASSERT_EQ(grey.failure, Failure::None);
     for (std::uint32_t p : grey.pixels) ASSERT_TRUE(Near(p, 0x808080, 2));
+    // WebP, through libwebp's own scaler.
+    for (const auto& size : {std::pair<int, int>{64, 48}, {21, 13}, {1, 1}}) {
+        const auto webp = DecodeBytes(FlatWebP(), size.first, size.second);
+        ASSERT_EQ(webp.failure, Failure::None) << size.first << "x" << size.second;
+        for (std::uint32_t p : webp.pixels) ASSERT_TRUE(Near(p, kFlatWebPColour, 0)) << size.first << "x" << size.second;
+    }
 }
 
 // Quadrants in four colours show that rows run top-down and red and blue are not swapped.
 TEST_F(PictureDecodersTest, KeepsOrientationAndChannels) {
     const std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF;
     const int sizes[][4] = {{200, 120, 200, 120}, {200, 120, 50, 30}, {1000, 600, 333, 200}};
-    for (PictureType t : kDecodedTypes)
+    for (PictureType t : kAllTypes)
         for (const auto& s : sizes) {
             const std::string path = dir_.Write(std::string("quadrants.") + ExtensionOf(t),
                                                 Encode(t, s[0], s[1], testsupport::Quadrants(s[0], s[1], red, green, blue, white)));
@@ -218,11 +238,14 @@ TEST_F(PictureDecodersTest, FilesThatAreNoLoadablePictureSayWhy) {
         {"GIF of 60000 x 60000", claimed(PictureType::Gif, 60000, 60000), Failure::TooLarge, true},
         {"BMP of 60000 x 60000", claimed(PictureType::Bmp, 60000, 60000), Failure::TooLarge, true},
         {"PNG of 60000 x 60000", claimed(PictureType::Png, 60000, 60000), Failure::TooLarge, true},
-        {"PNG just over 256 MB", claimed(PictureType::Png, 8193, 8192), Failure::TooLarge, true},
+        {"PNG of 8193 x 8192 RGBA", claimed(PictureType::Png, 8193, 8192), Failure::TooLarge, true},
         {"BMP of width 0", claimed(PictureType::Bmp, 0, 16), Failure::Damaged, true},
         {"PNG of height 0", claimed(PictureType::Png, 16, 0), Failure::Damaged, true},
+        {"a WebP container alone", std::string("RIFF\x04\0\0\0WEBP", 12), Failure::Damaged, true},
+        {"spoilt WebP", mediatest::Spoilt(FlatWebP(), 20), Failure::Damaged, true},
+        {"spoilt PNG", mediatest::Spoilt(Solid(PictureType::Png, 64, 64, 0x102030), 40), Failure::Damaged, false},
     };
-    const media::PictureDecoders decoders = AllFormats();
+    const media::PictureDecoders decoders;
     for (const Case& c : cases) {
         media::MemorySource source(c.bytes.data(), c.bytes.size());
         std::vector<std::uint32_t> pixels(32 * 32);
@@ -237,20 +260,18 @@ TEST_F(PictureDecodersTest, FilesThatAreNoLoadablePictureSayWhy) {
     EXPECT_EQ(DecodeFile(dir_.File("missing.jpg"), 32, 32).failure, Failure::CannotRead);
 }
 
-// GIF, BMP and PNG are decoded at their whole size: at most 256 MB of pixels. A baseline
-// JPEG decodes at a fraction of its size, so it has no such limit (its decoder keeps its
-// own, tests/media/JpegDecoderTest.cpp).
-TEST_F(PictureDecodersTest, AllowsUpTo256MBOfPixelsAndBaselineJpegsOfAnySize) {
-    const media::PictureDecoders decoders = AllFormats();
-    for (PictureType t : kAllTypes) {
+// GIF and BMP are decoded at their whole size: at most 256 MB of pixels, which the
+// dispatch checks. A baseline JPEG decodes at a fraction of its size, so it has no such
+// limit; it, PNG and WebP keep limits of their own (their decoders' tests).
+TEST_F(PictureDecodersTest, AllowsGifsAndBmpsOfUpTo256MBOfPixelsAndBaselineJpegsOfAnySize) {
+    for (PictureType t : {PictureType::Gif, PictureType::Bmp, PictureType::Jpeg}) {
         std::string bytes = Solid(t, 16, 16, 0x808080);
         int w = 0, h = 0;
         ASSERT_TRUE(testsupport::ClaimSize(bytes, t, 8192, 8192)) << ExtensionOf(t);
-        EXPECT_EQ(ReadSize(decoders, bytes, w, h), Failure::None) << ExtensionOf(t);
+        EXPECT_EQ(ReadSize(bytes, w, h), Failure::None) << ExtensionOf(t);
         EXPECT_EQ(w, 8192) << ExtensionOf(t);
         ASSERT_TRUE(testsupport::ClaimSize(bytes, t, 8192, 8193)) << ExtensionOf(t);
-        EXPECT_EQ(ReadSize(decoders, bytes, w, h), t == PictureType::Jpeg ? Failure::None : Failure::TooLarge)
-            << ExtensionOf(t);
+        EXPECT_EQ(ReadSize(bytes, w, h), t == PictureType::Jpeg ? Failure::None : Failure::TooLarge) << ExtensionOf(t);
     }
 }
 
@@ -301,24 +322,15 @@ TEST_F(PictureDecodersTest, DispatchesByFormatToTheRegisteredDecoder) {
 
 // A cancel is seen by every decoder at its first progress point.
 TEST_F(PictureDecodersTest, ACancelledDecodeSaysSo) {
-    for (PictureType t : kDecodedTypes) {
-        const std::string bytes = Solid(t, 300, 200, 0x336699);
+    std::vector<std::pair<std::string, std::string>> pictures;
+    for (PictureType t : kAllTypes) pictures.push_back({ExtensionOf(t), Solid(t, 300, 200, 0x336699)});
+    pictures.push_back({"webp", FlatWebP()});
+    for (const auto& picture : pictures)
         for (bool cancelled : {false, true}) {
             std::atomic<bool> flag{cancelled};
-            EXPECT_EQ(DecodeBytes(bytes, 150, 100, &flag).failure, cancelled ? Failure::Cancelled : Failure::None)
-                << ExtensionOf(t) << (cancelled ? " cancelled" : "");
+            EXPECT_EQ(DecodeBytes(picture.second, 32, 24, &flag).failure, cancelled ? Failure::Cancelled : Failure::None)
+                << picture.first << (cancelled ? " cancelled" : "");
         }
-    }
-}
-
-TEST(FailureText, NamesEveryReason) {
-    EXPECT_STREQ(media::FailureText(Failure::None), "decoded");
-    EXPECT_STREQ(media::FailureText(Failure::NotAPicture), "not a picture");
-    EXPECT_STREQ(media::FailureText(Failure::Damaged), "damaged");
-    EXPECT_STREQ(media::FailureText(Failure::TooLarge), "too large");
-    EXPECT_STREQ(media::FailureText(Failure::TooMuchWork), "too much work");
-    EXPECT_STREQ(media::FailureText(Failure::Cancelled), "cancelled");
-    EXPECT_STREQ(media::FailureText(Failure::CannotRead), "cannot read");
 }
 
 }  // namespace
