@@ -23,6 +23,12 @@ constexpr std::size_t kFeedBytes = 1024 * 1024;
 std::uint32_t Le24(const std::uint8_t* p) { return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16); }
 std::uint32_t Le32(const std::uint8_t* p) { return Le24(p) | (std::uint32_t{p[3]} << 24); }
 
+// The file as far as its container says it reaches (the RIFF size after the first 8
+// bytes), and no further than the source.
+std::uint64_t FileEnd(const ByteSource& source, const std::uint8_t* head, std::size_t n) {
+    return n >= 12 ? std::min<std::uint64_t>(source.Size(), 8 + std::uint64_t{Le32(head + 4)}) : source.Size();
+}
+
 // The bytes a frame's bitstream occupies and where it lies on the canvas.
 struct Frame {
     std::uint64_t begin = 0, end = 0;
@@ -84,7 +90,9 @@ Failure DecodeInto(ByteSource& source, std::uint64_t begin, std::uint64_t end, c
     // libwebp keeps every byte of the bitstream until the picture is done, and copies
     // what it keeps on each append: fed piece by piece, a large file would cost the
     // square of its size. So the bytes gather in a buffer of ours, of the bitstream's size
-    // (which libwebp would hold in the end anyway), that libwebp reads in place.
+    // (which libwebp would hold in the end anyway, and the header read has checked against
+    // kWebPMaxFileBytes), that libwebp reads in place.
+    if (end - begin > kWebPMaxFileBytes) return Failure::TooLarge;
     std::vector<std::uint8_t> data;
     data.reserve(static_cast<std::size_t>(end - begin));
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
@@ -124,10 +132,8 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
     Failure failure;
     if (!features.has_animation) {
         const bool scaled = target.width != header.width || target.height != header.height;
-        // The file as far as its container says it reaches.
-        const std::uint64_t end =
-            n >= 12 ? std::min<std::uint64_t>(source.Size(), 8 + std::uint64_t{Le32(head + 4)}) : source.Size();
-        failure = DecodeInto(source, 0, end, target, 0, 0, target.width, target.height, scaled, control, rows);
+        failure = DecodeInto(source, 0, FileEnd(source, head, n), target, 0, 0, target.width, target.height, scaled,
+                             control, rows);
     } else {
         Frame frame;
         if (!FirstAnimationFrame(source, header.width, header.height, frame)) return Failure::Damaged;
@@ -164,7 +170,8 @@ Failure ReadWebPSize(ByteSource& source, PictureHeader& header) {
         return Failure::Damaged;
     const std::uint64_t pixels = static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     const bool whole = features.format != 1 || features.has_alpha || features.has_animation;
-    if (pixels > (whole ? kWebPMaxWholePixels : kWebPMaxLossyPixels)) return Failure::TooLarge;
+    if (pixels > (whole ? kWebPMaxWholePixels : kWebPMaxLossyPixels) || FileEnd(source, head, n) > kWebPMaxFileBytes)
+        return Failure::TooLarge;
     header.width = header.frameWidth = features.width;
     header.height = header.frameHeight = features.height;
     header.frameLeft = header.frameTop = 0;

@@ -28,6 +28,7 @@ using mediatest::DecodeBytes;
 using mediatest::FailingSource;
 using mediatest::Picture;
 using mediatest::ReadFile;
+using mediatest::RepeatingSource;
 using mediatest::Same;
 using mediatest::Scaled;
 
@@ -635,39 +636,6 @@ TEST(BmpDecoder, RefusesBrokenFilesWithTheirReason) {
 }
 
 // --- Work ---
-
-// A file of any size held in no memory: head, then pattern over and over up to size bytes.
-class RepeatingSource final : public media::ByteSource {
-public:
-    RepeatingSource(std::string head, std::string pattern, std::uint64_t size)
-        : head_(std::move(head)), pattern_(std::move(pattern)), size_(size) {}
-    std::uint64_t Size() const override { return size_; }
-    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
-        auto* out = static_cast<char*>(buffer);
-        done = 0;
-        while (done < size && offset + done < size_) {
-            const std::uint64_t at = offset + done;
-            const char* from;
-            std::uint64_t n;
-            if (at < head_.size()) {
-                from = head_.data() + at;
-                n = head_.size() - at;
-            } else {
-                const std::uint64_t in = (at - head_.size()) % pattern_.size();
-                from = pattern_.data() + in;
-                n = pattern_.size() - in;
-            }
-            n = std::min<std::uint64_t>({n, size - done, size_ - at});
-            std::memcpy(out + done, from, static_cast<std::size_t>(n));
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-private:
-    std::string head_, pattern_;
-    std::uint64_t size_;
-};
 
 // The file header and palette of a run-length BMP of width x height, without its codes.
 std::string RleHead(int width, int height) {

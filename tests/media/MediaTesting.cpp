@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -154,6 +155,28 @@ bool FailingSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
     done = static_cast<std::size_t>(end - offset);
     std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), bytes_.begin() + static_cast<std::ptrdiff_t>(end),
               static_cast<char*>(buffer));
+    return true;
+}
+
+bool RepeatingSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
+    auto* out = static_cast<char*>(buffer);
+    done = 0;
+    while (done < size && offset + done < size_) {
+        const std::uint64_t at = offset + done;
+        const char* from;
+        std::uint64_t n;
+        if (at < head_.size()) {
+            from = head_.data() + at;
+            n = head_.size() - at;
+        } else {
+            const std::uint64_t in = (at - head_.size()) % pattern_.size();
+            from = pattern_.data() + in;
+            n = pattern_.size() - in;
+        }
+        n = std::min<std::uint64_t>({n, size - done, size_ - at});
+        std::memcpy(out + done, from, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
+    }
     return true;
 }
 

@@ -93,6 +93,19 @@ private:
     int failures_ = 0;
 };
 
+// A file of any size held in no memory: head, then pattern over and over up to size bytes.
+class RepeatingSource final : public media::ByteSource {
+public:
+    RepeatingSource(std::string head, std::string pattern, std::uint64_t size)
+        : head_(std::move(head)), pattern_(std::move(pattern)), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override;
+
+private:
+    std::string head_, pattern_;
+    std::uint64_t size_;
+};
+
 // The bytes of a picture whose content after its first keep bytes is a run of 0xA5.
 std::string Spoilt(std::string bytes, std::size_t keep);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MediaTesting.h"
+#include "media/PictureDecoders.h"
 
 namespace {
 
@@ -218,6 +219,35 @@ TEST(WebPDecoder, HeadersThatClaimTooMuchAreRefused) {
     int width = 0, height = 0;
     EXPECT_EQ(mediatest::ReadSize(Riff(Lossy(8000, 8000)), width, height), Failure::None);
     EXPECT_EQ(mediatest::ReadSize(Riff(Lossless(8192, 4096)), width, height), Failure::None);
+}
+
+// libwebp holds the whole file while it decodes: a file past kWebPMaxFileBytes, as far as
+// its container says it reaches, is refused by its header, before a byte is held; one at
+// the limit decodes, reading no more than its picture needs.
+TEST(WebPDecoder, FilesPastTheByteLimitAreRefusedByTheirHeader) {
+    const std::uint64_t limit = media::kWebPMaxFileBytes;
+    struct Case {
+        const char* name;
+        std::uint64_t claimed, size;  // the file's size by its container, its real size
+        Failure failure;
+    } cases[] = {
+        {"a file of the limit", limit, limit, Failure::None},
+        {"a file one byte past it", limit + 1, limit + 1, Failure::TooLarge},
+        {"a container that claims 4 GB in a file of the limit", 0xFFFFFFF6ull + 8, limit, Failure::None},
+        {"a container that claims the limit in a file of 1 GB", limit, 1ull << 30, Failure::None},
+        {"a container that claims 4 GB in a file of 1 GB", 0xFFFFFFF6ull + 8, 1ull << 30, Failure::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string head = Fixture("flat");
+        head.replace(4, 4, Le(static_cast<std::uint32_t>(c.claimed - 8), 4));
+        mediatest::RepeatingSource source(head, std::string(1, '\0'), c.size);
+        int width = 0, height = 0;
+        EXPECT_EQ(media::PictureDecoders().ReadSize(source, width, height), c.failure);
+        const auto decoded = mediatest::Decode(source, 16, 12);
+        EXPECT_EQ(decoded.failure, c.failure);
+        EXPECT_LE(decoded.counters.bytesRead, c.failure == Failure::None ? 1u << 20 : 0u);
+    }
 }
 
 // A lossless picture of 16M pixels in a file of a few hundred bytes decodes, reading the
