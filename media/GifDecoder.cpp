@@ -17,16 +17,23 @@ namespace media {
 
 namespace {
 
-// giflib reads through this, so the bytes it takes are counted.
+// giflib reads through this, so the bytes it takes are counted, and a cancel is seen at
+// its next read: giflib reads each data sub-block apart, and after an image's last row it
+// reads whatever sub-blocks follow, which a file may make millions.
 struct Input {
     ByteReader* reader;
-    DecodeCounters* counters;
+    DecodeControl* control;
+    bool cancelled = false;
 };
 
 int Read(GifFileType* gif, GifByteType* buffer, int length) {
     auto* input = static_cast<Input*>(gif->UserData);
+    if (input->control->Cancelled()) {
+        input->cancelled = true;
+        return 0;  // a read that fails: giflib gives up
+    }
     const std::size_t n = input->reader->Read(buffer, static_cast<std::size_t>(length));
-    input->counters->bytesRead += n;
+    input->control->counters.bytesRead += n;
     return static_cast<int>(n);
 }
 
@@ -36,16 +43,18 @@ struct GifCloser {
 using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
 
 // Reads records up to and with the first image descriptor. transparent is the index the
-// last graphic control extension before it names, or NO_TRANSPARENT_COLOR. False at the
-// trailer (no image at all), at a broken record (Damaged) and on a cancel.
+// last graphic control extension before it names, or NO_TRANSPARENT_COLOR. Damaged at the
+// trailer (no image at all) and at a broken record, TooMuchWork past the header reader's
+// limit of blocks (which it has checked already), Cancelled on a cancel.
 Failure ReadToFirstImage(GifFileType* gif, const DecodeControl& control, int& transparent) {
     transparent = NO_TRANSPARENT_COLOR;
-    for (;;) {
+    for (int blocks = 0;;) {
         if (control.Cancelled()) return Failure::Cancelled;
         GifRecordType type;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR) return Failure::Damaged;
         if (type == IMAGE_DESC_RECORD_TYPE) return DGifGetImageDesc(gif) != GIF_ERROR ? Failure::None : Failure::Damaged;
         if (type != EXTENSION_RECORD_TYPE) return Failure::Damaged;
+        if (++blocks > kGifMaxHeaderBlocks) return Failure::TooMuchWork;
         int code = 0;
         GifByteType* block = nullptr;
         if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return Failure::Damaged;
@@ -54,8 +63,10 @@ Failure ReadToFirstImage(GifFileType* gif, const DecodeControl& control, int& tr
             transparent = gcb.TransparentColor;
         else if (code == PLAINTEXT_EXT_FUNC_CODE)
             transparent = NO_TRANSPARENT_COLOR;  // that extension was for the text
-        while (block)
+        while (block) {
             if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return Failure::Damaged;
+            if (block && ++blocks > kGifMaxHeaderBlocks) return Failure::TooMuchWork;
+        }
     }
 }
 
@@ -74,12 +85,14 @@ std::array<std::uint32_t, 256> Palette(const ColorMapObject& map, int transparen
 
 Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
     ByteReader reader(source);
-    Input input{&reader, &control.counters};
+    Input input{&reader, &control};
+    // What giflib's failing read means: a cancel, or damage.
+    auto failed = [&input](Failure failure) { return input.cancelled ? Failure::Cancelled : failure; };
     int error = 0;
     GifPtr gif(DGifOpen(&input, Read, &error));
-    if (!gif) return Failure::Damaged;
+    if (!gif) return failed(Failure::Damaged);
     int transparent = NO_TRANSPARENT_COLOR;
-    if (const Failure f = ReadToFirstImage(gif.get(), control, transparent); f != Failure::None) return f;
+    if (const Failure f = ReadToFirstImage(gif.get(), control, transparent); f != Failure::None) return failed(f);
     ++control.counters.imagesRead;
     const GifImageDesc& image = gif->Image;
     if (!DecodeSizeAllowed(image.Width, image.Height)) return Failure::TooLarge;
@@ -137,6 +150,7 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
             push(top + r, row);
         }
     }
+    if (input.cancelled) return Failure::Cancelled;
     if (damaged && rowsRead == 0) return Failure::Damaged;
 
     // What the image did not give, below it or past damage, is black; for a plain image

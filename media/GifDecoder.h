@@ -13,7 +13,7 @@ namespace media {
 // logical screen header describes (checked against MaxPictureBytes), to exactly the
 // target's size. Reading ends with that image. Rows that damage or a cut keeps from it
 // stay black; Damaged when it gives no row at all, Cancelled on a cancel seen between
-// records or rows.
+// records or rows or at giflib's next read of the file.
 Failure DecodeGif(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control);
 
 }  // namespace media

@@ -59,13 +59,13 @@ void PictureDecoders::Register(PictureFormat format, PictureDecoder decoder) {
     decoders_[static_cast<std::size_t>(format)] = decoder;
 }
 
-Failure PictureDecoders::ReadHeader(ByteSource& source, PictureHeader& header) const {
+Failure PictureDecoders::ReadHeader(ByteSource& source, PictureHeader& header, const DecodeControl* control) const {
     WatchedSource watched(source);
-    return watched.Outcome(Header(watched, header));
+    return watched.Outcome(Header(watched, header, control));
 }
 
-Failure PictureDecoders::Header(ByteSource& source, PictureHeader& header) const {
-    if (const Failure f = ReadPictureHeader(source, header); f != Failure::None) return f;
+Failure PictureDecoders::Header(ByteSource& source, PictureHeader& header, const DecodeControl* control) const {
+    if (const Failure f = ReadPictureHeader(source, header, control); f != Failure::None) return f;
     const PictureDecoder& decoder = decoders_[static_cast<std::size_t>(header.format)];
     if (!decoder.decode) return Failure::NotAPicture;
     if (decoder.readSize) {
@@ -80,9 +80,9 @@ Failure PictureDecoders::Header(ByteSource& source, PictureHeader& header) const
     return Failure::None;
 }
 
-Failure PictureDecoders::ReadSize(ByteSource& source, int& width, int& height) const {
+Failure PictureDecoders::ReadSize(ByteSource& source, int& width, int& height, const DecodeControl* control) const {
     PictureHeader header;
-    if (const Failure f = ReadHeader(source, header); f != Failure::None) return f;
+    if (const Failure f = ReadHeader(source, header, control); f != Failure::None) return f;
     width = header.width;
     height = header.height;
     return Failure::None;
@@ -92,7 +92,7 @@ Failure PictureDecoders::Decode(ByteSource& source, const PixelTarget& target, D
     if (!target.pixels || !DecodeSizeAllowed(target.width, target.height)) return Failure::TooLarge;
     WatchedSource watched(source);
     PictureHeader header;
-    if (const Failure f = Header(watched, header); f != Failure::None) return watched.Outcome(f);
+    if (const Failure f = Header(watched, header, &control); f != Failure::None) return watched.Outcome(f);
     try {
         return watched.Outcome(decoders_[static_cast<std::size_t>(header.format)].decode(watched, header, target, control));
     } catch (const std::bad_alloc&) {

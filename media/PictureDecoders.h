@@ -39,9 +39,10 @@ public:
     void Register(PictureFormat format, PictureDecoder decoder);
 
     // The header, with the size upright and checked against the decoder's limits
-    // (TooLarge). NotAPicture for a format without a decoder.
-    Failure ReadHeader(ByteSource& source, PictureHeader& header) const;
-    Failure ReadSize(ByteSource& source, int& width, int& height) const;
+    // (TooLarge). NotAPicture for a format without a decoder. With a control, a cancel
+    // its flag gives is seen while the header reader walks (ReadPictureHeader).
+    Failure ReadHeader(ByteSource& source, PictureHeader& header, const DecodeControl* control = nullptr) const;
+    Failure ReadSize(ByteSource& source, int& width, int& height, const DecodeControl* control = nullptr) const;
     // Decodes the picture to exactly the target's size, upright. The target's pixels
     // are undefined after a failure.
     Failure Decode(ByteSource& source, const PixelTarget& target, DecodeControl& control) const;
@@ -51,7 +52,7 @@ public:
 private:
     struct NoFormats {};
     explicit PictureDecoders(NoFormats) {}
-    Failure Header(ByteSource& source, PictureHeader& header) const;
+    Failure Header(ByteSource& source, PictureHeader& header, const DecodeControl* control) const;
 
     static constexpr std::size_t kFormats = static_cast<std::size_t>(PictureFormat::Avif) + 1;
     std::array<PictureDecoder, kFormats> decoders_{};

@@ -23,6 +23,7 @@ namespace {
 
 using media::Failure;
 
+using mediatest::CancellingSource;
 using mediatest::Decode;
 using mediatest::DecodeBytes;
 using mediatest::FailingSource;
@@ -730,23 +731,6 @@ TEST(BmpDecoder, ReadsAsMuchOfABigFileAsItsPictureNeeds) {
     EXPECT_TRUE(Same(decodedSmall, small.expected));
     EXPECT_LE(decodedSmall.counters.bytesRead, small.bytes.size() + 200);
 }
-
-// Sets the cancel flag once a read reaches from: a cancel that comes while the decode runs.
-class CancellingSource final : public media::ByteSource {
-public:
-    CancellingSource(media::ByteSource& source, std::uint64_t from, std::atomic<bool>& cancel)
-        : source_(source), from_(from), cancel_(cancel) {}
-    std::uint64_t Size() const override { return source_.Size(); }
-    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
-        if (offset + size > from_) cancel_ = true;
-        return source_.ReadAt(offset, buffer, size, done);
-    }
-
-private:
-    media::ByteSource& source_;
-    std::uint64_t from_;
-    std::atomic<bool>& cancel_;
-};
 
 std::uint64_t DataOffset(const std::string& bmp) {
     return static_cast<std::uint8_t>(bmp[10]) | (static_cast<std::uint8_t>(bmp[11]) << 8);

@@ -10,6 +10,7 @@
 
 #include "MediaTesting.h"
 #include "media/PictureDecoders.h"
+#include "media/PictureHeader.h"
 #include "tests/support/GifWriter.h"
 
 namespace {
@@ -295,6 +296,65 @@ TEST_F(GifDecoderTest, MakesTheScreenAroundTheImageAtLittleCost) {
         EXPECT_EQ(d.failure, c.failure) << c.name;
         EXPECT_EQ(d.counters.rowsDecoded, c.rows) << c.name;
     }
+}
+
+// The header reader walks at most kGifMaxHeaderBlocks extensions and data sub-blocks
+// before the first image, and so does the decoder: a file of more, however small they
+// are, is refused as too much work, after reading little more than that many blocks.
+TEST_F(GifDecoderTest, WalksAtMostItsLimitOfBlocksBeforeTheFirstImage) {
+    const int limit = media::kGifMaxHeaderBlocks;
+    const std::string screen = std::string("GIF89a\x04\x00\x04\x00\x80\x00\x00", 13) + std::string("\x00\x00\x00\xFF\x00\x00", 6);
+    const std::string image = std::string("\x2C\x00\x00\x00\x00\x04\x00\x04\x00\x00", 10) + "\x02\x03\x4C\x98\x14" +
+                              std::string(1, '\0') + ";";
+    auto repeated = [](const std::string& piece, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += piece;
+        return out;
+    };
+    const std::string empty = std::string("\x21\xFE\x00", 3);  // an empty comment
+    auto comment = [&](int subBlocks) { return "\x21\xFE" + repeated(std::string("\x01*", 2), subBlocks) + '\0'; };
+    struct Case {
+        const char* name;
+        std::string head, pattern;  // the file: head, then pattern over and over
+        std::uint64_t size;
+        Failure failure;
+        bool cancelled;
+    } cases[] = {
+        {"empty extensions up to the limit", screen + repeated(empty, limit) + image, "", 0, Failure::None, false},
+        {"one more", screen + repeated(empty, limit + 1) + image, "", 0, Failure::TooMuchWork, false},
+        {"a comment of one-byte sub-blocks up to the limit", screen + comment(limit - 1) + image, "", 0, Failure::None,
+         false},
+        {"one more", screen + comment(limit) + image, "", 0, Failure::TooMuchWork, false},
+        {"16 MB of empty extensions", screen, empty, 16u << 20, Failure::TooMuchWork, false},
+        {"16 MB of one-byte sub-blocks", screen + "\x21\xFE", std::string("\x01*", 2), 16u << 20,
+         Failure::TooMuchWork, false},
+        {"the same, cancelled", screen + "\x21\xFE", std::string("\x01*", 2), 16u << 20, Failure::Cancelled, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const mediatest::Walked walked = mediatest::HeaderAndDecode(c.head, c.pattern, c.size, c.cancelled);
+        EXPECT_EQ(walked.header, c.failure);
+        EXPECT_EQ(walked.decode, c.failure);
+        // Three bytes a block at the most, and what the readers buffer; the decode walks
+        // them twice (the header, then giflib).
+        EXPECT_LE(walked.headerBytes, 3ull * (limit + 1) + 64 * 1024);
+        EXPECT_LE(walked.decodeBytes, 2 * (3ull * (limit + 1) + 64 * 1024));
+    }
+}
+
+// giflib reads every data sub-block that follows an image's last row: a cancel is seen
+// among them, however many there are.
+TEST_F(GifDecoderTest, ACancelIsSeenInARunOfSubBlocks) {
+    // An image of 16 x 16 whose data goes on without end: 16 MB of one-byte sub-blocks
+    // after its last code, instead of its end and the file's.
+    std::string gif = testsupport::EncodeGif(OneImage(16, 16, Pattern(16, 16)));
+    ASSERT_EQ(gif.substr(gif.size() - 2), std::string("\0;", 2));
+    gif.resize(gif.size() - 2);
+    mediatest::RepeatingSource file(gif, std::string("\x01\x00", 2), 16u << 20);
+    std::atomic<bool> cancel{false};
+    mediatest::CancellingSource cancelling(file, 1u << 20, cancel);
+    EXPECT_EQ(mediatest::Decode(cancelling, 16, 16, &cancel).failure, Failure::Cancelled);
+    EXPECT_LE(file.BytesGiven(), (1u << 20) + 64 * 1024 + 4096);  // and what the readers buffer
 }
 
 // A cancel is seen before the first record and between rows.

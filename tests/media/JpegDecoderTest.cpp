@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -18,6 +17,7 @@
 #include "MediaTesting.h"
 #include "media/JpegScans.h"
 #include "media/PictureDecoders.h"
+#include "media/PictureHeader.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/PictureBytes.h"
 
@@ -648,6 +648,63 @@ TEST_F(JpegDecoderTest, DamageSaysDamagedOrGivesAPicture) {
         {"the scan data spoilt", mediatest::Spoilt(good, good.size() - 40) + "\xFF\xD9", Failure::None},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeBytes(c.bytes, 32, 32).failure, c.failure) << c.name;
+}
+
+std::string Repeated(const std::string& piece, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += piece;
+    return out;
+}
+
+const std::string kEmptyMarker("\xFF\xE1\x00\x02", 4);  // an APP1 marker with nothing in it
+
+// The header reader walks a JPEG's markers up to its first scan, at most
+// kJpegMaxHeaderMarkers within its first kJpegMaxHeaderBytes, before libjpeg reads them:
+// a file of more, or with more bytes between them, is refused as too much work after
+// reading little more than that.
+TEST(JpegHeader, WalksAtMostItsLimitOfMarkersBeforeTheFirstScan) {
+    const int limit = media::kJpegMaxHeaderMarkers;
+    const std::string jpeg = testsupport::EncodeJpeg(16, 16, Solid(16, 16, 0x3060C0));
+    const std::string start = jpeg.substr(0, 2), rest = jpeg.substr(2);
+    // Empty markers between the frame header and the first scan.
+    const std::size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    const std::size_t afterSof = sof + 2 + ((static_cast<std::uint8_t>(jpeg[sof + 2]) << 8) | static_cast<std::uint8_t>(jpeg[sof + 3]));
+    const std::string betweenFrameAndScan =
+        jpeg.substr(0, afterSof) + Repeated(kEmptyMarker, limit) + jpeg.substr(afterSof);
+    const std::string fullMarker = "\xFF\xE2\xFF\xFF" + std::string(65533, 'p');  // as long as a marker can be
+    struct Case {
+        const char* name;
+        std::string head, pattern;  // the file: head, then pattern over and over
+        std::uint64_t size;
+        Failure failure;
+        std::uint64_t given;  // the most the header read fetches to refuse it
+        bool cancelled;
+    } cases[] = {
+        // The picture's own markers (tables, frame header) come on top of these.
+        {"a few thousand empty markers", start + Repeated(kEmptyMarker, limit - 16) + rest, "", 0, Failure::None,
+         4ull * limit + 8192, false},
+        {"as many as the limit", start + Repeated(kEmptyMarker, limit) + rest, "", 0, Failure::TooMuchWork,
+         4ull * limit + 8192, false},
+        {"as many between the frame header and the scan", betweenFrameAndScan, "", 0, Failure::TooMuchWork,
+         4ull * limit + 8192, false},
+        {"64 MB of empty markers", start, kEmptyMarker, 64u << 20, Failure::TooMuchWork, 4ull * limit + 8192, false},
+        {"the same, cancelled", start, kEmptyMarker, 64u << 20, Failure::Cancelled, 4ull * limit + 8192, true},
+        // Skipped by seeking, each costing the reader a buffer.
+        {"40 MB of the longest markers", start, fullMarker, 40u << 20, Failure::TooMuchWork,
+         (media::kJpegMaxHeaderBytes / 65537 + 2) * 4096, false},
+        {"40 MB of bytes that are no marker", start + kEmptyMarker, std::string(4096, '\0'), 40u << 20,
+         Failure::TooMuchWork, media::kJpegMaxHeaderBytes + 8192, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const mediatest::Walked walked = mediatest::HeaderAndDecode(c.head, c.pattern, c.size, c.cancelled);
+        EXPECT_EQ(walked.header, c.failure);
+        EXPECT_EQ(walked.decode, c.failure);
+        if (c.failure != Failure::None) {
+            EXPECT_LE(walked.headerBytes, c.given);
+        }
+    }
 }
 
 }  // namespace

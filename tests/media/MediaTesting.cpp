@@ -177,7 +177,25 @@ bool RepeatingSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t siz
         std::memcpy(out + done, from, static_cast<std::size_t>(n));
         done += static_cast<std::size_t>(n);
     }
+    given_ += done;
     return true;
+}
+
+Walked HeaderAndDecode(const std::string& head, const std::string& pattern, std::uint64_t size, bool cancelled) {
+    const std::string repeat = pattern.empty() ? "x" : pattern;
+    if (size == 0) size = head.size();
+    const std::atomic<bool> cancel{cancelled};
+    media::DecodeControl control;
+    control.cancel = &cancel;
+    Walked walked;
+    RepeatingSource header(head, repeat, size);
+    int width = 0, height = 0;
+    walked.header = media::PictureDecoders().ReadSize(header, width, height, &control);
+    walked.headerBytes = header.BytesGiven();
+    RepeatingSource source(head, repeat, size);
+    walked.decode = Decode(source, 16, 16, &cancel).failure;
+    walked.decodeBytes = source.BytesGiven();
+    return walked;
 }
 
 std::string Spoilt(std::string bytes, std::size_t keep) {

@@ -100,11 +100,42 @@ public:
         : head_(std::move(head)), pattern_(std::move(pattern)), size_(size) {}
     std::uint64_t Size() const override { return size_; }
     bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override;
+    // The bytes all reads so far have given.
+    std::uint64_t BytesGiven() const { return given_; }
 
 private:
     std::string head_, pattern_;
     std::uint64_t size_;
+    std::uint64_t given_ = 0;
 };
+
+// Sets the cancel flag once a read reaches from: a cancel that comes while a decode runs.
+class CancellingSource final : public media::ByteSource {
+public:
+    CancellingSource(media::ByteSource& source, std::uint64_t from, std::atomic<bool>& cancel)
+        : source_(source), from_(from), cancel_(cancel) {}
+    std::uint64_t Size() const override { return source_.Size(); }
+    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override {
+        if (offset + size > from_) cancel_ = true;
+        return source_.ReadAt(offset, buffer, size, done);
+    }
+
+private:
+    media::ByteSource& source_;
+    std::uint64_t from_;
+    std::atomic<bool>& cancel_;
+};
+
+// What the header read and the decode (to 16 x 16) each make of a file of head, then
+// pattern over and over up to size bytes (head alone when size is 0), each read from a
+// source of its own, and the bytes each fetched; with cancelled, both are cancelled from
+// the start.
+struct Walked {
+    media::Failure header = media::Failure::None, decode = media::Failure::None;
+    std::uint64_t headerBytes = 0, decodeBytes = 0;
+};
+Walked HeaderAndDecode(const std::string& head, const std::string& pattern = "", std::uint64_t size = 0,
+                       bool cancelled = false);
 
 // The bytes of a picture whose content after its first keep bytes is a run of 0xA5.
 std::string Spoilt(std::string bytes, std::size_t keep);
