@@ -213,11 +213,9 @@ public:
     void Convert(const std::uint8_t* in, std::uint32_t* out) const {
         const int w = width_;
         switch (bits_) {
-            case 1:
-            case 2:
-            case 4:
-                UnpackThroughTable(in, w, bits_, palette_.data(), out);
-                break;
+            case 1: UnpackThroughTable<1>(in, w, palette_.data(), out); break;
+            case 2: UnpackThroughTable<2>(in, w, palette_.data(), out); break;
+            case 4: UnpackThroughTable<4>(in, w, palette_.data(), out); break;
             case 8:
                 for (int x = 0; x < w; ++x) out[x] = palette_[in[x]];
                 break;

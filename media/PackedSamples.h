@@ -6,12 +6,15 @@
 
 namespace media {
 
-inline void UnpackThroughTable(const std::uint8_t* in, int count, int bits, const std::uint32_t* table,
-                               std::uint32_t* out) {
-    const int perByte = 8 / bits;
-    const unsigned mask = (1u << bits) - 1;
+// count samples of Bits bits each (1, 2 or 4, as the type says) to the colours table gives
+// them.
+template <int Bits>
+inline void UnpackThroughTable(const std::uint8_t* in, int count, const std::uint32_t* table, std::uint32_t* out) {
+    static_assert(Bits == 1 || Bits == 2 || Bits == 4, "packed samples are of 1, 2 or 4 bits");
+    constexpr int perByte = 8 / Bits;
+    constexpr unsigned mask = (1u << Bits) - 1;
     for (int i = 0; i < count; ++i) {
-        const int shift = 8 - bits * (i % perByte + 1);
+        const int shift = 8 - Bits * (i % perByte + 1);
         out[i] = table[(in[i / perByte] >> shift) & mask];
     }
 }

@@ -212,10 +212,12 @@ public:
             }
             [[fallthrough]];
         case 3:
-            if (depth_ == 8) {
+            switch (depth_) {
+            case 1: UnpackThroughTable<1>(raw, count, table_, out); break;
+            case 2: UnpackThroughTable<2>(raw, count, table_, out); break;
+            case 4: UnpackThroughTable<4>(raw, count, table_, out); break;
+            default:
                 for (int i = 0; i < count; ++i) out[i] = table_[raw[i]];
-            } else {
-                UnpackThroughTable(raw, count, depth_, table_, out);
             }
             break;
         case 2:
