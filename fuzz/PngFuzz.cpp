@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An interlaced picture has 15/8 of its rows in its seven passes, rounded up in each.
     const std::uint64_t rows = static_cast<std::uint64_t>(decoded.header.height);
     if (static_cast<std::uint64_t>(decoded.counters.rowsDecoded) > 2 * rows + 7) std::abort();
+    // A cut-short interlaced picture decodes some of those rows again, to fill it.
+    if (decoded.counters.rowsDecodedAgain > decoded.counters.rowsDecoded) std::abort();
     if (static_cast<std::uint64_t>(decoded.counters.chunksPassedOver) > size / 12) std::abort();
     return 0;
 }

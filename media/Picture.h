@@ -19,6 +19,7 @@ struct DecodeCounters {
     std::uint64_t bytesRead = 0;        // from the source (GIF, BMP, PNG, WebP; HEIF: as far as it read)
     int imagesRead = 0;                 // image records decoded (GIF)
     int rowsDecoded = 0;                // source rows handed to the scaler
+    int rowsDecodedAgain = 0;           // rows of a cut-short interlaced PNG decoded once more to fill it
     std::size_t workingBytes = 0;       // the most the decoder held besides the target
     int scansRead = 0;                  // JPEG scans
     std::uint64_t blocksVisited = 0;    // JPEG coefficient blocks decoded, over all scans

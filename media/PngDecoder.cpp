@@ -28,11 +28,15 @@ namespace {
 constexpr std::size_t kMaxChunkBytes = 1u << 20;
 constexpr std::size_t kMaxAncillaryBytes = 4u << 20;
 
-// Adam7: where each pass starts and how far apart its pixels lie.
+// Adam7: where each pass starts and how far apart its pixels lie, and the block each of
+// its pixels stands for until the later passes come (the whole 8 x 8 for the first pass,
+// the pixel alone for the last).
 constexpr int kPassX0[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr int kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
 constexpr int kPassY0[7] = {0, 0, 4, 0, 2, 0, 1};
 constexpr int kPassDy[7] = {8, 8, 8, 4, 4, 2, 2};
+constexpr int kBlockWidth[7] = {8, 4, 4, 2, 2, 1, 1};
+constexpr int kBlockHeight[7] = {8, 8, 4, 4, 2, 2, 1};
 
 // The pixels of a pass across or down a side of size: those from start on, every step.
 // Unsigned 64-bit, as a header's sizes may take any 32-bit value.
@@ -45,22 +49,53 @@ std::uint32_t Be32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-// What decoding the scanlines costs, as the limit counts it: each row's bytes as zlib
-// inflates them twice (inflating, checking and unfiltering), its pixels as converted and
-// scaled four times each, and a fixed cost a row. Measured on a 50 MP picture of each
+// What decoding one scanline of width pixels costs, as the limit counts it: its bytes as
+// zlib inflates them twice (inflating, checking and unfiltering), its pixels as converted
+// and scaled four times each, and a fixed cost a row. Measured on a 50 MP picture of each
 // kind, this is within a factor of 1.5 of the time taken for every kind.
+std::uint64_t RowCost(std::uint64_t width, int channels, int depth) {
+    if (width == 0) return 0;
+    const std::uint64_t inflated = 1 + (width * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(depth) + 7) / 8;
+    return 2 * inflated + 4 * width + kPngRowCost;
+}
+
 std::uint64_t DecodeCost(std::uint64_t width, std::uint64_t height, int channels, int depth, bool interlaced) {
-    auto rows = [&](std::uint64_t w, std::uint64_t h) {
-        if (w == 0 || h == 0) return std::uint64_t{0};
-        const std::uint64_t inflated = 1 + (w * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(depth) + 7) / 8;
-        return h * (2 * inflated + 4 * w + kPngRowCost);
-    };
-    if (!interlaced) return rows(width, height);
+    if (!interlaced) return height * RowCost(width, channels, depth);
     std::uint64_t cost = 0;
     for (int pass = 0; pass < 7; ++pass)
-        cost += rows(PassSize(width, kPassX0[pass], kPassDx[pass]), PassSize(height, kPassY0[pass], kPassDy[pass]));
+        cost += PassSize(height, kPassY0[pass], kPassDy[pass]) *
+                RowCost(PassSize(width, kPassX0[pass], kPassDx[pass]), channels, depth);
     return cost;
 }
+
+// The rows of each pass an interlaced decode gave: passes come one after another, and the
+// rows of each from the top.
+struct PassRows {
+    std::uint64_t rows[7] = {};
+
+    // Whether (x, y) lies in the block of a pixel of pass that was decoded.
+    bool Covers(int pass, int x, int y) const {
+        if (x < kPassX0[pass] || y < kPassY0[pass] || (x - kPassX0[pass]) % kPassDx[pass] >= kBlockWidth[pass] ||
+            (y - kPassY0[pass]) % kPassDy[pass] >= kBlockHeight[pass])
+            return false;
+        return static_cast<std::uint64_t>((y - kPassY0[pass]) / kPassDy[pass]) < rows[pass];
+    }
+    // The pass whose decoded pixel (x, y) shows: its own pass when its pixel came (no later
+    // pass has a block that holds it), else the latest pass whose block holds it; -1 when
+    // none does.
+    int ShownFrom(int x, int y) const {
+        for (int pass = 6; pass >= 0; --pass)
+            if (Covers(pass, x, y)) return pass;
+        return -1;
+    }
+    // What decoding these rows cost.
+    std::uint64_t Cost(std::uint64_t width, int channels, int depth) const {
+        std::uint64_t cost = 0;
+        for (int pass = 0; pass < 7; ++pass)
+            cost += rows[pass] * RowCost(PassSize(width, kPassX0[pass], kPassDx[pass]), channels, depth);
+        return cost;
+    }
+};
 
 int Channels(int colourType) {
     switch (colourType) {
@@ -163,6 +198,27 @@ private:
 struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
+using Context = std::unique_ptr<spng_ctx, ContextFree>;
+
+// A libspng context that reads the picture's chunks through input; null when there is no
+// memory for one.
+Context NewContext(ChunkFilter& input) {
+    Context ctx(spng_ctx_new(0));
+    if (!ctx) return ctx;
+    spng_set_png_stream(ctx.get(), ChunkFilter::Read, &input);
+    spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxAncillaryBytes);
+    // A damaged ancillary chunk is passed over, as browsers do; a damaged critical one is
+    // damage.
+    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    return ctx;
+}
+
+// The bytes of one scanline of width pixels as stored.
+std::size_t RowBytes(const spng_ihdr& ihdr) {
+    return (static_cast<std::size_t>(ihdr.width) * static_cast<std::size_t>(Channels(ihdr.color_type) * ihdr.bit_depth) +
+            7) /
+           8;
+}
 
 // The pixels of one scanline as stored (libspng's raw format: samples packed, 16-bit ones
 // big-endian) to B,G,R,X over black, with the palette, transparency and gamma applied.
@@ -285,15 +341,57 @@ private:
     std::uint32_t table_[256] = {};
 };
 
+// An interlaced picture cut short, filled in as browsers show one: each pixel that did not
+// come shows the pixel of the latest pass that did whose block holds it, so the rows of the
+// missing passes repeat the rows above them. Those pixels are of the first six passes
+// (the seventh's blocks are single pixels), decoded once more from the start of the file
+// up to where the first decode stopped. What this costs counts towards the limit on top
+// of cost, the first decode's: the filling stops where it would pass it. The bytes it
+// held.
+std::size_t FillFromEarlierPasses(ByteSource& source, const spng_ihdr& ihdr, const RowConverter& converter,
+                                  const PassRows& decoded, std::uint64_t cost, BoxScaler& scaler,
+                                  DecodeControl& control) {
+    ChunkFilter input(source, control);
+    const Context ctx = NewContext(input);
+    if (!ctx || spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE) != 0) return 0;
+    const int width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
+    const int channels = Channels(ihdr.color_type), depth = ihdr.bit_depth;
+    std::vector<std::uint8_t> raw(RowBytes(ihdr));
+    std::vector<std::uint32_t> bgrx(static_cast<std::size_t>(width));
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(bgrx.data());
+    const std::size_t held = raw.size() + bgrx.size() * sizeof(std::uint32_t);
+    PassRows again;
+    for (;;) {
+        spng_row_info row{};
+        if (control.Cancelled() || spng_get_row_info(ctx.get(), &row) != 0) return held;
+        const int pass = row.pass >= 0 && row.pass < 7 ? row.pass : 6;
+        if (pass == 6 || again.rows[pass] >= decoded.rows[pass]) return held;  // where the first decode stopped
+        const int count = static_cast<int>(PassSize(static_cast<std::uint64_t>(width), kPassX0[pass], kPassDx[pass]));
+        cost += RowCost(static_cast<std::uint64_t>(count), channels, depth);
+        if (cost > kPngMaxDecodeCost) return held;
+        const int result = spng_decode_scanline(ctx.get(), raw.data(), raw.size());
+        if (result != 0 && result != SPNG_EOI) return held;
+        ++again.rows[pass];
+        ++control.counters.rowsDecodedAgain;
+        converter.Convert(raw.data(), count, bgrx.data());
+        // The pixels of this row stand for the same places of each block, every one: a later
+        // pass's pixels lie a whole number of this pass's steps apart.
+        const int y = static_cast<int>(row.row_num), x0 = kPassX0[pass], dx = kPassDx[pass];
+        for (int dy = 0; dy < kBlockHeight[pass] && y + dy < height; ++dy)
+            for (int c = 0; c < kBlockWidth[pass] && x0 + c < width; ++c) {
+                if ((dy == 0 && c == 0) || decoded.ShownFrom(x0 + c, y + dy) != pass) continue;
+                cost += 4 * static_cast<std::uint64_t>(width) + kPngRowCost;
+                if (cost > kPngMaxDecodeCost) return held;
+                scaler.PushPixelsAt(y + dy, x0 + c, dx,
+                                    static_cast<int>(PassSize(static_cast<std::uint64_t>(width), x0 + c, dx)), pixels);
+            }
+    }
+}
+
 Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control) {
     ChunkFilter input(source, control);
-    std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(0));
+    const Context ctx = NewContext(input);
     if (!ctx) return Failure::TooLarge;
-    spng_set_png_stream(ctx.get(), ChunkFilter::Read, &input);
-    spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxAncillaryBytes);
-    // A damaged ancillary chunk is passed over, as browsers do; a damaged critical one is
-    // damage.
-    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
     auto failed = [&] {
         control.counters.bytesRead = input.BytesFetched();
         return input.Cancelled() ? Failure::Cancelled : Failure::Damaged;
@@ -325,18 +423,19 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
     const bool interlaced = ihdr.interlace_method != 0;
     BoxScaler scaler(width, height, target.pixels, target.width, target.height, 1,
                      interlaced ? BoxScaler::RowOrder::Any : BoxScaler::RowOrder::TopDown);
-    const std::size_t rowBytes =
-        (static_cast<std::size_t>(width) * static_cast<std::size_t>(Channels(ihdr.color_type) * ihdr.bit_depth) + 7) / 8;
-    std::vector<std::uint8_t> raw(rowBytes);
+    std::vector<std::uint8_t> raw(RowBytes(ihdr));
     std::vector<std::uint32_t> bgrx(static_cast<std::size_t>(width));
     const auto* pixels = reinterpret_cast<const std::uint8_t*>(bgrx.data());
     int rowsRead = 0;
-    for (;;) {
+    PassRows passes;
+    bool ended = false;
+    while (!ended) {
         if (control.Cancelled()) return Failure::Cancelled;
         spng_row_info row{};
         if (spng_get_row_info(ctx.get(), &row) != 0) break;
         const int result = spng_decode_scanline(ctx.get(), raw.data(), raw.size());
         if (result != 0 && result != SPNG_EOI) break;  // damaged or cut short here
+        ended = result == SPNG_EOI;
         ++rowsRead;
         ++control.counters.rowsDecoded;
         if (interlaced) {
@@ -344,18 +443,25 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
             const int count = static_cast<int>(PassSize(static_cast<std::uint64_t>(width), kPassX0[pass], kPassDx[pass]));
             converter.Convert(raw.data(), count, bgrx.data());
             scaler.PushPixelsAt(static_cast<int>(row.row_num), kPassX0[pass], kPassDx[pass], count, pixels);
+            ++passes.rows[pass];
         } else {
             converter.Convert(raw.data(), width, bgrx.data());
             scaler.PushRowAt(static_cast<int>(row.row_num), pixels);
         }
-        if (result == SPNG_EOI) break;
     }
-    if (input.Cancelled()) return failed();
-    if (rowsRead == 0) return failed();
+    if (input.Cancelled() || rowsRead == 0) return failed();
+    // The bytes of the file, read once; a fill reads some of them again.
+    control.counters.bytesRead = input.BytesFetched();
+    const std::size_t filling =
+        interlaced && !ended
+            ? FillFromEarlierPasses(source, ihdr, converter, passes,
+                                    passes.Cost(static_cast<std::uint64_t>(width), Channels(ihdr.color_type), ihdr.bit_depth),
+                                    scaler, control)
+            : 0;
+    if (control.Cancelled()) return Failure::Cancelled;
     // What a damaged or short file did not give is black.
     scaler.FinishWithBlack();
-    control.counters.bytesRead = input.BytesFetched();
-    control.counters.workingBytes = raw.size() + bgrx.size() * sizeof(std::uint32_t) + scaler.WorkingBytes();
+    control.counters.workingBytes = raw.size() + bgrx.size() * sizeof(std::uint32_t) + filling + scaler.WorkingBytes();
     return Failure::None;
 }
 

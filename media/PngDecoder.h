@@ -29,8 +29,10 @@ constexpr std::uint64_t kPngMaxRowBytes = 4ull << 20;
 Failure CheckPngSize(ByteSource& source, PictureHeader& header);
 
 // Decodes to exactly the target's size. A file damaged or cut short after its first
-// rows shows those rows, the rest black; Damaged when no row decodes at all, Cancelled on
-// a cancel seen between rows.
+// rows shows those rows, the rest black; an interlaced one shows its passes as browsers
+// do, each pixel that did not come filled from the latest pass that did (its first six
+// passes then decode twice, within the work limit). Damaged when no row decodes at all,
+// Cancelled on a cancel seen between rows.
 Failure DecodePng(ByteSource& source, const PictureHeader& header, const PixelTarget& target, DecodeControl& control);
 
 }  // namespace media

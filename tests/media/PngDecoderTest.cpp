@@ -320,6 +320,89 @@ TEST(PngDecoder, AFileCutShortShowsItsRowsAndTheRestBlack) {
     }
 }
 
+// Adam7: where each pass starts, how far apart its pixels lie, and the block each of its
+// pixels covers in a browser's picture until the later passes come.
+const int kX0[] = {0, 4, 0, 2, 0, 1, 0}, kDx[] = {8, 8, 4, 4, 2, 2, 1};
+const int kY0[] = {0, 0, 4, 0, 2, 0, 1}, kDy[] = {8, 8, 8, 4, 4, 2, 2};
+const int kBlockW[] = {8, 4, 4, 2, 2, 1, 1}, kBlockH[] = {8, 8, 4, 4, 2, 2, 1};
+
+// The scanlines of an interlaced 8-bit RGB picture: each pass's rows of its pixels, each
+// after filter type 0. A pass without pixels has no rows.
+std::string InterlacedScanlines(const Rgb& rgb) {
+    std::string out;
+    const int width = rgb.picture.width, height = rgb.picture.height;
+    for (int p = 0; p < 7; ++p) {
+        if (kX0[p] >= width) continue;
+        for (int y = kY0[p]; y < height; y += kDy[p]) {
+            out += '\0';
+            for (int x = kX0[p]; x < width; x += kDx[p]) out += rgb.rows[y].substr(3 * x, 3);
+        }
+    }
+    return out;
+}
+
+// What a browser shows of an interlaced picture whose first rows, in the file's order,
+// came: on black, each pass's pixels paint their blocks over what the passes before
+// painted.
+Picture AsBrowsersShow(const Picture& full, int rows) {
+    Picture shown{full.width, full.height, std::vector<std::uint32_t>(full.pixels.size(), 0)};
+    for (int p = 0; p < 7 && rows > 0; ++p) {
+        if (kX0[p] >= full.width) continue;
+        for (int y = kY0[p]; y < full.height && rows > 0; y += kDy[p], --rows)
+            for (int x = kX0[p]; x < full.width; x += kDx[p])
+                for (int by = y; by < std::min(y + kBlockH[p], full.height); ++by)
+                    for (int bx = x; bx < std::min(x + kBlockW[p], full.width); ++bx)
+                        shown.pixels[static_cast<std::size_t>(by) * full.width + bx] = full.At(x, y);
+    }
+    return shown;
+}
+
+// An interlaced file cut short shows its passes as browsers do: the pixels of the passes
+// it did not give repeat those of the passes it did, block by block, rather than leaving
+// every other row (or more) black; at a smaller size the same, through the box scaler.
+TEST(PngDecoder, AnInterlacedFileCutShortShowsItsPassesAsBrowsersDo) {
+    const Rgb rgb = RgbPicture(512, 384);
+    // Stored without compression, so that a cut falls where its share of the data says
+    // (libspng loses the last piece it reads, up to 16 KB, before a cut).
+    const std::string png = Png({Ihdr(512, 384, 8, 2, true), Chunk("IDAT", Deflate(InterlacedScanlines(rgb), 0)), kEnd});
+    const std::size_t imageData = kSignature.size() + 25 + 8;
+    const int passRows[] = {48, 48, 48, 96, 96, 192, 192};
+    auto rowsBefore = [&](int pass) {
+        int rows = 0;
+        for (int p = 0; p < pass; ++p) rows += passRows[p];
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        double kept;  // of the image data: the passes hold 1/64, 1/64, 1/32, 1/16, 1/8, 1/4 and 1/2 of it
+        int pass;     // where the cut falls, from 0
+    } cases[] = {
+        {"cut in the fourth pass", 0.11, 3},
+        {"cut in the sixth pass", 0.45, 5},
+        {"cut in the last pass", 0.85, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cut = png.substr(0, imageData + static_cast<std::size_t>(c.kept * (png.size() - imageData)));
+        const auto decoded = DecodeBytes(cut, 512, 384);
+        ASSERT_EQ(decoded.failure, Failure::None);
+        const int rows = decoded.counters.rowsDecoded;
+        EXPECT_GT(rows, rowsBefore(c.pass));
+        EXPECT_LT(rows, rowsBefore(c.pass + 1));
+        const Picture expected = AsBrowsersShow(rgb.picture, rows);
+        EXPECT_TRUE(mediatest::Same(decoded, expected));
+        EXPECT_GT(decoded.counters.rowsDecodedAgain, 0);
+        const auto small = DecodeBytes(cut, 200, 150);
+        ASSERT_EQ(small.failure, Failure::None);
+        EXPECT_TRUE(mediatest::Same(small, mediatest::Scaled(expected, 200, 150), 1));
+    }
+    // Whole, the passes decode once.
+    const auto whole = DecodeBytes(png, 512, 384);
+    EXPECT_TRUE(mediatest::Same(whole, rgb.picture));
+    EXPECT_EQ(whole.counters.rowsDecoded, rowsBefore(7));
+    EXPECT_EQ(whole.counters.rowsDecodedAgain, 0);
+}
+
 std::string RepeatedChunk(const std::string& chunk, std::size_t count) {
     std::string out;
     out.reserve(chunk.size() * count);
