@@ -50,23 +50,18 @@ std::uint32_t Be32(const std::uint8_t* p) {
 }
 
 // What decoding one scanline of width pixels costs, as the limit counts it: its bytes as
-// zlib inflates them twice (inflating, checking and unfiltering), its pixels as converted
-// and scaled four times each, and a fixed cost a row. Measured on a 50 MP picture of each
-// kind, this is within a factor of 1.5 of the time taken for every kind.
+// zlib inflates them, checks them and libspng undoes their filter (four units each; the
+// Paeth filter, the costliest, takes 4 to 5.5 ns a byte, whatever the kind), its pixels
+// as converted and scaled (one unit each, about 1 ns) and a fixed cost a row. A unit is
+// about 1.1 ns: measured at the limit for every kind, 4096 pixels wide and 16, its image
+// data all zeros after the Paeth filter (bench/PngWorkBench.cpp), each decode takes
+// within a fifth of what this gives.
 std::uint64_t RowCost(std::uint64_t width, int channels, int depth) {
     if (width == 0) return 0;
     const std::uint64_t inflated = 1 + (width * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(depth) + 7) / 8;
-    return 2 * inflated + 4 * width + kPngRowCost;
+    return 4 * inflated + width + kPngRowCost;
 }
 
-std::uint64_t DecodeCost(std::uint64_t width, std::uint64_t height, int channels, int depth, bool interlaced) {
-    if (!interlaced) return height * RowCost(width, channels, depth);
-    std::uint64_t cost = 0;
-    for (int pass = 0; pass < 7; ++pass)
-        cost += PassSize(height, kPassY0[pass], kPassDy[pass]) *
-                RowCost(PassSize(width, kPassX0[pass], kPassDx[pass]), channels, depth);
-    return cost;
-}
 
 // The rows of each pass an interlaced decode gave: passes come one after another, and the
 // rows of each from the top.
@@ -380,7 +375,7 @@ std::size_t FillFromEarlierPasses(ByteSource& source, const spng_ihdr& ihdr, con
         for (int dy = 0; dy < kBlockHeight[pass] && y + dy < height; ++dy)
             for (int c = 0; c < kBlockWidth[pass] && x0 + c < width; ++c) {
                 if ((dy == 0 && c == 0) || decoded.ShownFrom(x0 + c, y + dy) != pass) continue;
-                cost += 4 * static_cast<std::uint64_t>(width) + kPngRowCost;
+                cost += static_cast<std::uint64_t>(width) + kPngRowCost;  // the scaler's part of a row
                 if (cost > kPngMaxDecodeCost) return held;
                 scaler.PushPixelsAt(y + dy, x0 + c, dx,
                                     static_cast<int>(PassSize(static_cast<std::uint64_t>(width), x0 + c, dx)), pixels);
@@ -467,6 +462,16 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
 
 }  // namespace
 
+std::uint64_t PngDecodeCost(std::uint64_t width, std::uint64_t height, int colourType, int depth, bool interlaced) {
+    const int channels = Channels(colourType);
+    if (!interlaced) return height * RowCost(width, channels, depth);
+    std::uint64_t cost = 0;
+    for (int pass = 0; pass < 7; ++pass)
+        cost += PassSize(height, kPassY0[pass], kPassDy[pass]) *
+                RowCost(PassSize(width, kPassX0[pass], kPassDx[pass]), channels, depth);
+    return cost;
+}
+
 Failure CheckPngSize(ByteSource& source, PictureHeader& header) {
     // Signature, then IHDR: length, "IHDR", width, height, depth, colour type,
     // compression, filter and interlace methods.
@@ -480,7 +485,7 @@ Failure CheckPngSize(ByteSource& source, PictureHeader& header) {
     const std::uint64_t rowBytes = (width * static_cast<std::uint64_t>(channels * depth) + 7) / 8;
     // The row's limit first: it keeps the cost's sums far from overflowing.
     if (rowBytes > kPngMaxRowBytes || width * 4 > kPngMaxRowBytes ||
-        DecodeCost(width, height, channels, depth, b[28] != 0) > kPngMaxDecodeCost)
+        PngDecodeCost(width, height, b[25], depth, b[28] != 0) > kPngMaxDecodeCost)
         return Failure::TooLarge;
     header.frameWidth = header.width;
     header.frameHeight = header.height;

@@ -10,19 +10,22 @@
 namespace media {
 
 // Limits of a PNG decode:
-// - the work: each row costs twice its bytes as zlib inflates them, four times its
-//   pixels and 64 more for its own overhead (a file of a million tiny rows is no cheaper
-//   per row than one of large rows), at most 640 MB in all: a 50 MP picture of 8-bit
-//   RGBA, about 33 MP of 16-bit RGBA, 150 MP of 1-bit grey, each about 0.8 s on a
-//   current PC;
+// - the work: each row costs four times its bytes as zlib inflates them, its pixels and
+//   32 more for its own overhead (a file of a million tiny rows is no cheaper per row
+//   than one of large rows), at most 640M in all: about 39 MP of 8-bit RGBA, 51 MP of
+//   8-bit RGB, 20 MP of 16-bit RGBA, 134 MP of 8-bit grey, each at most about 0.8 s on a
+//   current PC (bench/PngWorkBench.cpp measures it for every kind);
 // - one scanline may take 4 MB (a million RGBA pixels): libspng and the scaler each keep
 //   a few rows;
 // - only the chunks that make the pixels are read (the critical ones, transparency,
 //   gamma, sRGB); text, EXIF, colour profiles and other programs' chunks are passed over
 //   unread, whatever size they claim, so none of them costs memory or inflating.
 constexpr std::uint64_t kPngMaxDecodeCost = 640ull << 20;
-constexpr std::uint64_t kPngRowCost = 64;
+constexpr std::uint64_t kPngRowCost = 32;
 constexpr std::uint64_t kPngMaxRowBytes = 4ull << 20;
+
+// The work decoding a picture of this size and kind takes, as the limit counts it.
+std::uint64_t PngDecodeCost(std::uint64_t width, std::uint64_t height, int colourType, int depth, bool interlaced);
 
 // Checks the header's size against the limits: TooLarge when the picture could not be
 // decoded within them.

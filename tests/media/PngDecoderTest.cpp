@@ -516,8 +516,8 @@ TEST(PngDecoder, ATallNarrowPictureDecodesRowByRow) {
 
 // The header is refused one row past the largest cost allowed.
 TEST(PngDecoder, PicturesUpToTheCostLimitAreTaken) {
-    // 8-bit RGBA, 8192 wide: a row costs 2 * (1 + 32768) + 4 * 8192 + 64 = 98370.
-    const std::uint64_t rowCost = 2 * (1 + 8192 * 4) + 4 * 8192 + media::kPngRowCost;
+    // 8-bit RGBA, 8192 wide.
+    const std::uint64_t rowCost = media::PngDecodeCost(8192, 1, 6, 8, false);
     const auto rows = static_cast<std::uint32_t>(media::kPngMaxDecodeCost / rowCost);
     int width = 0, height = 0;
     EXPECT_EQ(mediatest::ReadSize(Png({Ihdr(8192, rows, 8, 6), kEnd}), width, height), Failure::None);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "media/PngDecoder.h"
 #include "support/PictureDecoding.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
@@ -170,15 +171,16 @@ TEST_F(PicturesTest, FilesThatAreNoLoadablePictureFailCleanly) {
 }
 
 // BMP is decoded at its whole size: at most 256 MB of pixels. A PNG is decoded row by
-// row within a limit on its work (media/PngDecoder.h): 8-bit RGBA rows of 8192 pixels
-// cost 98370 each, and 6822 of them are within 640 MB.
+// row within a limit on its work (media/PngDecoder.h): so many rows of 8192 8-bit RGBA
+// pixels.
 TEST_F(PicturesTest, AllowsUpTo256MBOfPixelsAndPngsWithinTheirWorkLimit) {
+    const int pngRows = static_cast<int>(media::kPngMaxDecodeCost / media::PngDecodeCost(8192, 1, 6, 8, false));
     const struct {
         PictureType type;
         int height;
         bool allowed;
     } cases[] = {{PictureType::Bmp, 8192, true}, {PictureType::Bmp, 8193, false},
-                 {PictureType::Png, 6822, true}, {PictureType::Png, 6823, false}};
+                 {PictureType::Png, pngRows, true}, {PictureType::Png, pngRows + 1, false}};
     for (const auto& c : cases) {
         const std::string path = Path(std::string("limit.") + ExtensionOf(c.type));
         ASSERT_TRUE(testsupport::WriteClaimedSize(path, c.type, 8192, c.height)) << ExtensionOf(c.type);
