@@ -42,12 +42,15 @@ third_party_external(mpg123
 
 # The layer III decoder, the synthesis filters (at the song's own rate and the resampler's)
 # and the frame-by-frame API the player calls; for Windows with the 64-bit file offsets it
-# uses (off_t has 32 bits there).
+# uses. The builds differ there: libmpg123's long and off_t have 32 bits on Windows and 64
+# natively, so a song's frame count past ULONG_MAX / 4 / 1152 frames and sample positions
+# past 2^31 are taken natively only. The decoder uses no count outside both
+# (media/Mp3Decoder.cpp), and tests that both builds use the same (tests/support/SongLengths.h).
 if(WIN32)
-  set(mpg123_calls mpg123_decode_frame_64 mpg123_open_handle_64)
+  set(mpg123_calls mpg123_decode_frame_64 mpg123_open_handle_64 mpg123_framelength_64)
   set(mpg123_link shlwapi)
 else()
-  set(mpg123_calls mpg123_decode_frame mpg123_open_handle)
+  set(mpg123_calls mpg123_decode_frame mpg123_open_handle mpg123_framelength)
   set(mpg123_link m)
 endif()
 third_party_imported(libmpg123 mpg123 lib/libmpg123.a

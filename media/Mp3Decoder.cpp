@@ -51,6 +51,16 @@ int FrameLength(std::uint32_t h) {
 // No layer III frame is shorter than this (8 kbit/s at 24 kHz).
 constexpr std::int64_t kShortestFrame = 24;
 
+// libmpg123 works out where a song's last sample lies from the count of frames an encoder's
+// info frame gives, and with its resampler it walks there a frame at a time: a count no
+// file of its size can hold (billions in a few KB) kept it busy for seconds. The builds'
+// libmpg123 differ in the width of long and off_t: 32 bits on Windows, where it ignores a
+// count past ULONG_MAX / 4 / 1152 frames itself and its sample positions wrap past 2^31,
+// and 64 natively. A count is used only within both, so that every build plays a song
+// alike: at most kMaxUsedFrames, and its samples, at the rate given out, fewer than 2^31.
+constexpr std::int64_t kMaxUsedFrames = 4294967295ll / 4 / 1152;  // 932 067: 6 hours at 44.1 kHz
+constexpr std::int64_t kMaxUsedSamples = 2147483647;
+
 // Frames of one stream agree in version, layer, sample rate and whether they are mono.
 bool SameStream(std::uint32_t a, std::uint32_t b) {
     constexpr std::uint32_t kMask = 0xFFFE0C00u;
@@ -76,7 +86,7 @@ struct Mp3Decoder::State {
     std::int64_t audioStart = 0;  // where libmpg123's view of the file begins
     std::uint64_t bytesChecked = 0;  // read while looking for the audio
     bool readFailed = false;         // a read of the source failed while looking
-    bool lengthImpossible = false;   // the first frame's info claims more frames than fit
+    bool lengthImpossible = false;   // an info frame claims more frames than fit or than every build takes
     std::unique_ptr<mpg123_handle, HandleDeleter> mh;
     PcmFormat format;
     const std::uint8_t* frame = nullptr;  // the decoded frame not yet copied out, in libmpg123's buffer
@@ -98,9 +108,13 @@ struct Mp3Decoder::State {
     // Finds where the audio begins: past the ID3v2 tags and zero padding, at a frame
     // header whose next frame follows where it says. Empty, or the reason it is none.
     std::string FindAudioStart();
-    // Whether the first frame, header h, is an encoder's info frame (Xing or Info) that
-    // gives the song more frames than the file can hold.
-    bool ClaimsImpossibleLength(std::uint32_t h);
+    // A libmpg123 handle that reads the file from audioStart on, taking what it finds in
+    // the format given, or in the song's own; null, with the reason in error.
+    std::unique_ptr<mpg123_handle, HandleDeleter> OpenHandle(const PcmFormat& output, bool useLength,
+                                                             std::string& error);
+    // Whether the length libmpg123 takes from the song (the frame count of the first info
+    // frame it finds, wherever that is) is one it may use, played at the output's rate.
+    bool LengthUsable(const PcmFormat& output);
     // Hands the file from audioStart on to libmpg123 and decodes the first frame, into
     // output when it is given.
     std::string StartDecoding(const PcmFormat& output);
@@ -163,52 +177,70 @@ std::string Mp3Decoder::State::FindAudioStart() {
         (FrameLength(BigEndian(next)) < 0 || !SameStream(BigEndian(first), BigEndian(next))))
         return std::string("no second MPEG audio frame where the first one ends, which begins") + where;
     audioStart = at;
-    lengthImpossible = ClaimsImpossibleLength(BigEndian(first));
     return {};
 }
 
-bool Mp3Decoder::State::ClaimsImpossibleLength(std::uint32_t h) {
-    // After the header and the side information (17 or 32 bytes, 9 or 17 when mono, for
-    // MPEG 1 or the others): "Xing" or "Info", 32 bits of flags, then the frame count
-    // when flag 1 is set.
-    const bool mpeg1 = ((h >> 19) & 3) == 3, mono = ((h >> 6) & 3) == 3;
-    const int sideInfo = mono ? (mpeg1 ? 17 : 9) : (mpeg1 ? 32 : 17);
-    std::uint8_t info[12];
-    if (ReadAt(audioStart + 4 + sideInfo, info, sizeof info) < sizeof info) return false;
-    if (std::memcmp(info, "Xing", 4) != 0 && std::memcmp(info, "Info", 4) != 0) return false;
-    if ((info[7] & 1) == 0) return false;
-    const std::int64_t frames = BigEndian(info + 8);
-    return frames > (size - audioStart) / kShortestFrame + 1;
-}
-
-std::string Mp3Decoder::State::StartDecoding(const PcmFormat& output) {
+std::unique_ptr<mpg123_handle, HandleDeleter> Mp3Decoder::State::OpenHandle(const PcmFormat& output, bool useLength,
+                                                                           std::string& error) {
     int code = MPG123_OK;
-    mh.reset(mpg123_new(nullptr, &code));
-    if (!mh) return std::string("libmpg123: ") + mpg123_plain_strerror(code);
+    std::unique_ptr<mpg123_handle, HandleDeleter> handle(mpg123_new(nullptr, &code));
+    if (!handle) {
+        error = std::string("libmpg123: ") + mpg123_plain_strerror(code);
+        return nullptr;
+    }
     // Tags inside the stream are passed over unread; only 16-bit samples, at any rate or
     // at the one asked for, which libmpg123 then resamples to (its automatic resampling).
-    mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
-    // libmpg123 works out where a song's last sample lies from its length, and with its
-    // resampler it walks there a frame at a time: a count of billions in a file of a few
-    // KB would keep it busy for seconds. The frames the file holds play as they come.
-    if (lengthImpossible) mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_IGNORE_STREAMLENGTH, 0);
-    mpg123_format_none(mh.get());
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
+    // Without its length the frames the file holds play as they come.
+    if (!useLength) mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_IGNORE_STREAMLENGTH, 0);
+    mpg123_format_none(handle.get());
     if (output.rate > 0) {
-        if (mpg123_format(mh.get(), output.rate, output.channels == 1 ? MPG123_MONO : MPG123_STEREO,
-                          MPG123_ENC_SIGNED_16) != MPG123_OK)
-            return std::string("libmpg123 cannot give the output format: ") + mpg123_strerror(mh.get());
+        if (mpg123_format(handle.get(), output.rate, output.channels == 1 ? MPG123_MONO : MPG123_STEREO,
+                          MPG123_ENC_SIGNED_16) != MPG123_OK) {
+            error = std::string("libmpg123 cannot give the output format: ") + mpg123_strerror(handle.get());
+            return nullptr;
+        }
     } else {
         const long* rates = nullptr;
         size_t count = 0;
         mpg123_rates(&rates, &count);
         for (size_t i = 0; i < count; ++i)
-            mpg123_format(mh.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+            mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     }
-
     reader.Seek(static_cast<std::uint64_t>(audioStart));
-    if (mpg123_replace_reader_handle(mh.get(), &ReadCallback, &SeekCallback, nullptr) != MPG123_OK ||
-        mpg123_open_handle(mh.get(), this) != MPG123_OK)
-        return std::string("libmpg123 cannot read the file: ") + mpg123_strerror(mh.get());
+    if (mpg123_replace_reader_handle(handle.get(), &ReadCallback, &SeekCallback, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle.get(), this) != MPG123_OK) {
+        error = std::string("libmpg123 cannot read the file: ") + mpg123_strerror(handle.get());
+        return nullptr;
+    }
+    return handle;
+}
+
+bool Mp3Decoder::State::LengthUsable(const PcmFormat& output) {
+    // A handle at the song's own rate takes the length without walking to it; what it
+    // takes is what the song's handle would (an estimate from the file's size when it
+    // finds no count, which a file always holds).
+    std::string error;
+    const auto probe = OpenHandle({}, true, error);
+    if (!probe) return false;
+    const std::int64_t frames = static_cast<std::int64_t>(mpg123_framelength(probe.get()));
+    if (frames <= 0) return true;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(probe.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0) return false;
+    // Layer III frames of MPEG 1 (32 kHz and up) hold 1152 samples, of MPEG 2 and 2.5 576.
+    const std::int64_t perFrame = rate >= 32000 ? 1152 : 576;
+    const long outRate = output.rate > 0 ? output.rate : rate;
+    return frames <= (size - audioStart) / kShortestFrame + 1 && frames <= kMaxUsedFrames &&
+           frames * perFrame * outRate / rate < kMaxUsedSamples;
+}
+
+std::string Mp3Decoder::State::StartDecoding(const PcmFormat& output) {
+    lengthImpossible = !LengthUsable(output);
+    std::string error;
+    mh = OpenHandle(output, !lengthImpossible, error);
+    if (!mh) return error;
+    int code = MPG123_OK;
 
     // The first call reports the format, the next one decodes the first frame.
     for (int call = 0; call < 2; ++call) {
@@ -298,6 +330,11 @@ Mp3Decoder::Result Mp3Decoder::Read(std::uint8_t* out, std::size_t size, std::si
 }
 
 const PcmFormat& Mp3Decoder::Format() const { return state_->format; }
+
+std::int64_t Mp3Decoder::Frames() const {
+    const std::int64_t frames = static_cast<std::int64_t>(mpg123_framelength(state_->mh.get()));
+    return frames > 0 ? frames : 0;
+}
 
 std::uint64_t Mp3Decoder::BytesRead() const { return state_->bytesChecked + state_->reader.BytesFetched(); }
 

@@ -48,6 +48,11 @@ public:
     // Bytes read from the source so far, tags included.
     std::uint64_t BytesRead() const;
 
+    // The frames the song has as libmpg123 counts them: an encoder's info frame's count
+    // when it can be used (no file of its size holds more, and libmpg123 takes it in every
+    // build), otherwise an estimate from the file's size; 0 when there is none.
+    std::int64_t Frames() const;
+
 private:
     struct State;
     explicit Mp3Decoder(std::unique_ptr<State> state);

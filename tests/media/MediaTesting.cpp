@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -158,41 +157,17 @@ bool FailingSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
     return true;
 }
 
-bool RepeatingSource::ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) {
-    auto* out = static_cast<char*>(buffer);
-    done = 0;
-    while (done < size && offset + done < size_) {
-        const std::uint64_t at = offset + done;
-        const char* from;
-        std::uint64_t n;
-        if (at < head_.size()) {
-            from = head_.data() + at;
-            n = head_.size() - at;
-        } else {
-            const std::uint64_t in = (at - head_.size()) % pattern_.size();
-            from = pattern_.data() + in;
-            n = pattern_.size() - in;
-        }
-        n = std::min<std::uint64_t>({n, size - done, size_ - at});
-        std::memcpy(out + done, from, static_cast<std::size_t>(n));
-        done += static_cast<std::size_t>(n);
-    }
-    given_ += done;
-    return true;
-}
-
 Walked HeaderAndDecode(const std::string& head, const std::string& pattern, std::uint64_t size, bool cancelled) {
-    const std::string repeat = pattern.empty() ? "x" : pattern;
     if (size == 0) size = head.size();
     const std::atomic<bool> cancel{cancelled};
     media::DecodeControl control;
     control.cancel = &cancel;
     Walked walked;
-    RepeatingSource header(head, repeat, size);
+    RepeatingSource header(head, pattern, size);
     int width = 0, height = 0;
     walked.header = media::PictureDecoders().ReadSize(header, width, height, &control);
     walked.headerBytes = header.BytesGiven();
-    RepeatingSource source(head, repeat, size);
+    RepeatingSource source(head, pattern, size);
     walked.decode = Decode(source, 16, 16, &cancel).failure;
     walked.decodeBytes = source.BytesGiven();
     return walked;

@@ -13,6 +13,7 @@
 
 #include "media/ByteSource.h"
 #include "media/Picture.h"
+#include "tests/support/RepeatingSource.h"
 
 namespace mediatest {
 
@@ -93,21 +94,7 @@ private:
     int failures_ = 0;
 };
 
-// A file of any size held in no memory: head, then pattern over and over up to size bytes.
-class RepeatingSource final : public media::ByteSource {
-public:
-    RepeatingSource(std::string head, std::string pattern, std::uint64_t size)
-        : head_(std::move(head)), pattern_(std::move(pattern)), size_(size) {}
-    std::uint64_t Size() const override { return size_; }
-    bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& done) override;
-    // The bytes all reads so far have given.
-    std::uint64_t BytesGiven() const { return given_; }
-
-private:
-    std::string head_, pattern_;
-    std::uint64_t size_;
-    std::uint64_t given_ = 0;
-};
+using testsupport::RepeatingSource;
 
 // Sets the cancel flag once a read reaches from: a cancel that comes while a decode runs.
 class CancellingSource final : public media::ByteSource {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MediaTesting.h"
+#include "tests/support/SongLengths.h"
 
 namespace {
 
@@ -121,20 +122,17 @@ TEST(Mp3Decoder, GivesEverySongInTheOutputFormatAskedFor) {
 }
 
 // An encoder's info frame gives the song's length in frames, from which libmpg123 works
-// out where the last sample lies: with its resampler a frame at a time. A count no file
-// of its size can hold (2^31 frames in 16 KB) once kept it busy for many seconds; such a
-// count is passed over and the frames there play.
-TEST(Mp3Decoder, PassesOverALengthNoFileOfItsSizeCanHold) {
-    std::string song = ReadFile(SongPath("stereo48k.mp3"));  // MPEG 1 stereo: the info 36 bytes in
-    ASSERT_EQ(song.substr(36, 4), "Info");
-    ASSERT_TRUE(song[43] & 1) << "no frame count";
-    song.replace(44, 4, "\x7F\xFF\xFF\xFF");
-    std::string error;
-    auto decoder = media::Mp3Decoder::Open(Memory(song), error, {44100, 2});
-    ASSERT_TRUE(decoder) << error;
-    const auto parts = ReadAll(*decoder);
-    ASSERT_EQ(parts.size(), 1u);
-    EXPECT_NEAR(parts[0].second, 1.0, 0.1);
+// out where the last sample lies: with its resampler, a frame at a time. A count no file
+// of its size can hold (2^31 frames in a few KB) kept it busy for seconds, and so did one
+// behind a frame of another layer, which libmpg123 passes over to the info frame. Neither
+// is used, nor a count that libmpg123 takes in one build and not in the other (past
+// 932 067 frames, or 2^31 samples at the rate given out): the frames there play as they
+// come. Counts within all of it are used, for the song's exact end. The Windows tests run
+// the same songs (tests/win32/PlayerTest.cpp).
+TEST(Mp3Decoder, UsesOnlyALengthTheFileCanHoldAndEveryBuildTakes) {
+    for (const testsupport::SongLength& c :
+         testsupport::SongLengths(ReadFile(SongPath("stereo48k.mp3")), ReadFile(SongPath("mono8k.mp3"))))
+        EXPECT_EQ(testsupport::LengthFault(c), "") << c.name;
 }
 
 // Files that are no song are refused at Open, with a reason that says what was found.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 #include "media/Mp3Decoder.h"
+#include "tests/support/SongLengths.h"
 #include "win32/platform/Mp3Player.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
@@ -77,6 +79,16 @@ std::string WithPictureTag(const std::string& song, std::size_t pictureBytes) {
                                std::string{char((tag >> 21) & 0x7F), char((tag >> 14) & 0x7F),
                                            char((tag >> 7) & 0x7F), char(tag & 0x7F)};
     return header + frame + song;
+}
+
+// The Windows build's libmpg123 has 32-bit long and off_t: it ignores an info frame's
+// count past 932 067 frames itself, and its sample positions wrap past 2^31. The decoder
+// uses a song's length as the native build does, for the same songs
+// (tests/media/Mp3DecoderTest.cpp).
+TEST(Mp3Decoder, UsesTheLengthsTheNativeBuildUses) {
+    for (const testsupport::SongLength& c : testsupport::SongLengths(
+             testsupport::ReadBytes(fixtures::Path("stereo48k.mp3")), testsupport::ReadBytes(fixtures::Path("mono8k.mp3"))))
+        EXPECT_EQ(testsupport::LengthFault(c), "") << c.name;
 }
 
 TEST(Mp3Player, ReportsItsStatesTheAnswersAndTheEndOfASongOnce) {
