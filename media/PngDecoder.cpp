@@ -346,7 +346,9 @@ private:
 std::size_t FillFromEarlierPasses(ByteSource& source, const spng_ihdr& ihdr, const RowConverter& converter,
                                   const PassRows& decoded, std::uint64_t cost, BoxScaler& scaler,
                                   DecodeControl& control) {
-    ChunkFilter input(source, control);
+    // The chunks are passed over again: counted once, by the first decode.
+    DecodeControl again{control.cancel, {}};
+    ChunkFilter input(source, again);
     const Context ctx = NewContext(input);
     if (!ctx || spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE) != 0) return 0;
     const int width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
@@ -355,18 +357,18 @@ std::size_t FillFromEarlierPasses(ByteSource& source, const spng_ihdr& ihdr, con
     std::vector<std::uint32_t> bgrx(static_cast<std::size_t>(width));
     const auto* pixels = reinterpret_cast<const std::uint8_t*>(bgrx.data());
     const std::size_t held = raw.size() + bgrx.size() * sizeof(std::uint32_t);
-    PassRows again;
+    PassRows filled;
     for (;;) {
         spng_row_info row{};
         if (control.Cancelled() || spng_get_row_info(ctx.get(), &row) != 0) return held;
         const int pass = row.pass >= 0 && row.pass < 7 ? row.pass : 6;
-        if (pass == 6 || again.rows[pass] >= decoded.rows[pass]) return held;  // where the first decode stopped
+        if (pass == 6 || filled.rows[pass] >= decoded.rows[pass]) return held;  // where the first decode stopped
         const int count = static_cast<int>(PassSize(static_cast<std::uint64_t>(width), kPassX0[pass], kPassDx[pass]));
         cost += RowCost(static_cast<std::uint64_t>(count), channels, depth);
         if (cost > kPngMaxDecodeCost) return held;
         const int result = spng_decode_scanline(ctx.get(), raw.data(), raw.size());
         if (result != 0 && result != SPNG_EOI) return held;
-        ++again.rows[pass];
+        ++filled.rows[pass];
         ++control.counters.rowsDecodedAgain;
         converter.Convert(raw.data(), count, bgrx.data());
         // The pixels of this row stand for the same places of each block, every one: a later

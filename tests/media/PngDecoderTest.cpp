@@ -364,8 +364,10 @@ TEST(PngDecoder, AnInterlacedFileCutShortShowsItsPassesAsBrowsersDo) {
     const Rgb rgb = RgbPicture(512, 384);
     // Stored without compression, so that a cut falls where its share of the data says
     // (libspng loses the last piece it reads, up to 16 KB, before a cut).
-    const std::string png = Png({Ihdr(512, 384, 8, 2, true), Chunk("IDAT", Deflate(InterlacedScanlines(rgb), 0)), kEnd});
-    const std::size_t imageData = kSignature.size() + 25 + 8;
+    // A chunk of another program before the image data, passed over (and counted) once.
+    const std::string png = Png({Ihdr(512, 384, 8, 2, true), Chunk("prVt", "data"),
+                                 Chunk("IDAT", Deflate(InterlacedScanlines(rgb), 0)), kEnd});
+    const std::size_t imageData = kSignature.size() + 25 + 16 + 8;
     const int passRows[] = {48, 48, 48, 96, 96, 192, 192};
     auto rowsBefore = [&](int pass) {
         int rows = 0;
@@ -392,6 +394,7 @@ TEST(PngDecoder, AnInterlacedFileCutShortShowsItsPassesAsBrowsersDo) {
         const Picture expected = AsBrowsersShow(rgb.picture, rows);
         EXPECT_TRUE(mediatest::Same(decoded, expected));
         EXPECT_GT(decoded.counters.rowsDecodedAgain, 0);
+        EXPECT_EQ(decoded.counters.chunksPassedOver, 1);
         const auto small = DecodeBytes(cut, 200, 150);
         ASSERT_EQ(small.failure, Failure::None);
         EXPECT_TRUE(mediatest::Same(small, mediatest::Scaled(expected, 200, 150), 1));
