@@ -219,12 +219,14 @@ std::unique_ptr<mpg123_handle, HandleDeleter> Mp3Decoder::State::OpenHandle(cons
 bool Mp3Decoder::State::LengthUsable(const PcmFormat& output) {
     // A handle at the song's own rate takes the length without walking to it; what it
     // takes is what the song's handle would (an estimate from the file's size when it
-    // finds no count, which a file always holds).
+    // finds no count, which a file always holds). It fails when the frame after an info
+    // frame cannot be read, having taken the count all the same: then it is not known.
     std::string error;
     const auto probe = OpenHandle({}, true, error);
     if (!probe) return false;
     const std::int64_t frames = static_cast<std::int64_t>(mpg123_framelength(probe.get()));
-    if (frames <= 0) return true;
+    if (frames < 0) return false;
+    if (frames == 0) return true;
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_getformat(probe.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0) return false;

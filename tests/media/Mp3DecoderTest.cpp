@@ -133,6 +133,14 @@ TEST(Mp3Decoder, UsesOnlyALengthTheFileCanHoldAndEveryBuildTakes) {
     for (const testsupport::SongLength& c :
          testsupport::SongLengths(ReadFile(SongPath("stereo48k.mp3")), ReadFile(SongPath("mono8k.mp3"))))
         EXPECT_EQ(testsupport::LengthFault(c), "") << c.name;
+    // A fuzzer's find: an info frame of 276M frames whose next frame cannot be read, so
+    // that libmpg123 fails to tell the count it has taken; it is not used.
+    const std::string found = ReadFile(std::string(LUMORA_FUZZ_REGRESSIONS) + "/mp3/InfoFrameWhoseNextFrameCannotBeRead.mp3");
+    ASSERT_EQ(found.substr(0x24, 4), "Xing");
+    std::string error;
+    const auto decoder = media::Mp3Decoder::Open(Memory(found), error, {44100, 2});
+    ASSERT_TRUE(decoder) << error;
+    EXPECT_NE(decoder->Frames(), 0x10759FE0);
 }
 
 // Files that are no song are refused at Open, with a reason that says what was found.
