@@ -138,7 +138,7 @@ TEST_F(JpegDecoderTest, FilesOfSeveralScansOfAnySizeDecodeInLittleMemory) {
         if (c.decode == Failure::TooMuchWork) {
             EXPECT_EQ(d.counters.blocksVisited, 0u) << name;
         } else {
-            EXPECT_EQ(At(d, 32, 31, 31), 0x808080u) << name;
+            EXPECT_EQ(d.At(31, 31), 0x808080u) << name;
         }
         if (!c.scanData) {
             EXPECT_LE(d.counters.blocksVisited, 3u * 2 * (c.size / 8)) << name;  // two rows of blocks of each scan
@@ -313,7 +313,7 @@ TEST(JpegScans, EveryScaleGivesLibjpegsOwnPixels) {
             ASSERT_FALSE(expected.empty()) << c.name << " 1/" << denominator;
             const auto d = DecodeBytes(c.bytes, sw, sh);
             ASSERT_EQ(d.failure, Failure::None) << c.name << " 1/" << denominator;
-            EXPECT_TRUE(mediatest::SamePixels(d.pixels, expected, sw, 0)) << c.name << " 1/" << denominator;
+            EXPECT_TRUE(mediatest::Same(d, mediatest::Picture{sw, sh, expected})) << c.name << " 1/" << denominator;
         }
     }
 }
