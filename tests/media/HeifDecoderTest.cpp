@@ -15,24 +15,46 @@
 #include <string>
 #include <vector>
 
-#include "PictureTesting.h"
+#include "MediaTesting.h"
 #include "tests/support/HeifWriter.h"
 
 namespace {
 
 using media::Failure;
-using picturetest::Picture;
+using mediatest::Picture;
+
+// Decodes through the programs' decoders into out; control, when given, brings the cancel
+// flag and takes the counters.
+Failure DecodeInto(media::ByteSource& source, int width, int height, Picture& out,
+                   media::DecodeControl* control = nullptr) {
+    mediatest::Decoded decoded = mediatest::Decode(source, width, height, control ? control->cancel : nullptr);
+    if (control) control->counters = decoded.counters;
+    out = decoded;
+    return decoded.failure;
+}
+Failure DecodeInto(const std::string& bytes, int width, int height, Picture& out,
+                   media::DecodeControl* control = nullptr) {
+    media::MemorySource source(bytes.data(), bytes.size());
+    return DecodeInto(source, width, height, out, control);
+}
+// Decodes with the cancel flag set from the start.
+Failure DecodeCancelled(const std::string& bytes, int width, int height, media::DecodeCounters& counters) {
+    const std::atomic<bool> cancel{true};
+    mediatest::Decoded decoded = mediatest::DecodeBytes(bytes, width, height, &cancel);
+    counters = decoded.counters;
+    return decoded.failure;
+}
 using testsupport::CodedPicture;
 using testsupport::HeifPicture;
 using testsupport::Transformation;
 
 std::string Fixture(const std::string& kind, const std::string& name) {
-    return picturetest::ReadFile(std::string(HEIF_FIXTURE_DIR) + "/" + kind + "/" + name + "." + kind);
+    return mediatest::ReadFile(std::string(HEIF_FIXTURE_DIR) + "/" + kind + "/" + name + "." + kind);
 }
 
 Picture Reference(const std::string& name) {
     Picture p;
-    EXPECT_TRUE(picturetest::ReadPam(std::string(HEIF_FIXTURE_DIR) + "/decoded/" + name + ".pam", p)) << name;
+    EXPECT_TRUE(mediatest::ReadPam(std::string(HEIF_FIXTURE_DIR) + "/decoded/" + name + ".pam", p)) << name;
     return p;
 }
 
@@ -77,16 +99,16 @@ double MeanDifference(const Picture& a, const Picture& b) {
 // Decodes at the expected size (after reading the size) and compares.
 void ExpectDecodes(const std::string& file, const Picture& expected, int tolerance, double meanTolerance = 0) {
     int width = 0, height = 0;
-    ASSERT_EQ(picturetest::ReadSize(file, width, height), Failure::None);
+    ASSERT_EQ(mediatest::ReadSize(file, width, height), Failure::None);
     ASSERT_EQ(width, expected.width);
     ASSERT_EQ(height, expected.height);
     Picture decoded;
     media::DecodeControl control;
-    ASSERT_EQ(picturetest::Decode(file, width, height, decoded, &control), Failure::None);
+    ASSERT_EQ(DecodeInto(file, width, height, decoded, &control), Failure::None);
     if (meanTolerance > 0) {
         EXPECT_LT(MeanDifference(decoded, expected), meanTolerance);
     }
-    EXPECT_TRUE(picturetest::Same(decoded, expected, tolerance));
+    EXPECT_TRUE(mediatest::Same(decoded, expected, tolerance));
     EXPECT_LE(control.counters.bytesRead, 2 * file.size());
 }
 
@@ -141,9 +163,9 @@ TEST(HeifDecoder, SmallerSizesAreTheBoxScalersReduction) {
         for (const int divisor : {2, 3}) {
             const int width = (expected.width + divisor - 1) / divisor, height = (expected.height + divisor - 1) / divisor;
             Picture decoded;
-            ASSERT_EQ(picturetest::Decode(Fixture(c.kind, c.name), width, height, decoded), Failure::None);
+            ASSERT_EQ(DecodeInto(Fixture(c.kind, c.name), width, height, decoded), Failure::None);
             // Turned, the scaler sums across and down in the other order.
-            EXPECT_TRUE(picturetest::Same(decoded, picturetest::Scaled(expected, width, height),
+            EXPECT_TRUE(mediatest::Same(decoded, mediatest::Scaled(expected, width, height),
                                           c.tolerance + (c.orientation != 1)));
         }
     }
@@ -155,7 +177,7 @@ CodedPicture Tile(const std::string& name, int i, std::optional<CodedPicture>* a
     CodedPicture tile;
     std::optional<CodedPicture> a;
     EXPECT_TRUE(testsupport::ReadCodedPicture(
-        picturetest::ReadFile(std::string(HEIF_FIXTURE_DIR) + "/tiles/" + name + "-" + std::to_string(i) + ".heic"), tile, a));
+        mediatest::ReadFile(std::string(HEIF_FIXTURE_DIR) + "/tiles/" + name + "-" + std::to_string(i) + ".heic"), tile, a));
     if (alpha) *alpha = a;
     return tile;
 }
@@ -226,8 +248,8 @@ TEST(HeifDecoder, AGridWithAlphaOrACropIsShownAsItsSource) {
     HeifPicture turned = Grid();
     turned.transformations = {Rotate(3)};
     Picture decoded;
-    ASSERT_EQ(picturetest::Decode(testsupport::WriteHeif(turned), 34, 50, decoded), Failure::None);
-    EXPECT_TRUE(picturetest::Same(decoded, picturetest::Scaled(Turned(Reference("grid"), 6), 34, 50), kTileTolerance));
+    ASSERT_EQ(DecodeInto(testsupport::WriteHeif(turned), 34, 50, decoded), Failure::None);
+    EXPECT_TRUE(mediatest::Same(decoded, mediatest::Scaled(Turned(Reference("grid"), 6), 34, 50), kTileTolerance));
 }
 
 // --- The format, by the brands
@@ -307,15 +329,15 @@ TEST(HeifDecoder, FilesThatClaimTooMuchAreRefusedBeforeDecoding) {
         SCOPED_TRACE(c.name);
         const std::string file = testsupport::WriteHeif(c.picture);
         int width = 0, height = 0;
-        EXPECT_EQ(picturetest::ReadSize(file, width, height), c.failure);
+        EXPECT_EQ(mediatest::ReadSize(file, width, height), c.failure);
         media::DecodeControl control;
         Picture decoded;
-        EXPECT_EQ(picturetest::Decode(file, 16, 16, decoded, &control), c.failure);
+        EXPECT_EQ(DecodeInto(file, 16, 16, decoded, &control), c.failure);
         EXPECT_EQ(control.counters.rowsDecoded, 0);
     }
     // Within them: 8064 x 6048 in tiles of 512 (a phone's 48 MP picture).
     int width = 0, height = 0;
-    EXPECT_EQ(picturetest::ReadSize(testsupport::WriteHeif(ClaimedGrid(16, 12, 512, 512, 8064, 6048)), width, height),
+    EXPECT_EQ(mediatest::ReadSize(testsupport::WriteHeif(ClaimedGrid(16, 12, 512, 512, 8064, 6048)), width, height),
               Failure::None);
     EXPECT_EQ(width, 8064);
 }
@@ -333,7 +355,7 @@ TEST(HeifDecoder, AGridCutShortShowsTheTilesItHolds) {
     const std::string cut = file.substr(0, file.size() - tail + 10);
     Picture decoded;
     media::DecodeControl control;
-    ASSERT_EQ(picturetest::Decode(cut, 150, 100, decoded, &control), Failure::None);
+    ASSERT_EQ(DecodeInto(cut, 150, 100, decoded, &control), Failure::None);
     EXPECT_EQ(control.counters.rowsDecoded, 100);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 150; ++x) {
@@ -348,10 +370,10 @@ TEST(HeifDecoder, AGridCutShortShowsTheTilesItHolds) {
                         << "at (" << x << ", " << y << ")";
             }
         }
-    EXPECT_EQ(picturetest::Decode(file.substr(0, 200), 150, 100, decoded), Failure::Damaged);
+    EXPECT_EQ(DecodeInto(file.substr(0, 200), 150, 100, decoded), Failure::Damaged);
     HeifPicture spoilt = Grid();
     for (CodedPicture& tile : spoilt.tiles) tile.data.assign(tile.data.size(), '\xA5');
-    EXPECT_EQ(picturetest::Decode(testsupport::WriteHeif(spoilt), 150, 100, decoded), Failure::Damaged);
+    EXPECT_EQ(DecodeInto(testsupport::WriteHeif(spoilt), 150, 100, decoded), Failure::Damaged);
 }
 
 // A source that sets the cancel flag at the first read that reaches past an offset, and
@@ -390,11 +412,11 @@ TEST(HeifDecoder, ACancelInsideAGridStopsWithinATile) {
     media::DecodeControl control;
     control.cancel = &cancel;
     Picture decoded;
-    EXPECT_EQ(picturetest::Decode(source, 150, 100, decoded, &control), Failure::Cancelled);
+    EXPECT_EQ(DecodeInto(source, 150, 100, decoded, &control), Failure::Cancelled);
     EXPECT_EQ(source.ReadsPast(), 1);
     EXPECT_EQ(control.counters.rowsDecoded, 0);
     media::DecodeCounters counters;
-    EXPECT_EQ(picturetest::DecodeCancelled(file, 150, 100, counters), Failure::Cancelled);
+    EXPECT_EQ(DecodeCancelled(file, 150, 100, counters), Failure::Cancelled);
     EXPECT_EQ(counters.rowsDecoded, 0);
 }
 
@@ -402,8 +424,8 @@ TEST(HeifDecoder, AReadErrorIsCannotRead) {
     const std::string file = Fixture("avif", "lossless");
     Picture decoded;
     for (const std::uint64_t from : {std::uint64_t{0}, std::uint64_t{file.size() - 100}}) {
-        picturetest::FailingSource failing(file, from);
-        EXPECT_EQ(picturetest::Decode(failing, 67, 45, decoded), Failure::CannotRead) << "from " << from;
+        mediatest::FailingSource failing(file, from);
+        EXPECT_EQ(DecodeInto(failing, 67, 45, decoded), Failure::CannotRead) << "from " << from;
     }
 }
 
