@@ -546,7 +546,7 @@ struct MultiScan {
 Failure StartScans(Decompressor& d, ByteSource& file, MultiScan& m, DecodeControl& control) {
     j_decompress_ptr cinfo = &d.cinfo;
     const std::uint64_t firstScan = d.source.Offset() - 2 - (6 + 2 * static_cast<std::uint64_t>(cinfo->comps_in_scan));
-    const Failure found = FindJpegScans(file, firstScan, kMaxScans, m.scans);
+    const Failure found = FindJpegScans(file, firstScan, kMaxScans, m.scans, &control);
     control.counters.scansRead = static_cast<int>(m.scans.size());
     if (found != Failure::None) return found;
     std::uint64_t visits = 0;

@@ -112,8 +112,10 @@ bool ReadScanHeader(Walker& w, std::uint64_t at, JpegScan& scan, Failure& failur
 
 }  // namespace
 
-Failure FindJpegScans(ByteSource& source, std::uint64_t firstScan, int maxScans, std::vector<JpegScan>& scans) {
+Failure FindJpegScans(ByteSource& source, std::uint64_t firstScan, int maxScans, std::vector<JpegScan>& scans,
+                      const DecodeControl* control) {
     scans.clear();
+    int markers = 0;  // between scans
     Walker w(source);
     w.Seek(firstScan);
     int code = 0;
@@ -132,6 +134,8 @@ Failure FindJpegScans(ByteSource& source, std::uint64_t firstScan, int maxScans,
             if (!w.Marker(code, at)) return w.Failed() ? Failure::CannotRead : Failure::None;
             if (code == 0xDA) break;
             if (code == 0xD9) return Failure::None;
+            if (++markers > kJpegMaxMarkersBetweenScans) return Failure::TooMuchWork;
+            if (markers % 256 == 0 && control && control->Cancelled()) return Failure::Cancelled;
             if ((code >= 0xD0 && code <= 0xD7) || code == 0x01) continue;  // markers without parameters
             if (!HasLength(code)) return Failure::Damaged;  // a second frame or image, or one libjpeg does not know
             int length = 0;

@@ -22,8 +22,15 @@ struct JpegScan {
 // Walks from the start-of-scan marker at firstScan to the end of the image, listing
 // every scan. A scan's coded data ends at the first marker other than a restart marker,
 // as libjpeg reads it. Damaged where libjpeg would stop the decode: a scan header it
-// refuses, or a marker it does not take between scans; TooMuchWork past maxScans scans;
-// CannotRead when the source fails. A file cut short ends its last scan there.
-Failure FindJpegScans(ByteSource& source, std::uint64_t firstScan, int maxScans, std::vector<JpegScan>& scans);
+// refuses, or a marker it does not take between scans; TooMuchWork past maxScans scans,
+// or past kJpegMaxMarkersBetweenScans markers between them; Cancelled when control's flag
+// is set (seen every few hundred markers); CannotRead when the source fails. A file cut
+// short ends its last scan there.
+Failure FindJpegScans(ByteSource& source, std::uint64_t firstScan, int maxScans, std::vector<JpegScan>& scans,
+                      const DecodeControl* control = nullptr);
+
+// The most markers other than scan headers the walk passes between the scans of one file
+// (a progressive photo has a few dozen: its tables); a file of more is too much work.
+constexpr int kJpegMaxMarkersBetweenScans = 4096;
 
 }  // namespace media

@@ -708,3 +708,37 @@ TEST(JpegHeader, WalksAtMostItsLimitOfMarkersBeforeTheFirstScan) {
 }
 
 }  // namespace
+
+// The walk over a multi-scan file's scans passes at most kJpegMaxMarkersBetweenScans
+// markers between them: a file of more is too much work after reading little more than
+// that, and a cancel is seen on the way.
+TEST(JpegScans, TheWalkPassesAtMostItsLimitOfMarkersBetweenScans) {
+    const int limit = media::kJpegMaxMarkersBetweenScans;
+    testsupport::JpegOptions progressive;
+    progressive.progressive = true;
+    const std::string file = testsupport::EncodeJpeg(48, 32, Textured(48, 32), progressive);
+    std::size_t third = file.find("\xFF\xDA");
+    for (int i = 0; i < 2 && third != std::string::npos; ++i) third = file.find("\xFF\xDA", third + 2);
+    ASSERT_NE(third, std::string::npos);
+    const std::string before = file.substr(0, third), after = file.substr(third);
+    struct Case {
+        const char* name;
+        std::string head, pattern;
+        std::uint64_t size;
+        Failure failure;
+        bool cancelled;
+    } cases[] = {
+        // The tables between libjpeg's own scans come on top of these.
+        {"a few thousand empty markers", before + Repeated(kEmptyMarker, limit - 64) + after, "", 0, Failure::None,
+         false},
+        {"as many as the limit", before + Repeated(kEmptyMarker, limit) + after, "", 0, Failure::TooMuchWork, false},
+        {"64 MB of empty markers", before, kEmptyMarker, 64u << 20, Failure::TooMuchWork, false},
+        {"the same, cancelled", before, kEmptyMarker, 64u << 20, Failure::Cancelled, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const mediatest::Walked walked = mediatest::HeaderAndDecode(c.head, c.pattern, c.size, c.cancelled);
+        EXPECT_EQ(walked.decode, c.failure);
+        EXPECT_LE(walked.decodeBytes, c.head.size() + 4ull * limit + (1u << 20));
+    }
+}
