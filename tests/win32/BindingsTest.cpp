@@ -77,6 +77,18 @@ struct FixedSizePictures : toolkit::PictureSource {
     toolkit::PictureSize ReadSize(const std::string&) override { return {width, height, {}}; }
 };
 
+// The show's steps for a picture: its own size, then fitted and centred in the box, shown.
+::testing::AssertionResult ShowFitted(toolkit::Image& image, const std::string& path, float boxWidth,
+                                      float boxHeight) {
+    image.SetStretch(false);
+    image.SetVisible(false);
+    if (!image.LoadPicture(path)) return ::testing::AssertionFailure() << "cannot load " << path;
+    toolkit::FitPicture(boxWidth, boxHeight, image);
+    toolkit::CenterPicture(boxWidth, boxHeight, image);
+    image.SetVisible(true);
+    return ::testing::AssertionSuccess();
+}
+
 struct RecordingForm : toolkit::Form {
     std::vector<int> keys, buttons;
     std::vector<toolkit::CloseReason> closeRequests;
@@ -214,12 +226,7 @@ TEST_F(BindingsTest, ThePictureNamedAsNextIsPreparedAndTakenWhenShown) {
     const media::PictureKey fitted{path, 300, 225};  // factor 300/640
     ASSERT_TRUE(PumpUntil([&] { return binding->Prepared().Prepared(fitted); }));
 
-    image.SetStretch(false);
-    image.SetVisible(false);
-    ASSERT_TRUE(image.LoadPicture(path));
-    toolkit::FitPicture(boxWidth, boxHeight, image);
-    toolkit::CenterPicture(boxWidth, boxHeight, image);
-    image.SetVisible(true);
+    ASSERT_TRUE(ShowFitted(image, path, boxWidth, boxHeight));
     EXPECT_TRUE(binding->Waiting());  // until the update after these steps
     ASSERT_TRUE(PumpUntil([&] { return !binding->Waiting(); }));
     EXPECT_TRUE(binding->Prepared().ShownWasPrepared());
@@ -309,6 +316,55 @@ TEST_F(BindingsTest, TheTimingLogHasALineWithTheReasonForEveryPictureNotShown) {
     };
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_THAT(lines[i], ::testing::MatchesRegex(expected[i]));
+}
+
+// A picture the fit rule makes less than half a pixel thick (3000 x 1 into a box 400
+// pixels wide: 0.13 pixels high) is prepared, drawn one pixel thick where the centre rule
+// puts it, and has its line in the timing log, as has the picture after it.
+TEST_F(BindingsTest, APictureFittedToLessThanAPixelIsDrawnOnePixelThickAndLogged) {
+    testsupport::TempDir dir("thin");
+    const std::string log = dir.File("timing.log"), thin = dir.File("thin.bmp"), good = dir.File("good.bmp");
+    WriteTwoColourBmp(thin, 3000, 1);  // its one row has the lower half's colour
+    WriteTwoColourBmp(good, 64, 48);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", win32::Widen(log).c_str()));
+    FixedSizePictures pictures;
+    RecordingForm form;
+    toolkit::Image image(form, "Image1", pictures);
+    win32::WinWindowSystem windows;
+    windows.Load(form);
+    SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", nullptr);
+    windows.Show(form);
+    auto* binding = dynamic_cast<win32::ImageBinding*>(image.Peer());
+    ASSERT_NE(binding, nullptr);
+    const float tpp = form.TwipsPerPixel();
+    const float boxWidth = 400 * tpp, boxHeight = 300 * tpp;
+    auto show = [&](const std::string& path, int width, int height) {
+        pictures.width = width;
+        pictures.height = height;
+        return ShowFitted(image, path, boxWidth, boxHeight);
+    };
+
+    image.SetNextPicture(thin, boxWidth, boxHeight);
+    ASSERT_TRUE(PumpUntil([&] { return binding->Prepared().Prepared({thin, 400, 1}); }));
+    ASSERT_TRUE(show(thin, 3000, 1));
+    ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
+    EXPECT_TRUE(binding->Prepared().ShownWasPrepared());
+    const Capture shot = CaptureClient(form);
+    EXPECT_EQ(shot.At(0, 150), kBottom);  // top (4500 - 2) / 2 twips: pixel row 150
+    EXPECT_EQ(shot.At(399, 150), kBottom);
+    EXPECT_EQ(shot.At(200, 149), kBlack);
+    EXPECT_EQ(shot.At(200, 151), kBlack);
+    EXPECT_EQ(shot.At(400, 150), kBlack);
+
+    ASSERT_TRUE(show(good, 64, 48));
+    ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
+    Pump();
+    std::ifstream in(log, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], ::testing::MatchesRegex("picture \\d+\\.\\d ms prepared decode .*thin\\.bmp\r"));
+    EXPECT_THAT(lines[1], ::testing::MatchesRegex("picture \\d+\\.\\d ms waited decode .*good\\.bmp\r"));
 }
 
 TEST_F(BindingsTest, AnOpaqueLabelCoversThePictureUnderItWithTheFormsColour) {

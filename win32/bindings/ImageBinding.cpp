@@ -21,6 +21,22 @@ double MsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A pixel size the fit gives at least one pixel each way: a picture fitted to less than
+// half a pixel in its small direction (3000 x 1 on a screen) is still drawn, one pixel thick.
+int AtLeastOnePixel(double twips, float twipsPerPixel) {
+    return std::max(1, static_cast<int>(std::lround(twips / twipsPerPixel)));
+}
+
+// The box a stretched picture fills, in whole pixels, at least one each way.
+RECT DrawnBox(const toolkit::Image& image, float twipsPerPixel) {
+    RECT box = PixelBox(image, twipsPerPixel);
+    if (image.Stretch()) {
+        box.right = std::max(box.right, box.left + 1);
+        box.bottom = std::max(box.bottom, box.top + 1);
+    }
+    return box;
+}
+
 }  // namespace
 
 ImageBinding::ImageBinding(toolkit::Image& image, ControlHost& host)
@@ -36,7 +52,7 @@ ImageBinding::ImageBinding(toolkit::Image& image, ControlHost& host)
 
 std::optional<media::PictureKey> ImageBinding::DrawnKey() const {
     if (!image_.HasPicture() || !image_.Shown()) return std::nullopt;
-    const RECT box = PixelBox(image_, image_.Owner().TwipsPerPixel());
+    const RECT box = DrawnBox(image_, image_.Owner().TwipsPerPixel());
     // Stretched pictures fill the box; otherwise the picture keeps its own size and the
     // box clips it.
     const int width = image_.Stretch() ? box.right - box.left : image_.PictureWidth();
@@ -69,8 +85,9 @@ void ImageBinding::StateChanged(toolkit::Control& control, const toolkit::Change
         return;
     }
     if (notice.What == toolkit::Change::Picture) {
-        // A picture loaded (or refused) while none was shown: its showing starts.
-        if (!showStarted_) showStarted_ = Clock::now();
+        // Each picture loaded starts a showing of its own; one refused while none was
+        // shown starts its showing too.
+        if (image_.HasPicture() || !showStarted_) showStarted_ = Clock::now();
         if (!image_.HasPicture()) {
             // Refused before decoding (too large, not a picture, cannot read), or given up
             // while it decoded: a decode for it is of no more use.
@@ -146,14 +163,14 @@ void ImageBinding::PrepareNext() {
     auto px = [tpp](float twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / tpp)); };
     media::PictureKey key{path, size.Width, size.Height};
     if (fit.Stretched) {
-        key.width = px(fit.Width);
-        key.height = px(fit.Height);
+        key.width = AtLeastOnePixel(fit.Width, tpp);
+        key.height = AtLeastOnePixel(fit.Height, tpp);
     }
     if (image_.SoftBackground()) {
         key.backWidth = px(image_.NextBoxWidth());
         key.backHeight = px(image_.NextBoxHeight());
     }
-    if (key.width > 0 && key.height > 0) pictures_.Prepare(key);
+    pictures_.Prepare(key);
 }
 
 void ImageBinding::WindowGone() {
@@ -189,7 +206,7 @@ void ImageBinding::Paint(toolkit::Control&, const PaintContext& ctx) {
         BitBlt(ctx.target, back.left, back.top, std::min<LONG>(shownKey_->backWidth, back.right - back.left),
                std::min<LONG>(shownKey_->backHeight, back.bottom - back.top), ctx.source, 0, 0, SRCCOPY);
     }
-    const RECT box = PixelBox(image_, ctx.twipsPerPixel);
+    const RECT box = DrawnBox(image_, ctx.twipsPerPixel);
     SelectObjectScope select(ctx.source, bitmap);
     BitBlt(ctx.target, box.left, box.top, std::min<LONG>(shownKey_->width, box.right - box.left),
            std::min<LONG>(shownKey_->height, box.bottom - box.top), ctx.source, 0, 0, SRCCOPY);
