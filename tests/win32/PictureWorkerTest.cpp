@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,19 @@ TEST_F(PictureWorkerTest, ACancelledOrReplacedJobIsNeverReported) {
     EXPECT_EQ(reports_[0].id, last);
     EXPECT_EQ(reports_[0].key.width, 40);
     EXPECT_EQ(reports_[1].id, after);
+}
+
+// The window thread's queue refuses a report, as a full queue does: the thread posts it
+// again, and the picture arrives without another job to carry it.
+TEST_F(PictureWorkerTest, AReportTheQueueRefusedIsPostedAgain) {
+    std::atomic<int> refusals{3};
+    std::vector<std::uint64_t> reported;
+    win32::PictureWorker worker([&](std::uint64_t id, media::DecodedPicture) { reported.push_back(id); },
+                                [&] { return refusals-- > 0; });
+    const std::uint64_t id = worker.Start({a_, 20, 15});
+    ASSERT_TRUE(PumpUntil([&] { return !reported.empty(); }));
+    EXPECT_EQ(reported, std::vector<std::uint64_t>{id});
+    EXPECT_LT(refusals, 0);
 }
 
 TEST_F(PictureWorkerTest, ItsThreadEndsWithIt) {

@@ -89,9 +89,13 @@ DecodedPicture Decode(const PictureKey& key, const std::atomic<bool>& cancel) {
 
 }  // namespace
 
+// How soon a report the window thread's queue refused is posted again.
+constexpr auto kPostRetry = std::chrono::milliseconds(20);
+
 struct PictureWorker::State {
     Done done;
     std::unique_ptr<PostedCalls> calls;  // to the window thread: a job is done
+    std::function<bool()> refuse;
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -100,15 +104,28 @@ struct PictureWorker::State {
     std::uint64_t running = 0;                                    // the job being decoded
     std::atomic<bool> cancelRunning{false};
     std::vector<std::pair<std::uint64_t, DecodedPicture>> finished;
+    bool unposted = false;     // finished holds a job the window thread was not told of
     std::uint64_t lastId = 0;  // the newest job handed in; older ones are not reported
     std::uint64_t started = 0;
     std::uint64_t cancelled = 0;
     std::thread thread;  // last: starts once everything above exists
 
+    // Under the lock: tells the window thread that a job is done. A full message queue
+    // refuses the post; the thread then posts again, so that the picture is not left
+    // waiting for the next job.
+    void PostReport() { unposted = (refuse && refuse()) || !calls->Post(0); }
+
     void Run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return stopping || waiting; });
+            const auto ready = [this] { return stopping || waiting; };
+            if (!unposted) {
+                wake.wait(lock, ready);
+            } else if (!wake.wait_for(lock, kPostRetry, ready)) {
+                if (!finished.empty()) PostReport();
+                else unposted = false;
+                continue;
+            }
             if (stopping) return;
             auto [id, key] = std::move(*waiting);
             waiting.reset();
@@ -123,7 +140,7 @@ struct PictureWorker::State {
             if (cancelRunning) ++cancelled;
             if (id != lastId || cancelRunning) continue;  // replaced or cancelled meanwhile
             finished.emplace_back(id, std::move(picture));
-            calls->Post(0);
+            PostReport();
         }
     }
 
@@ -145,8 +162,9 @@ struct PictureWorker::State {
     }
 };
 
-PictureWorker::PictureWorker(Done done) : state_(std::make_unique<State>()) {
+PictureWorker::PictureWorker(Done done, std::function<bool()> refuse) : state_(std::make_unique<State>()) {
     state_->done = std::move(done);
+    state_->refuse = std::move(refuse);
     state_->calls =
         std::make_unique<PostedCalls>([state = state_.get()](unsigned, std::uintptr_t) { state->Deliver(); });
     // Without a window for its reports no picture would ever arrive: no thread then, and

@@ -37,7 +37,9 @@ public:
     // done runs on the window thread, from the message loop, once for every job that was
     // neither cancelled nor replaced, with the job's id.
     using Done = std::function<void(std::uint64_t id, media::DecodedPicture picture)>;
-    explicit PictureWorker(Done done);
+    // refuse, for the tests, stands for a full message queue: while it returns true, the
+    // thread's reports are refused as such a queue refuses a post.
+    explicit PictureWorker(Done done, std::function<bool()> refuse = nullptr);
     // Cancels the running decode and waits for the thread to end.
     ~PictureWorker() override;
     PictureWorker(const PictureWorker&) = delete;
