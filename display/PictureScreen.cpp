@@ -28,6 +28,13 @@ PictureScreen::PictureScreen(toolkit::Form& form, toolkit::Image& image, toolkit
     : form_(form), image_(image), caption_(caption), pictures_(pictures), captionWidth_(caption.Width()) {
     caption_.SetOutline(true);
     caption_.SetMiddleEllipsis(true);
+    LoadInBackground(image_);
+}
+
+void PictureScreen::LoadInBackground(toolkit::Image& image) {
+    // Headers are read off the window thread, so that no file holds the show or a key.
+    image.SetLoadsInBackground(true);
+    image.OnPictureSized = [this, &image] { Fit(image); };
 }
 
 PictureScreen::~PictureScreen() = default;
@@ -50,6 +57,7 @@ void PictureScreen::TakeChoices(const settings::Choices& choices, bool captionSh
     caption2_->SetMiddleEllipsis(true);
     image2_ = std::make_unique<toolkit::Image>(form_, image_.Name() + "b", pictures_);
     image2_->SetVisible(false);
+    LoadInBackground(*image2_);
     image2_->SetSoftBackground(choices.SoftBackground);
     image2_->SetEarlyFailures(choices.PassOverBroken);
 }
@@ -76,13 +84,20 @@ void PictureScreen::HideSecond() {
 }
 
 bool PictureScreen::Place(toolkit::Image& image, const std::string& path, const Box& box, toolkit::FitRule rule) {
+    placed_[&image == &image_ ? 0 : 1] = Placement{box, rule};
     if (!image.LoadPicture(path)) return false;
-    toolkit::FitPicture(box.width, box.height, image, rule);
+    if (!image.SizePending()) Fit(image);  // else once its size has been read
+    return true;
+}
+
+void PictureScreen::Fit(toolkit::Image& image) {
+    const Placement& at = placed_[&image == &image_ ? 0 : 1];
+    const Box& box = at.box;
+    toolkit::FitPicture(box.width, box.height, image, at.rule);
     image.SetLeft(box.left + (box.width - image.Width()) / 2.0f);
     image.SetTop(box.top + (box.height - image.Height()) / 2.0f);
     image.SetBackdrop(box.left, box.top, box.width, box.height);
     image.SetVisible(true);
-    return true;
 }
 
 bool PictureScreen::ShowOne(const std::string& path) {

@@ -2,7 +2,9 @@
 // and, for two portraits side by side, a second of each. The display window and each
 // cover that shows pictures have one. It names, loads, fits and centres what it is given
 // as the show's choices say, and tells its widgets the pictures to come, so that they are
-// decoded ahead at the size they will be drawn.
+// decoded ahead at the size they will be drawn. Its widgets load in the background: a
+// picture's header is read off the window thread, and the picture fitted once its size
+// has come.
 #pragma once
 
 #include <memory>
@@ -83,9 +85,12 @@ private:
     };
     // The halves of the window, left and right, for two pictures side by side.
     Box Half(bool right) const;
-    // Loads path into image, hidden, fitted by rule into box and centred there; false when
-    // it cannot be loaded.
+    // Loads path into image, hidden, to be fitted by rule into box and centred there (at
+    // once, or when its size has been read); false when it cannot be loaded.
     bool Place(toolkit::Image& image, const std::string& path, const Box& box, toolkit::FitRule rule);
+    // Fits the picture image loaded last as Place was asked, and shows it.
+    void Fit(toolkit::Image& image);
+    void LoadInBackground(toolkit::Image& image);
     void HideSecond();
 
     toolkit::Form& form_;
@@ -98,6 +103,11 @@ private:
     bool pairs_ = false;
     bool captionShown_ = true;
     Showing shown_;
+    struct Placement {
+        Box box{0, 0, 0, 0};
+        toolkit::FitRule rule = toolkit::FitRule::LongerSide;
+    };
+    Placement placed_[2];  // where each widget's picture goes: image_, image2_
     std::unique_ptr<toolkit::Label> caption2_;
     std::unique_ptr<toolkit::Image> image2_;
 };

@@ -8,10 +8,15 @@
 //                                         // prepared when the file is unchanged, else decoded
 //   if (auto* p = pictures.Picture({path, w, h})) draw(*p);   // in the paint
 //   pictures.Prepare({nextPath, nw, nh}); // what will probably be shown next
+//   pictures.Prepare(nextPath, fit);      // the same, at the size fit gives its header's size
+//   pictures.ReadSize(path);              // the image waits for path's size: read first
+//   if (auto size = pictures.KnownSize(path)) ...  // once read (or known from a preparation)
 //   jobs report:  pictures.Arrived(id, std::move(decoded));
 //
-// At most one picture is decoded at a time and at most two are held: the shown one and
-// the next one (or the decode in progress).
+// At most one job runs at a time (a header read or a decode), the most urgent first: the
+// size the image waits for, the shown picture's decode, the next picture's size, its
+// decode. At most two pictures are held: the shown one and the next one (or the decode in
+// progress).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "media/Picture.h"
 
@@ -52,13 +58,23 @@ public:
     virtual ~HeldPicture() = default;
 };
 
-// A decoded picture, or the remembered failure to decode one.
+// A decoded picture, or the remembered failure to decode one. A header read reports one
+// too: its key has no size, and pictureWidth and pictureHeight are what the header gives.
 struct DecodedPicture {
     PictureKey key;
     FileStamp stamp;                       // of the file as it was opened for this decode
     std::unique_ptr<HeldPicture> pixels;   // empty when the file could not be decoded
     Failure failure = Failure::None;       // why not
-    double decodeMs = 0;                   // how long the decode took
+    double decodeMs = 0;                   // how long the decode (or the header read) took
+    int pictureWidth = 0, pictureHeight = 0;
+};
+
+// What a picture's header says: its own size in pixels, or why it cannot be loaded, and
+// how long reading it took.
+struct HeaderSize {
+    int width = 0, height = 0;
+    Failure failure = Failure::None;
+    double readMs = 0;
 };
 
 // Runs one decode at a time and reports each job that was neither cancelled nor
@@ -67,8 +83,10 @@ class PictureJobs {
 public:
     virtual ~PictureJobs() = default;
     // Decodes key next: a job still waiting is dropped, a running one is cancelled.
-    // Returns the job's id (never 0).
+    // Returns the job's id; 0 when it cannot run anything.
     virtual std::uint64_t Start(const PictureKey& key) = 0;
+    // Reads path's header next, the same way: its report has no pixels, and the size.
+    virtual std::uint64_t StartHeader(const std::string& path) = 0;
     // Drops or cancels whatever is waiting or running; nothing more is reported for it.
     virtual void Cancel() = 0;
     // The file's stamp now.
@@ -77,9 +95,14 @@ public:
 
 class PreparedPictures {
 public:
+    // Turns the key of a picture at its own size (from its header) into the key it is drawn
+    // at: its drawn size, and its soft background's.
+    using Fit = std::function<void(PictureKey& key)>;
+
     // arrived runs when the picture last passed to Show has been decoded (or has failed
-    // to decode), so the caller draws again.
-    PreparedPictures(PictureJobs& jobs, std::function<void()> arrived);
+    // to decode), so the caller draws again; sized when the size ReadSize waits for is
+    // known (read, or found unreadable).
+    PreparedPictures(PictureJobs& jobs, std::function<void()> arrived, std::function<void()> sized = nullptr);
     PreparedPictures(const PreparedPictures&) = delete;
     PreparedPictures& operator=(const PreparedPictures&) = delete;
 
@@ -101,9 +124,19 @@ public:
     // for the shown picture is cancelled, and the preparation goes ahead.
     void ShowNothing();
 
+    // The size path's header gives for the file as it is now, when a header read of this
+    // object's has found it (the size waited for, or the next picture's); else nothing.
+    std::optional<HeaderSize> KnownSize(const std::string& path);
+    // The image waits for path's size, which is not known: its header is read first of
+    // all; nothing is drawn meanwhile. sized runs once it is known.
+    void ReadSize(const std::string& path);
+
     // Decodes key in the background, after what Show waits for, for a later Show. Replaces
     // an earlier preparation.
     void Prepare(const PictureKey& key);
+    // The same for the picture at path, at the size fit gives it once its header has been
+    // read (in the background too).
+    void Prepare(const std::string& path, Fit fit);
     // True when key has been prepared and waits for its Show.
     bool Prepared(const PictureKey& key) const { return next_ && next_->key == key; }
     // Lets go of every picture and cancels the decode in progress.
@@ -116,23 +149,41 @@ public:
     int PicturesHeld() const;
 
 private:
-    enum class Purpose { Show, Prepare };
-    void StartJob(const PictureKey& key, Purpose purpose);
-    void StartWantedPreparation();
-    bool Fresh(const std::optional<DecodedPicture>& held, const PictureKey& key);
-
-    PictureJobs& jobs_;
-    std::function<void()> arrived_;
-    std::optional<DecodedPicture> shown_;
-    bool shownWasPrepared_ = false;
-    std::optional<DecodedPicture> next_;
-    std::optional<PictureKey> wantedShown_;  // what Show was last given
-    std::optional<PictureKey> wantedNext_;   // what Prepare was last given
+    // What a job is for, the most urgent first. A header read's key has no size.
+    enum class Purpose { ShowSize, Show, PrepareSize, Prepare };
     struct Job {
         std::uint64_t id;
         PictureKey key;
         Purpose purpose;
+        bool Header() const { return purpose == Purpose::ShowSize || purpose == Purpose::PrepareSize; }
     };
+    struct Header {
+        std::string path;
+        FileStamp stamp;
+        HeaderSize size;
+    };
+    // The most urgent job wanted now that nothing holds the answer to yet.
+    std::optional<Job> Wanted() const;
+    // Starts that job, unless the one in hand does it; cancels a job in hand less urgent.
+    void Schedule();
+    void StartJob(const Job& wanted);
+    bool Fresh(const std::optional<DecodedPicture>& held, const PictureKey& key);
+    bool HeaderRead(const std::string& path) const;
+    // The next picture's key, from its header's size, once that is known.
+    void FitNext();
+
+    PictureJobs& jobs_;
+    std::function<void()> arrived_;
+    std::function<void()> sized_;
+    std::optional<DecodedPicture> shown_;
+    bool shownWasPrepared_ = false;
+    std::optional<DecodedPicture> next_;
+    std::optional<PictureKey> wantedShown_;  // what Show was last given
+    std::optional<PictureKey> wantedNext_;   // what Prepare was last given, or its fit
+    std::optional<std::string> wantedSize_;  // the size ReadSize waits for
+    std::optional<std::string> nextPath_;    // a preparation whose size is not known yet
+    Fit fit_;
+    std::vector<Header> headers_;  // the newest few header reads, newest last
     std::optional<Job> job_;
 };
 

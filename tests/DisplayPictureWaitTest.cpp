@@ -1,6 +1,7 @@
 // The show waits for each picture to reach the screen, and for no picture longer than
-// PictureWaitLimit: with the image's binding and the timers faked, the test says when a
-// picture arrives and moves the time on.
+// PictureWaitLimit, its header read counted in: with the image's binding and the timers
+// faked, the test says when a picture's size has been read and when it arrives, and moves
+// the time on.
 #include <gtest/gtest.h>
 
 #include "FakeLumora.h"
@@ -12,12 +13,14 @@ struct SlowShow : FakeLumora {
     FakeClock clock;
     FakeImageBinding image;
 
-    // Mode 0 over a, b and c at intervalMs a picture; a is shown during the load.
-    explicit SlowShow(int intervalMs) {
+    // Mode 0 over a, b and c at intervalMs a picture; a is shown during the load. With
+    // holdSizes every picture's header read waits for the test.
+    explicit SlowShow(int intervalMs, bool holdSizes = false) {
         files.files["C:\\Pics"] = {"a.jpg", "b.jpg", "c.jpg"};
+        image.holdSizes = holdSizes;
         windows.bind = [this](toolkit::Form& form) {
             clock.Bind(form);
-            if (auto* show = dynamic_cast<display::MainForm*>(&form)) image.Attach(show->Image1);
+            if (auto* show = dynamic_cast<display::MainForm*>(&form)) image.Attach(show->Image1, pictures);
         };
         Settings({"1000", "C:\\Pics", "0", std::to_string(intervalMs), "True", "True", "True"});
         Run("/S");
@@ -82,6 +85,55 @@ TEST(DisplayPictureWait, APictureNotThereTwoSecondsAfterItsShowingIsGivenUp) {
     run.image.Arrive();  // in time
     EXPECT_FALSE(form.PictureDeadline.Running());
     EXPECT_EQ(run.image.failed, Log{"C:\\Pics\\b.jpg (too slow)"});
+}
+
+// The header is read off the window thread: while a picture's size is read the caption
+// names it, the image stays hidden, ticks wait, and the two seconds run; the size read is
+// fitted and shown at once. A header read that takes too long is given up as a slow
+// decode is, and a key typed meanwhile ends the show at once.
+TEST(DisplayPictureWait, APictureWhoseHeaderIsStillBeingReadIsWaitedForWithinTheSameTwoSeconds) {
+    SlowShow run(500, true);
+    const display::MainForm& form = run.Form();
+    EXPECT_EQ(run.image.sizesRead, Log{"C:\\Pics\\a.jpg"});
+    EXPECT_EQ(run.Shown(), Caption("C:\\Pics\\a.jpg"));
+    EXPECT_TRUE(form.Image1.SizePending());
+    EXPECT_TRUE(form.Image1.PictureOnItsWay());
+    EXPECT_FALSE(form.Image1.Visible());
+    EXPECT_TRUE(form.PictureDeadline.Running());
+    run.clock.Advance(1000);  // two ticks wait
+    EXPECT_EQ(run.Shown(), Caption("C:\\Pics\\a.jpg"));
+    run.image.AnswerSize();  // 100 x 100: fitted, centred and shown, still to be drawn
+    EXPECT_TRUE(form.Image1.Visible());
+    EXPECT_FLOAT_EQ(form.Image1.Width(), 100 * form.TwipsPerPixel());
+    EXPECT_FLOAT_EQ(form.Image1.Left(), (form.Width() - form.Image1.Width()) / 2);
+    EXPECT_TRUE(form.Image1.PictureOnItsWay());
+    run.image.Arrive();  // the waiting tick runs
+    EXPECT_EQ(run.Shown(), Caption("C:\\Pics\\b.jpg"));
+
+    // b's header read takes the whole two seconds: given up, as too slow.
+    run.clock.Advance(1999);
+    EXPECT_EQ(run.image.failed, Log{});
+    run.clock.Advance(1);
+    EXPECT_EQ(run.image.failed, Log{"C:\\Pics\\b.jpg (too slow)"});
+    EXPECT_FALSE(form.Image1.PictureOnItsWay());
+    run.image.AnswerSize();  // too late: nothing comes of it
+    EXPECT_FALSE(form.Image1.Visible());
+
+    // A header that says no picture is a failure like a refused load; the show goes on.
+    run.clock.Advance(500);
+    EXPECT_EQ(run.Shown(), Caption("C:\\Pics\\c.jpg"));
+    run.pictures.otherSize = {0, 0};
+    run.image.AnswerSize();
+    EXPECT_EQ(run.image.failed, (Log{"C:\\Pics\\b.jpg (too slow)", "C:\\Pics\\c.jpg (not a picture)"}));
+    EXPECT_FALSE(form.PictureDeadline.Running());
+    run.clock.Advance(500);
+    EXPECT_EQ(run.Shown(), Caption("C:\\Pics\\a.jpg"));
+
+    // A key typed while the header is read ends the show there and then.
+    EXPECT_TRUE(form.Image1.SizePending());
+    run.Form().Form_KeyPress('k');
+    EXPECT_TRUE(form.Unloaded());
+    EXPECT_EQ(run.Calls("EndProgram"), Log{"EndProgram"});
 }
 
 }  // namespace

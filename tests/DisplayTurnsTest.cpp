@@ -36,11 +36,11 @@ struct Turns : FakeLumora {
     void Start(const Strings& ini, const std::string& arguments = "/S") {
         windows.bind = [this](toolkit::Form& form) {
             clock.Bind(form);
-            if (auto* show = dynamic_cast<display::MainForm*>(&form); show && bindImages) image.Attach(show->Image1);
+            if (auto* show = dynamic_cast<display::MainForm*>(&form); show && bindImages) image.Attach(show->Image1, pictures);
         };
         Settings(ini);
         Run(arguments);
-        if (bindImages && Form().Screen().Second()) second.Attach(*Form().Screen().Second());
+        if (bindImages && Form().Screen().Second()) second.Attach(*Form().Screen().Second(), pictures);
     }
     // What the show's window was last given to show: "a", or "a+b" side by side.
     std::string Shown() {

@@ -1,5 +1,6 @@
 // Pictures for the native tests: a path is a picture of the given pixel size, or no
-// picture at all; and an image's binding that says when its picture has arrived.
+// picture at all; and an image's binding that reads a loaded picture's size (at once, or
+// when the test lets the read it holds go on) and says when its picture has arrived.
 #pragma once
 
 #include <map>
@@ -23,20 +24,33 @@ struct FakePictures : toolkit::PictureSource {
     }
 };
 
-// Stands where the window binding of an image would: the test says when the picture the
-// image waits for has arrived, and sees every picture that could not be shown and why.
+// Stands where the window binding of an image would: the size of a picture loaded in the
+// background comes from sizes, at once or, while holdSizes is set, when the test answers;
+// the test says when the picture the image waits for has arrived, and sees every picture
+// that could not be shown and why.
 struct FakeImageBinding : toolkit::ControlPeer {
     toolkit::Image* image = nullptr;
-    std::vector<std::string> failed;  // "path (reason)"
+    toolkit::PictureSource* sizes = nullptr;
+    bool holdSizes = false;
+    std::vector<std::string> sizesRead;  // every path whose size was asked for
+    std::vector<std::string> failed;     // "path (reason)"
 
-    void Attach(toolkit::Image& i) {
+    void Attach(toolkit::Image& i, toolkit::PictureSource& source) {
         image = &i;
+        sizes = &source;
         i.AttachPeer(this);
     }
     void StateChanged(toolkit::Control&, const toolkit::ChangeNotice& notice) override {
-        if (notice.What == toolkit::Change::Picture && !image->HasPicture() && !image->FailedPath().empty())
+        if (notice.What != toolkit::Change::Picture) return;
+        if (image->SizePending()) {
+            sizesRead.push_back(image->PicturePath());
+            if (!holdSizes) AnswerSize();
+        } else if (!image->HasPicture() && !image->FailedPath().empty()) {
             failed.push_back(image->FailedPath() + " (" + image->Failure() + ")");
+        }
     }
+    // The held read of the size of the picture loaded last ends.
+    void AnswerSize() { image->SizeRead(sizes->ReadSize(image->PicturePath())); }
     void Arrive() { image->PictureArrived(); }
     // The picture on its way turns out not to decode.
     void Fail(const std::string& reason = "damaged") { image->PictureArrived(reason); }

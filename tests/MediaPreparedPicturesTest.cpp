@@ -1,6 +1,7 @@
 // The prepared-pictures policy over a job runner the test finishes by hand: what is drawn
 // for a picture and when, when a prepared picture is taken and when it is dropped, which
-// job goes first, how many pictures are held, cancels, and a runner that cannot run.
+// job goes first (header reads among them), how many pictures are held, cancels, and a
+// runner that cannot run.
 #include "media/PreparedPictures.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ struct FakeJobs : media::PictureJobs {
     int cancels = 0;
     bool canRun = true;
     std::map<std::string, FileStamp> files;  // path -> stamp; a path not listed is gone
+    std::map<std::string, std::pair<int, int>> sizes;  // what a header read finds; else 40 x 30
     std::uint64_t lastId = 0;
 
     std::uint64_t Start(const PictureKey& key) override {
@@ -43,6 +45,8 @@ struct FakeJobs : media::PictureJobs {
         current = Job{++lastId, key};
         return lastId;
     }
+    // A header read is a job whose key has no size.
+    std::uint64_t StartHeader(const std::string& path) override { return Start({path, 0, 0}); }
     void Cancel() override {
         ++cancels;
         current.reset();
@@ -59,11 +63,21 @@ struct FakeJobs : media::PictureJobs {
         const Job job = *current;
         current.reset();
         DecodedPicture picture{job.key, Stamp(job.key.path), nullptr, failure, 12.5};
-        if (failure == Failure::None) picture.pixels = std::make_unique<FakePixels>(job.id);
+        if (job.key.width == 0) {
+            const auto size = sizes.count(job.key.path) ? sizes[job.key.path] : std::make_pair(40, 30);
+            picture.pictureWidth = size.first;
+            picture.pictureHeight = size.second;
+        } else if (failure == Failure::None) {
+            picture.pixels = std::make_unique<FakePixels>(job.id);
+        }
         pictures.Arrived(job.id, std::move(picture));
         return job.id;
     }
-    std::string InHand() const { return current ? current->key.path : "-"; }
+    // The path of the job in hand, with "(size)" for a header read; "-" for none.
+    std::string InHand() const {
+        if (!current) return "-";
+        return current->key.path + (current->key.width == 0 ? " (size)" : "");
+    }
 };
 
 class PreparedPicturesTest : public ::testing::Test {
@@ -80,8 +94,8 @@ protected:
     }
 
     FakeJobs jobs_;
-    int arrivals_ = 0;
-    media::PreparedPictures pictures_{jobs_, [this] { ++arrivals_; }};
+    int arrivals_ = 0, sized_ = 0;
+    media::PreparedPictures pictures_{jobs_, [this] { ++arrivals_; }, [this] { ++sized_; }};
     const PictureKey a_{"a.jpg", 20, 15}, b_{"b.jpg", 20, 15}, c_{"c.jpg", 20, 15};
 };
 
@@ -261,12 +275,99 @@ TEST_F(PreparedPicturesTest, ClearingOrShowingNothingCancelsTheShownPicturesDeco
     EXPECT_FALSE(pictures_.Prepared(c_));
 }
 
+// The size the image waits for is read before anything else (a preparation in hand gives
+// way to it), is known for the file as it was read, and its failure is remembered too.
+TEST_F(PreparedPicturesTest, TheSizeTheImageWaitsForIsReadFirstOfAll) {
+    pictures_.Show(a_);
+    jobs_.Finish(pictures_);
+    pictures_.Prepare(b_);
+    EXPECT_EQ(jobs_.InHand(), "b.jpg");
+    EXPECT_FALSE(pictures_.KnownSize("c.jpg"));
+    pictures_.ReadSize("c.jpg");
+    EXPECT_EQ(jobs_.InHand(), "c.jpg (size)");
+    EXPECT_EQ(pictures_.Picture(a_), nullptr);  // nothing older is drawn meanwhile
+    jobs_.sizes["c.jpg"] = {300, 200};
+    jobs_.Finish(pictures_);
+    EXPECT_EQ(sized_, 1);
+    EXPECT_EQ(arrivals_, 1);  // a size is no picture
+    ASSERT_TRUE(pictures_.KnownSize("c.jpg"));
+    EXPECT_EQ(pictures_.KnownSize("c.jpg")->width, 300);
+    EXPECT_EQ(pictures_.KnownSize("c.jpg")->readMs, 12.5);
+    EXPECT_EQ(jobs_.InHand(), "b.jpg");  // the preparation goes on behind it
+    EXPECT_EQ(pictures_.PicturesHeld(), 2);
+
+    // Asked again while known: answered at once, nothing read anew.
+    const std::size_t jobs = jobs_.started.size();
+    pictures_.ReadSize("c.jpg");
+    EXPECT_EQ(sized_, 2);
+    EXPECT_EQ(jobs_.started.size(), jobs);
+    // Its file written since: not known, read again.
+    jobs_.files["c.jpg"] = {3000, 9};
+    EXPECT_FALSE(pictures_.KnownSize("c.jpg"));
+
+    // A header that says no picture is known as such; a header read the image no longer
+    // waits for is cancelled.
+    pictures_.ReadSize("notes.txt");
+    jobs_.Finish(pictures_, Failure::NotAPicture);
+    ASSERT_TRUE(pictures_.KnownSize("notes.txt"));
+    EXPECT_EQ(pictures_.KnownSize("notes.txt")->failure, Failure::NotAPicture);
+    pictures_.ReadSize("c.jpg");
+    const int cancels = jobs_.cancels;
+    pictures_.ShowNothing();
+    EXPECT_EQ(jobs_.cancels, cancels + 1);
+    EXPECT_EQ(jobs_.InHand(), "b.jpg");
+}
+
+// A picture prepared by its path: its header first, then its decode at the size the fit
+// gives; its showing then takes both without reading anything again.
+TEST_F(PreparedPicturesTest, APreparationByPathReadsItsSizeThenDecodesAtTheFittedSize) {
+    const media::PreparedPictures::Fit half = [](PictureKey& key) { key.width /= 2, key.height /= 2; };
+    pictures_.Show(a_);
+    pictures_.Prepare("b.jpg", half);
+    EXPECT_EQ(jobs_.InHand(), "a.jpg");  // after the shown picture
+    jobs_.Finish(pictures_);
+    EXPECT_EQ(jobs_.InHand(), "b.jpg (size)");
+    jobs_.Finish(pictures_);
+    EXPECT_EQ(sized_, 0);  // the image waits for no size
+    ASSERT_TRUE(jobs_.current);
+    EXPECT_EQ(jobs_.current->key, b_);  // 40 x 30 halved
+    jobs_.Finish(pictures_);
+    EXPECT_TRUE(pictures_.Prepared(b_));
+    ASSERT_TRUE(pictures_.KnownSize("b.jpg"));
+    pictures_.Show(b_);
+    EXPECT_TRUE(pictures_.ShownWasPrepared());
+    EXPECT_EQ(jobs_.started.size(), 3u);
+
+    // The image asks for the size of the picture whose header is being read for its
+    // preparation: the read in hand becomes the image's, and nothing starts anew.
+    pictures_.Prepare("c.jpg", half);
+    EXPECT_EQ(jobs_.InHand(), "c.jpg (size)");
+    pictures_.ReadSize("c.jpg");
+    EXPECT_EQ(jobs_.started.size(), 4u);
+    jobs_.Finish(pictures_);
+    EXPECT_EQ(sized_, 1);
+    pictures_.Show(c_);
+    EXPECT_EQ(jobs_.InHand(), "c.jpg");
+    EXPECT_EQ(jobs_.started.size(), 5u);
+
+    // A preparation whose header says it cannot be loaded decodes nothing.
+    jobs_.Finish(pictures_);
+    pictures_.Prepare("notes.txt", half);
+    jobs_.Finish(pictures_, Failure::NotAPicture);
+    EXPECT_EQ(jobs_.InHand(), "-");
+    EXPECT_EQ(pictures_.KnownSize("notes.txt")->failure, Failure::NotAPicture);
+}
+
 // A runner that cannot run anything (no thread, no window for its reports): a picture to
 // show counts as one that cannot be loaded at once, and a preparation is simply not made.
 TEST_F(PreparedPicturesTest, ARunnerThatCannotRunMakesTheShownPictureOneThatCannotBeLoaded) {
     jobs_.canRun = false;
     pictures_.Prepare(b_);
     EXPECT_FALSE(pictures_.Prepared(b_));
+    pictures_.ReadSize("c.jpg");
+    EXPECT_EQ(sized_, 1);
+    ASSERT_TRUE(pictures_.KnownSize("c.jpg"));
+    EXPECT_EQ(pictures_.KnownSize("c.jpg")->failure, Failure::CannotRead);
     pictures_.Show(a_);
     EXPECT_EQ(arrivals_, 1);
     EXPECT_TRUE(pictures_.Settled(a_));

@@ -136,7 +136,7 @@ TEST(Toolkit, AnImagesPictureIsOnItsWayUntilItsBindingSaysItHasArrived) {
     ASSERT_TRUE(image.LoadPicture("a.jpg"));
     EXPECT_FALSE(image.PictureOnItsWay());  // no binding: nothing would say it arrived
     FakeImageBinding binding;
-    binding.Attach(image);
+    binding.Attach(image, pictures);
     ASSERT_TRUE(image.LoadPicture("a.jpg"));
     EXPECT_TRUE(image.PictureOnItsWay());
     image.SetVisible(false);
@@ -162,4 +162,53 @@ TEST(Toolkit, AnImagesPictureIsOnItsWayUntilItsBindingSaysItHasArrived) {
     image.ClearPicture();
     EXPECT_EQ(image.Failure(), "");
     EXPECT_EQ(arrivals, 1);
+}
+
+// Loading in the background: without a binding the size is read at once; with one, the
+// picture is on its way from its load, hidden or not, until its size comes (raising
+// OnPictureSized, or, for no picture, failing and raising the arrival); a size the binding
+// gives at once comes before LoadPicture returns, without an event.
+TEST(Toolkit, AnImageLoadingInTheBackgroundWaitsForTheSizeItsBindingReads) {
+    toolkit::Form form;
+    FakePictures pictures;
+    pictures.sizes["a.jpg"] = {40, 30};
+    toolkit::Image image(form, "Image1", pictures);
+    image.SetLoadsInBackground(true);
+    int sized = 0, arrivals = 0;
+    image.OnPictureSized = [&] { ++sized; };
+    image.OnPictureArrived = [&] { ++arrivals; };
+    ASSERT_TRUE(image.LoadPicture("a.jpg"));
+    EXPECT_FALSE(image.SizePending());
+    EXPECT_EQ(pictures.reads, 1);
+
+    FakeImageBinding binding;
+    binding.Attach(image, pictures);
+    binding.holdSizes = true;
+    image.SetVisible(false);
+    ASSERT_TRUE(image.LoadPicture("a.jpg"));
+    EXPECT_TRUE(image.SizePending());
+    EXPECT_TRUE(image.PictureOnItsWay());
+    EXPECT_EQ(image.PictureWidth(), 0);
+    binding.AnswerSize();
+    EXPECT_EQ(sized, 1);
+    EXPECT_EQ(image.PictureWidth(), 40);
+    EXPECT_FLOAT_EQ(image.Width(), 40 * form.TwipsPerPixel());
+    EXPECT_FALSE(image.PictureOnItsWay());  // hidden, its size known
+    image.SetVisible(true);
+    EXPECT_TRUE(image.PictureOnItsWay());
+    binding.Arrive();
+    EXPECT_EQ(arrivals, 1);
+
+    ASSERT_TRUE(image.LoadPicture("b.jpg"));
+    binding.AnswerSize();
+    EXPECT_FALSE(image.HasPicture());
+    EXPECT_EQ(binding.failed, std::vector<std::string>{"b.jpg (not a picture)"});
+    EXPECT_EQ(arrivals, 2);
+
+    binding.holdSizes = false;
+    ASSERT_TRUE(image.LoadPicture("a.jpg"));
+    EXPECT_FALSE(image.SizePending());
+    EXPECT_FALSE(image.LoadPicture("b.jpg"));
+    EXPECT_EQ(sized, 1);
+    EXPECT_EQ(arrivals, 2);
 }

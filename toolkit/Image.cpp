@@ -18,7 +18,32 @@ void Image::SetStretch(bool on) {
 }
 
 bool Image::LoadPicture(const std::string& path) {
-    PictureSize size = path.empty() ? PictureSize{0, 0, "cannot read"} : pictures_.ReadSize(path);
+    if (path.empty()) return Take(path, PictureSize{0, 0, "cannot read"});
+    if (!loadsInBackground_ || !Peer()) return Take(path, pictures_.ReadSize(path));
+    path_ = path;
+    pixelWidth_ = pixelHeight_ = 0;
+    sizePending_ = true;
+    arrived_ = false;
+    failedPath_.clear();
+    failure_.clear();
+    loading_ = true;
+    Changed(Change::Picture);  // the binding reads the size, or gives the one it knows
+    loading_ = false;
+    return HasPicture();
+}
+
+void Image::SizeRead(const PictureSize& size) {
+    if (!sizePending_) return;
+    sizePending_ = false;
+    const bool later = !loading_;
+    if (!Take(path_, size)) {
+        if (later && OnPictureArrived) OnPictureArrived();  // nothing more comes of it
+        return;
+    }
+    if (later && OnPictureSized) OnPictureSized();
+}
+
+bool Image::Take(const std::string& path, PictureSize size) {
     if (size.Failure.empty() && (size.Width <= 0 || size.Height <= 0)) size.Failure = "not a picture";
     if (!size.Failure.empty()) {
         Fail(path, size.Failure);
@@ -52,6 +77,7 @@ void Image::GiveUpPicture(const std::string& reason) {
 void Image::Fail(const std::string& path, const std::string& reason) {
     failedPath_ = path;  // before path_ goes: path may be it
     failure_ = reason;
+    sizePending_ = false;
     path_.clear();
     pixelWidth_ = pixelHeight_ = 0;
     Changed(Change::Picture);
@@ -80,6 +106,7 @@ void Image::SetBackdrop(float left, float top, float width, float height) {
 }
 
 void Image::ClearPicture() {
+    sizePending_ = false;
     path_.clear();
     pixelWidth_ = pixelHeight_ = 0;
     failedPath_.clear();

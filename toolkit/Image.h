@@ -1,4 +1,5 @@
-// A picture widget. Loading reads only the picture's size; the binding decodes the
+// A picture widget. Loading reads only the picture's size (at once, or, for an image that
+// loads in the background, by the binding off the window thread); the binding decodes the
 // picture at the size it is drawn, so no more pixels are held than are shown, and says
 // when the picture has reached the screen.
 #pragma once
@@ -39,9 +40,26 @@ public:
 
     // Loads the picture at path. With stretching off the widget takes the picture's
     // own size in twips. On failure the widget holds no picture, Failure() says why, and
-    // false comes back.
+    // false comes back. In the background (below), the size may not be known when true
+    // comes back: SizePending() then says so.
     bool LoadPicture(const std::string& path);
     void ClearPicture();
+
+    // Whether loading leaves the reading of the picture's header to the binding, off the
+    // window thread, so that no file holds the window. The picture is then on its way from
+    // its load on; once its size is known, OnPictureSized is raised (the window fits it),
+    // or, when it cannot be loaded, it fails as a refused load does and OnPictureArrived
+    // is raised. A size the binding knows already (a picture prepared ahead) comes before
+    // LoadPicture returns, without the event. Off unless the window sets it; an image
+    // without a binding reads the size at once all the same.
+    void SetLoadsInBackground(bool on) { loadsInBackground_ = on; }
+    bool LoadsInBackground() const { return loadsInBackground_; }
+    // The picture loaded last waits for its size.
+    bool SizePending() const { return sizePending_; }
+    std::function<void()> OnPictureSized;
+    // Called by the binding: the size of the picture loaded last, read from its header
+    // (its Failure says why it cannot be loaded).
+    void SizeRead(const PictureSize& size);
 
     bool HasPicture() const { return !path_.empty(); }
     const std::string& PicturePath() const { return path_; }
@@ -53,10 +71,11 @@ public:
     const std::string& FailedPath() const { return failedPath_; }
     const std::string& Failure() const { return failure_; }
 
-    // Whether the picture loaded last is still on its way to the screen: the image shows
-    // it, and its binding has not yet said that it has been drawn (or found undecodable).
-    // A hidden image, or one without a binding, has nothing on its way.
-    bool PictureOnItsWay() const { return HasPicture() && Shown() && Peer() && !arrived_; }
+    // Whether the picture loaded last is still on its way to the screen: its size is being
+    // read, or the image shows it and its binding has not yet said that it has been drawn
+    // (or found undecodable). A hidden image whose size is known, or one without a
+    // binding, has nothing on its way.
+    bool PictureOnItsWay() const { return HasPicture() && Peer() && !arrived_ && (sizePending_ || Shown()); }
     // Raised once the picture on its way has arrived, or has been found undecodable: the
     // image then holds no picture, and FailedPath() and Failure() say which and why.
     std::function<void()> OnPictureArrived;
@@ -94,10 +113,15 @@ public:
     float BackdropHeight() const { return backdrop_[3]; }
 
 private:
+    // Takes the picture at path of that size, or fails with its reason.
+    bool Take(const std::string& path, PictureSize size);
     void Fail(const std::string& path, const std::string& reason);
 
     PictureSource& pictures_;
     bool stretch_ = false;
+    bool loadsInBackground_ = false;
+    bool sizePending_ = false;
+    bool loading_ = false;  // inside LoadPicture: a size given now raises no event
     std::string path_;
     int pixelWidth_ = 0, pixelHeight_ = 0;
     bool arrived_ = false;

@@ -23,6 +23,7 @@
 #include "win32/platform/WinPictureSource.h"
 #include "win32/platform/WinWindowSystem.h"
 #include "WindowTesting.h"
+#include "support/HeldPipe.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 
@@ -120,6 +121,37 @@ using testpump::Capture;
 
 // The form's window once its pictures have been decoded (on the binding's worker) and
 // painted.
+// A shown form with one image whose binding writes the timing log to a file of its own.
+struct TimedImage {
+    TimedImage(const std::string& logPath, toolkit::PictureSource& pictures)
+        : log(logPath), image(form, "Image1", pictures) {}
+    // Loads the form (its binding opens the log) and shows it; the image loads in the
+    // background when asked to.
+    ::testing::AssertionResult Show(bool background) {
+        image.SetLoadsInBackground(background);
+        SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", win32::Widen(log).c_str());
+        windows.Load(form);
+        SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", nullptr);
+        windows.Show(form);
+        binding = dynamic_cast<win32::ImageBinding*>(image.Peer());
+        if (!binding) return ::testing::AssertionFailure() << "no image binding";
+        return ::testing::AssertionSuccess();
+    }
+    // The log's lines, each with its CR.
+    std::vector<std::string> Lines() const {
+        std::ifstream in(log, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    std::string log;
+    RecordingForm form;
+    toolkit::Image image;
+    win32::WinWindowSystem windows;
+    win32::ImageBinding* binding = nullptr;
+};
+
 Capture CaptureClient(const toolkit::Form& form) {
     PumpUntil([&form] {
         for (toolkit::Control* c : form.Controls()) {
@@ -318,6 +350,68 @@ TEST_F(BindingsTest, TheTimingLogHasALineWithTheReasonForEveryPictureNotShown) {
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_THAT(lines[i], ::testing::MatchesRegex(expected[i]));
 }
 
+// An image that loads in the background has its header read on the worker while the
+// window goes on: it hears the size and is fitted, a header that says no picture gets its
+// line, and a read held by the file (a pipe that sends nothing) is given up: its line says
+// so and the worker lets go of the file.
+TEST_F(BindingsTest, AnImageLoadingInTheBackgroundHasItsHeaderReadOnTheWorker) {
+    testsupport::TempDir dir("background");
+    const std::string log = dir.File("timing.log"), good = dir.File("good.bmp"), text = dir.File("text.jpg");
+    WriteTwoColourBmp(good, 640, 480);
+    ASSERT_TRUE(testsupport::WriteBytes(text, "not a picture at all"));
+    testsupport::HeldPipe pipe("binding");
+    ASSERT_TRUE(pipe.Ok());
+    FixedSizePictures pictures;  // never asked: the worker reads the headers
+    TimedImage timed(log, pictures);
+    ASSERT_TRUE(timed.Show(true));
+    toolkit::Image& image = timed.image;
+    const win32::ImageBinding* binding = timed.binding;
+    const float tpp = timed.form.TwipsPerPixel();
+    int sized = 0;
+    image.OnPictureSized = [&] {
+        ++sized;
+        toolkit::FitPicture(320 * tpp, 240 * tpp, image);
+        toolkit::CenterPicture(320 * tpp, 240 * tpp, image);
+        image.SetVisible(true);
+    };
+    auto load = [&](const std::string& path) {
+        image.SetStretch(false);
+        image.SetVisible(false);
+        return image.LoadPicture(path);
+    };
+
+    ASSERT_TRUE(load(good));
+    EXPECT_TRUE(image.SizePending());
+    ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
+    EXPECT_EQ(sized, 1);
+    EXPECT_EQ(binding->Worker().HeadersRead(), 1u);
+    const Capture shot = CaptureClient(timed.form);
+    EXPECT_EQ(shot.At(160, 10), kTop);  // 320 x 240 at the top left
+    EXPECT_EQ(shot.At(160, 230), kBottom);
+    EXPECT_EQ(shot.At(330, 120), kBlack);
+
+    ASSERT_TRUE(load(text));
+    ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
+    EXPECT_FALSE(image.HasPicture());
+    EXPECT_EQ(image.Failure(), "not a picture");
+
+    ASSERT_TRUE(load(pipe.Path()));  // returns while the worker waits in its read
+    ASSERT_TRUE(pipe.WaitForReader(5000));
+    ASSERT_TRUE(pipe.Write("GIF89a"));
+    Pump();
+    EXPECT_TRUE(image.PictureOnItsWay());
+    image.GiveUpPicture("too slow");
+    ASSERT_TRUE(PumpUntil([&] { return pipe.ReaderGone(); }));
+    EXPECT_EQ(sized, 1);
+
+    const std::vector<std::string> lines = timed.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string ms = "picture \\d+\\.\\d ms ";
+    EXPECT_THAT(lines[0], ::testing::MatchesRegex(ms + "waited decode .*good\\.bmp\r"));
+    EXPECT_THAT(lines[1], ::testing::MatchesRegex(ms + "failed \\(not a picture\\) decode .*text\\.jpg\r"));
+    EXPECT_THAT(lines[2], ::testing::MatchesRegex(ms + "failed \\(too slow\\) decode .*lumora-binding.*\r"));
+}
+
 // A picture the fit rule makes less than half a pixel thick (3000 x 1 into a box 400
 // pixels wide: 0.13 pixels high) is prepared, drawn one pixel thick where the centre rule
 // puts it, and has its line in the timing log, as has the picture after it.
@@ -326,17 +420,12 @@ TEST_F(BindingsTest, APictureFittedToLessThanAPixelIsDrawnOnePixelThickAndLogged
     const std::string log = dir.File("timing.log"), thin = dir.File("thin.bmp"), good = dir.File("good.bmp");
     WriteTwoColourBmp(thin, 3000, 1);  // its one row has the lower half's colour
     WriteTwoColourBmp(good, 64, 48);
-    ASSERT_TRUE(SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", win32::Widen(log).c_str()));
     FixedSizePictures pictures;
-    RecordingForm form;
-    toolkit::Image image(form, "Image1", pictures);
-    win32::WinWindowSystem windows;
-    windows.Load(form);
-    SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", nullptr);
-    windows.Show(form);
-    auto* binding = dynamic_cast<win32::ImageBinding*>(image.Peer());
-    ASSERT_NE(binding, nullptr);
-    const float tpp = form.TwipsPerPixel();
+    TimedImage timed(log, pictures);
+    ASSERT_TRUE(timed.Show(false));
+    toolkit::Image& image = timed.image;
+    const win32::ImageBinding* binding = timed.binding;
+    const float tpp = timed.form.TwipsPerPixel();
     const float boxWidth = 400 * tpp, boxHeight = 300 * tpp;
     auto show = [&](const std::string& path, int width, int height) {
         pictures.width = width;
@@ -349,7 +438,7 @@ TEST_F(BindingsTest, APictureFittedToLessThanAPixelIsDrawnOnePixelThickAndLogged
     ASSERT_TRUE(show(thin, 3000, 1));
     ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
     EXPECT_TRUE(binding->Prepared().ShownWasPrepared());
-    const Capture shot = CaptureClient(form);
+    const Capture shot = CaptureClient(timed.form);
     EXPECT_EQ(shot.At(0, 150), kBottom);  // top (4500 - 2) / 2 twips: pixel row 150
     EXPECT_EQ(shot.At(399, 150), kBottom);
     EXPECT_EQ(shot.At(200, 149), kBlack);
@@ -359,9 +448,7 @@ TEST_F(BindingsTest, APictureFittedToLessThanAPixelIsDrawnOnePixelThickAndLogged
     ASSERT_TRUE(show(good, 64, 48));
     ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
     Pump();
-    std::ifstream in(log, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = timed.Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_THAT(lines[0], ::testing::MatchesRegex("picture \\d+\\.\\d ms prepared decode .*thin\\.bmp\r"));
     EXPECT_THAT(lines[1], ::testing::MatchesRegex("picture \\d+\\.\\d ms waited decode .*good\\.bmp\r"));

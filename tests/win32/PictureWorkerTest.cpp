@@ -1,7 +1,7 @@
 // The picture worker, the job runner of the prepared pictures (whose policy the native
-// tests cover): decoded on its own thread into a DIB section, reported once through the
-// window thread's messages, a cancelled or replaced job never reported, and its thread
-// gone with it.
+// tests cover): decoded on its own thread into a DIB section, or a header read there,
+// reported once through the window thread's messages, a cancelled or replaced job never
+// reported, even one whose read waits for bytes, and its thread gone with it.
 #include "win32/platform/PictureWorker.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HeldPipe.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 #include "win32/platform/WinFileSource.h"
@@ -33,6 +34,7 @@ struct Report {
     std::uint32_t firstPixel;
     bool stampMatches;
     DWORD thread;  // where it was reported
+    int pictureWidth, pictureHeight;  // a header read's
 };
 
 // The threads of this process now.
@@ -61,7 +63,8 @@ protected:
     }
     void Record(std::uint64_t id, media::DecodedPicture picture) {
         Report r{id, picture.key, picture.failure, nullptr, {}, 0xFFFFFFFF,
-                 picture.stamp == win32::ReadFileStamp(picture.key.path), GetCurrentThreadId()};
+                 picture.stamp == win32::ReadFileStamp(picture.key.path), GetCurrentThreadId(),
+                 picture.pictureWidth, picture.pictureHeight};
         if (picture.pixels) {
             r.bitmap = static_cast<const win32::DibPicture*>(picture.pixels.get())->Get();
             DIBSECTION dib{};
@@ -140,6 +143,59 @@ TEST_F(PictureWorkerTest, AReportTheQueueRefusedIsPostedAgain) {
     ASSERT_TRUE(PumpUntil([&] { return !reported.empty(); }));
     EXPECT_EQ(reported, std::vector<std::uint64_t>{id});
     EXPECT_LT(refusals, 0);
+}
+
+// A header read on the thread reports the picture's own size, or why it cannot be loaded;
+// a file that is no disk file (a pipe) is read as it comes, to its end.
+TEST_F(PictureWorkerTest, ReadsAHeaderOnItsOwnThreadAndReportsTheSize) {
+    const std::uint64_t id = worker_.StartHeader(b_);
+    ASSERT_TRUE(PumpUntil([&] { return !reports_.empty(); }));
+    EXPECT_EQ(reports_[0].id, id);
+    EXPECT_EQ(reports_[0].key, (PictureKey{b_, 0, 0}));
+    EXPECT_EQ(reports_[0].failure, media::Failure::None);
+    EXPECT_EQ(reports_[0].bitmap, nullptr);
+    EXPECT_EQ(reports_[0].pictureWidth, 40);
+    EXPECT_EQ(reports_[0].pictureHeight, 30);
+    EXPECT_TRUE(reports_[0].stampMatches);
+    EXPECT_EQ(worker_.HeadersRead(), 1u);
+    EXPECT_EQ(worker_.JobsStarted(), 0u);
+
+    testsupport::HeldPipe pipe("header");
+    ASSERT_TRUE(pipe.Ok());
+    worker_.StartHeader(pipe.Path());
+    ASSERT_TRUE(pipe.WaitForReader(5000));
+    ASSERT_TRUE(pipe.Write(testsupport::ReadBytes(a_)));
+    pipe.Release();  // the end of the file
+    ASSERT_TRUE(PumpUntil([&] { return reports_.size() == 2; }));
+    EXPECT_EQ(reports_[1].failure, media::Failure::None);
+    EXPECT_EQ(reports_[1].pictureWidth, 40);
+}
+
+// A read that waits for bytes that do not come (a pipe the test holds) ends at a cancel:
+// the worker lets go of the file, reports nothing, and takes the next job; destroyed
+// while such a read waits, it ends its thread all the same.
+TEST_F(PictureWorkerTest, ACancelEndsAReadThatWaitsForBytes) {
+    testsupport::HeldPipe pipe("cancel");
+    ASSERT_TRUE(pipe.Ok());
+    worker_.StartHeader(pipe.Path());
+    ASSERT_TRUE(pipe.WaitForReader(5000));
+    ASSERT_TRUE(pipe.Write("GIF89a"));
+    worker_.Cancel();
+    ASSERT_TRUE(PumpUntil([&] { return pipe.ReaderGone(); }));
+    const std::uint64_t id = worker_.Start({a_, 20, 15});
+    ASSERT_TRUE(PumpUntil([&] { return !reports_.empty(); }));
+    EXPECT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].id, id);
+
+    pipe.Release();
+    const int before = ThreadCount();
+    {
+        win32::PictureWorker worker([&](std::uint64_t, media::DecodedPicture) { ADD_FAILURE() << "reported"; });
+        worker.Start({pipe.Path(), 20, 15});
+        ASSERT_TRUE(pipe.WaitForReader(5000));
+    }
+    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_TRUE(pipe.ReaderGone());
 }
 
 TEST_F(PictureWorkerTest, ItsThreadEndsWithIt) {

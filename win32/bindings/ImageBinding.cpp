@@ -2,7 +2,8 @@
 // from PreparedPictures, decoded on its worker; an update (after the handler that changed
 // the image) starts the decode, a paint blits what has arrived, and the arrival asks for
 // one more paint, and for an update first, which tells an image that wants to know at once
-// that its picture did not decode.
+// that its picture did not decode. The headers of pictures loaded in the background, and
+// of the next picture, are read on the worker too.
 #include "win32/bindings/ImageBinding.h"
 
 #include <algorithm>
@@ -45,13 +46,14 @@ ImageBinding::ImageBinding(toolkit::Image& image, ControlHost& host)
                 [this] {
                     Repaint(image_);
                     if (image_.EarlyFailures()) host_.RequestUpdate();  // before that paint
-                }),
+                },
+                [this] { host_.RequestUpdate(); }),
       worker_([this](std::uint64_t id, media::DecodedPicture picture) { pictures_.Arrived(id, std::move(picture)); }) {
     host_.RequestUpdate();  // an image bound late may show a picture already
 }
 
 std::optional<media::PictureKey> ImageBinding::DrawnKey() const {
-    if (!image_.HasPicture() || !image_.Shown()) return std::nullopt;
+    if (!image_.HasPicture() || image_.SizePending() || !image_.Shown()) return std::nullopt;
     const RECT box = DrawnBox(image_, image_.Owner().TwipsPerPixel());
     // Stretched pictures fill the box; otherwise the picture keeps its own size and the
     // box clips it.
@@ -85,17 +87,27 @@ void ImageBinding::StateChanged(toolkit::Control& control, const toolkit::Change
         return;
     }
     if (notice.What == toolkit::Change::Picture) {
-        // Each picture loaded starts a showing of its own; one refused while none was
-        // shown starts its showing too.
-        if (image_.HasPicture() || !showStarted_) showStarted_ = Clock::now();
+        // Each picture loaded starts a showing of its own (its size coming later is the
+        // same showing); one refused while none was shown starts its showing too.
+        if ((image_.HasPicture() && !answering_) || !showStarted_) showStarted_ = Clock::now();
+        if (image_.SizePending()) {
+            AskSize();
+            if (!image_.SizePending()) return;  // given at once: its own notice did the rest
+        }
         if (!image_.HasPicture()) {
-            // Refused before decoding (too large, not a picture, cannot read), or given up
-            // while it decoded: a decode for it is of no more use.
+            // Refused by its header (too large, not a picture, cannot read), or given up
+            // while its header was read or it decoded: a job for it is of no more use.
             if (!image_.FailedPath().empty() && !reporting_) {
-                const bool decoding =
-                    shownKey_ && shownKey_->path == image_.FailedPath() && !pictures_.Settled(*shownKey_);
-                Log("failed (" + image_.Failure() + ")", decoding ? MsSince(decodeAsked_) : 0.0, image_.FailedPath());
+                double ms = 0;  // what its header read or decode took, or has taken
+                if (answering_)
+                    ms = answeredMs_;
+                else if (sizeAsked_)
+                    ms = MsSince(*sizeAsked_);
+                else if (shownKey_ && shownKey_->path == image_.FailedPath() && !pictures_.Settled(*shownKey_))
+                    ms = MsSince(decodeAsked_);
+                Log("failed (" + image_.Failure() + ")", ms, image_.FailedPath());
             }
+            sizeAsked_.reset();
             pictures_.ShowNothing();
             shownKey_.reset();
         }
@@ -108,15 +120,39 @@ void ImageBinding::StateChanged(toolkit::Control& control, const toolkit::Change
     if (NeedsRepaint(control, notice)) Repaint(control);
 }
 
+void ImageBinding::AskSize() {
+    const std::string path = image_.PicturePath();
+    if (const std::optional<media::HeaderSize> size = pictures_.KnownSize(path)) {
+        Answer(*size);  // read with the preparation: before LoadPicture returns
+        return;
+    }
+    sizeAsked_ = Clock::now();
+    pictures_.ReadSize(path);
+}
+
+void ImageBinding::Answer(const media::HeaderSize& size) {
+    answering_ = true;
+    answeredMs_ = size.readMs;
+    sizeAsked_.reset();
+    if (size.failure == media::Failure::None)
+        image_.SizeRead({size.width, size.height, {}});
+    else
+        image_.SizeRead({0, 0, media::FailureText(size.failure)});
+    answering_ = false;
+}
+
 void ImageBinding::Update() {
     if (gone_) return;
+    // The size read on the worker has come: the image's handler fits the picture.
+    if (image_.SizePending())
+        if (const std::optional<media::HeaderSize> size = pictures_.KnownSize(image_.PicturePath())) Answer(*size);
     Sync();
     if (nextNamed_) {
         nextNamed_ = false;
         PrepareNext();
     }
     // Last: the image's handler may change it again.
-    if (!image_.PictureOnItsWay()) return;
+    if (!image_.PictureOnItsWay() || image_.SizePending()) return;
     const bool failed = shownKey_ && pictures_.Settled(*shownKey_) && !pictures_.Picture(*shownKey_);
     if (failed && image_.EarlyFailures()) {
         // Before the frame without it is drawn: another picture may take its place unseen.
@@ -151,26 +187,25 @@ void ImageBinding::Sync() {
 void ImageBinding::PrepareNext() {
     const std::string& path = image_.NextPicturePath();
     if (path.empty()) return;
-    const toolkit::PictureSize size = headers_.ReadSize(path);
-    // A picture that cannot be loaded is found so again at its tick.
-    if (!size.Failure.empty()) return;
-    // The size the show will give it: its own size in twips, then the fit rule, then the
-    // paint's rounding to pixels; its soft background that of its box.
+    // The size the show will give it, from its header read on the worker: its own size in
+    // twips, then the fit rule, then the paint's rounding to pixels; its soft background
+    // that of its box.
     const float tpp = image_.Owner().TwipsPerPixel();
-    const toolkit::FittedSize fit =
-        toolkit::FitSize(image_.NextFitRule(), image_.NextBoxWidth(), image_.NextBoxHeight(),
-                         static_cast<float>(size.Width) * tpp, static_cast<float>(size.Height) * tpp);
-    auto px = [tpp](float twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / tpp)); };
-    media::PictureKey key{path, size.Width, size.Height};
-    if (fit.Stretched) {
-        key.width = AtLeastOnePixel(fit.Width, tpp);
-        key.height = AtLeastOnePixel(fit.Height, tpp);
-    }
-    if (image_.SoftBackground()) {
-        key.backWidth = px(image_.NextBoxWidth());
-        key.backHeight = px(image_.NextBoxHeight());
-    }
-    pictures_.Prepare(key);
+    const toolkit::FitRule rule = image_.NextFitRule();
+    const float boxWidth = image_.NextBoxWidth(), boxHeight = image_.NextBoxHeight();
+    const bool soft = image_.SoftBackground();
+    pictures_.Prepare(path, [tpp, rule, boxWidth, boxHeight, soft](media::PictureKey& key) {
+        const toolkit::FittedSize fit = toolkit::FitSize(rule, boxWidth, boxHeight, static_cast<float>(key.width) * tpp,
+                                                         static_cast<float>(key.height) * tpp);
+        if (fit.Stretched) {
+            key.width = AtLeastOnePixel(fit.Width, tpp);
+            key.height = AtLeastOnePixel(fit.Height, tpp);
+        }
+        if (soft) {
+            key.backWidth = static_cast<int>(std::lround(static_cast<double>(boxWidth) / tpp));
+            key.backHeight = static_cast<int>(std::lround(static_cast<double>(boxHeight) / tpp));
+        }
+    });
 }
 
 void ImageBinding::WindowGone() {

@@ -3,6 +3,8 @@
 // and a paint only blits what has arrived. While a
 // picture is still being decoded the image draws nothing, never an older picture. The
 // picture the image names as next is prepared ahead at the size the fit rule will give it.
+// The size of a picture loaded in the background is read off the window thread as well,
+// or known from the preparation.
 // Once the picture the image waits for has been painted (or found undecodable), the image
 // is told that it has arrived.
 #pragma once
@@ -16,7 +18,6 @@
 #include "win32/bindings/ControlBinding.h"
 #include "win32/platform/PictureWorker.h"
 #include "win32/platform/TimingLog.h"
-#include "win32/platform/WinPictureSource.h"
 
 namespace toolkit {
 class Image;
@@ -50,6 +51,9 @@ private:
     RECT BackdropBox(float twipsPerPixel) const;
     void Sync();
     void PrepareNext();
+    // The image waits for its picture's size: given at once when known, else read.
+    void AskSize();
+    void Answer(const media::HeaderSize& size);
     // The timing log's line for the picture of this showing; the next showing starts.
     void Log(const std::string& how, double decodeMs, const std::string& path);
 
@@ -62,8 +66,10 @@ private:
     bool reporting_ = false;                     // telling the image of a failure logged already
     std::optional<Clock::time_point> showStarted_;  // when the showing of a picture began
     Clock::time_point decodeAsked_;                 // when shownKey_ was asked for
+    std::optional<Clock::time_point> sizeAsked_;    // when the size the image waits for was asked
+    bool answering_ = false;                        // the image is being given its size
+    double answeredMs_ = 0;                         // how long that size took to read
     std::unique_ptr<TimingLog> timing_;
-    WinPictureSource headers_;  // the next picture's size, as the image will read it
     media::PreparedPictures pictures_;
     PictureWorker worker_;  // last: it reports into pictures_
 };

@@ -1,7 +1,9 @@
-// PictureWorker: one std::thread, one waiting job at most, and posted calls through which
-// the thread has the window thread take a finished job. The thread owns its job and the
-// DIB sections it fills (the picture, and its soft background when the job asks for one);
-// the window thread takes them over from the finished slot.
+// PictureWorker: one std::thread, one waiting job at most (a header read or a decode), and
+// posted calls through which the thread has the window thread take a finished job. The
+// thread owns its job and the DIB sections it fills (the picture, and its soft background
+// when the job asks for one); the window thread takes them over from the finished slot. A
+// cancel reaches the running job's reads too, so that a file that reads slowly, or a pipe
+// that sends nothing, never holds the worker's end.
 #include "win32/platform/PictureWorker.h"
 
 #include <windows.h>
@@ -54,14 +56,31 @@ ScopedBitmap SoftBackground(const PictureKey& key, const std::uint32_t* picture)
     return dib;
 }
 
+double MsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The size the picture's header gives, or why it cannot be loaded.
+DecodedPicture ReadHeader(const std::string& path, const ReadCancel& cancel) {
+    DecodedPicture result;
+    result.key = {path, 0, 0};
+    result.stamp = ReadFileStamp(path);
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<media::ByteSource> source = OpenFileSource(path, nullptr, &cancel);
+    result.failure = !source ? media::Failure::CannotRead
+                             : ProgramDecoders().ReadSize(*source, result.pictureWidth, result.pictureHeight);
+    result.decodeMs = MsSince(start);
+    return result;
+}
+
 // A top-down 32-bit DIB section of the key's size, decoded into directly. Empty, with the
 // reason, when the picture cannot be decoded (or the decode was cancelled).
-DecodedPicture Decode(const PictureKey& key, const std::atomic<bool>& cancel) {
+DecodedPicture Decode(const PictureKey& key, const ReadCancel& cancel) {
     DecodedPicture result;
     result.key = key;
     result.stamp = ReadFileStamp(key.path);
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<media::ByteSource> source = OpenFileSource(key.path);
+    std::unique_ptr<media::ByteSource> source = OpenFileSource(key.path, nullptr, &cancel);
     if (!source) {
         result.failure = media::Failure::CannotRead;
     } else if (!media::DecodeSizeAllowed(key.width, key.height)) {
@@ -70,7 +89,7 @@ DecodedPicture Decode(const PictureKey& key, const std::atomic<bool>& cancel) {
         void* bits = nullptr;
         ScopedBitmap dib = MakeDib(key.width, key.height, bits);
         media::DecodeControl control;
-        control.cancel = &cancel;
+        control.cancel = cancel.flag;
         if (!dib) {
             result.failure = media::Failure::TooLarge;  // no memory for its bitmap
         } else {
@@ -83,9 +102,16 @@ DecodedPicture Decode(const PictureKey& key, const std::atomic<bool>& cancel) {
             }
         }
     }
-    result.decodeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    result.decodeMs = MsSince(start);
     return result;
 }
+
+// A job: a decode at the key's size, or, for a key without one, a header read.
+struct Job {
+    std::uint64_t id = 0;
+    PictureKey key;
+    bool Header() const { return key.width == 0 && key.height == 0; }
+};
 
 }  // namespace
 
@@ -100,15 +126,24 @@ struct PictureWorker::State {
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
-    std::optional<std::pair<std::uint64_t, PictureKey>> waiting;  // the job to start next
-    std::uint64_t running = 0;                                    // the job being decoded
+    std::optional<Job> waiting;  // the job to start next
+    std::uint64_t running = 0;   // the job under way
     std::atomic<bool> cancelRunning{false};
+    ScopedHandle cancelEvent{CreateEventW(nullptr, TRUE, FALSE, nullptr)};  // set with cancelRunning
     std::vector<std::pair<std::uint64_t, DecodedPicture>> finished;
     bool unposted = false;     // finished holds a job the window thread was not told of
     std::uint64_t lastId = 0;  // the newest job handed in; older ones are not reported
     std::uint64_t started = 0;
+    std::uint64_t headersRead = 0;
     std::uint64_t cancelled = 0;
     std::thread thread;  // last: starts once everything above exists
+
+    // Under the lock: the running job stops at its next read, row or scan, or its wait
+    // for bytes ends.
+    void CancelRunning() {
+        cancelRunning = true;
+        if (cancelEvent) SetEvent(cancelEvent.Get());
+    }
 
     // Under the lock: tells the window thread that a job is done. A full message queue
     // refuses the post; the thread then posts again, so that the picture is not left
@@ -127,19 +162,21 @@ struct PictureWorker::State {
                 continue;
             }
             if (stopping) return;
-            auto [id, key] = std::move(*waiting);
+            const Job job = std::move(*waiting);
             waiting.reset();
-            running = id;
+            running = job.id;
             cancelRunning = false;
-            ++started;
+            if (cancelEvent) ResetEvent(cancelEvent.Get());
+            ++(job.Header() ? headersRead : started);
             lock.unlock();
-            DecodedPicture picture = Decode(key, cancelRunning);
+            const ReadCancel cancel{&cancelRunning, cancelEvent.Get()};
+            DecodedPicture picture = job.Header() ? ReadHeader(job.key.path, cancel) : Decode(job.key, cancel);
             lock.lock();
             running = 0;
             if (stopping) return;
-            if (cancelRunning) ++cancelled;
-            if (id != lastId || cancelRunning) continue;  // replaced or cancelled meanwhile
-            finished.emplace_back(id, std::move(picture));
+            if (cancelRunning && !job.Header()) ++cancelled;
+            if (job.id != lastId || cancelRunning) continue;  // replaced or cancelled meanwhile
+            finished.emplace_back(job.id, std::move(picture));
             PostReport();
         }
     }
@@ -180,7 +217,7 @@ PictureWorker::~PictureWorker() {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->stopping = true;
-        state_->cancelRunning = true;
+        state_->CancelRunning();
         state_->waiting.reset();
     }
     state_->wake.notify_all();
@@ -189,13 +226,22 @@ PictureWorker::~PictureWorker() {
 }
 
 std::uint64_t PictureWorker::Start(const PictureKey& key) {
+    if (!state_->thread.joinable() || (key.width == 0 && key.height == 0)) return 0;
+    return StartJob(key);
+}
+
+std::uint64_t PictureWorker::StartHeader(const std::string& path) {
     if (!state_->thread.joinable()) return 0;
+    return StartJob({path, 0, 0});
+}
+
+std::uint64_t PictureWorker::StartJob(const PictureKey& key) {
     std::uint64_t id;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         id = ++state_->lastId;
-        state_->waiting.emplace(id, key);
-        if (state_->running) state_->cancelRunning = true;
+        state_->waiting = Job{id, key};
+        if (state_->running) state_->CancelRunning();
         state_->finished.clear();
     }
     state_->wake.notify_all();
@@ -206,7 +252,7 @@ void PictureWorker::Cancel() {
     std::lock_guard<std::mutex> lock(state_->mutex);
     ++state_->lastId;  // nothing older is reported
     state_->waiting.reset();
-    if (state_->running) state_->cancelRunning = true;
+    if (state_->running) state_->CancelRunning();
     state_->finished.clear();
 }
 
@@ -215,6 +261,11 @@ media::FileStamp PictureWorker::Stamp(const std::string& path) { return ReadFile
 std::uint64_t PictureWorker::JobsStarted() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->started;
+}
+
+std::uint64_t PictureWorker::HeadersRead() const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->headersRead;
 }
 
 std::uint64_t PictureWorker::JobsCancelled() const {

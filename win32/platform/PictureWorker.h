@@ -1,7 +1,7 @@
 // A thread that decodes one picture at a time, at the size it will be drawn, straight
-// into the DIB section that is drawn, and hands it to the window thread by a posted
-// message: the job runner of media::PreparedPictures. Create, use and destroy it on the
-// window thread.
+// into the DIB section that is drawn, or reads one picture's header, and hands the result
+// to the window thread by a posted message: the job runner of media::PreparedPictures.
+// Create, use and destroy it on the window thread.
 #pragma once
 
 #include <cstdint>
@@ -49,15 +49,21 @@ public:
     // cancelled through its decoder's progress hook. Returns the job's id; 0 when the
     // worker could not be started (no window for its reports, no thread).
     std::uint64_t Start(const media::PictureKey& key) override;
+    // Reads path's header next, the same way; its report has no pixels, and the size.
+    std::uint64_t StartHeader(const std::string& path) override;
     // Drops or cancels whatever is waiting or running; nothing more is reported for it.
     void Cancel() override;
     media::FileStamp Stamp(const std::string& path) override;
 
-    // Decodes started since creation, and those of them cancelled while they ran.
+    // Decodes started since creation, and those of them cancelled while they ran; header
+    // reads started.
     std::uint64_t JobsStarted() const;
     std::uint64_t JobsCancelled() const;
+    std::uint64_t HeadersRead() const;
 
 private:
+    std::uint64_t StartJob(const media::PictureKey& key);
+
     struct State;
     std::unique_ptr<State> state_;
 };

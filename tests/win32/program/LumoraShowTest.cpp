@@ -16,12 +16,22 @@
 
 #include "ShowWatch.h"
 #include "fixtures/Paths.h"
+#include "support/HeldPipe.h"
 #include "support/PictureWriter.h"
 #include "tests/support/JpegWriter.h"
 
 using namespace showwatch;
 
 namespace {
+
+// The last line of the timing log at path that names name; empty when none does.
+std::string LastLineNaming(const std::string& path, const std::string& name) {
+    std::istringstream lines(testsupport::ReadBytes(path));
+    std::string line;
+    for (std::string l; std::getline(lines, l);)
+        if (l.find(name) != std::string::npos) line = l;
+    return line;
+}
 
 TEST_F(LumoraShow, SingleDirectoryShowsItsJpegAndGifFilesByNameWithCaseIgnored) {
     // By bytes "Cherry" would come before "banana"; the BMP is never shown.
@@ -176,13 +186,48 @@ TEST_F(LumoraShow, APictureThatWouldTakeSecondsToDecodeLeavesTheShowGoingOn) {
         },
         30s);
     EXPECT_EQ(Join(seen), "one.jpg two.gif one.jpg") << program->Describe();
-    std::istringstream lines(testsupport::ReadBytes(log));
-    std::string line;
-    for (std::string l; std::getline(lines, l);)
-        if (l.find("slow.jpg") != std::string::npos) line = l;
+    const std::string line = LastLineNaming(log, "slow.jpg");
     EXPECT_TRUE(line.find(" failed (too much work) ") != std::string::npos ||
                 line.find(" failed (too slow) ") != std::string::npos)
         << line;
+}
+
+// A picture whose file holds its reader (a pipe that sends a GIF's first bytes, then
+// nothing) never holds the window: its caption is drawn on black while its header is read,
+// it is given up two seconds after its showing, and the show goes on.
+TEST_F(LumoraShow, APictureWhoseFileHoldsItsReadIsGivenUpAndTheShowGoesOn) {
+    const std::string pics =
+        WritePictures("pics", {{"one.jpg", 400, 300, 0xE00000}, {"two.gif", 400, 300, 0x00C000}});
+    testsupport::HeldPipe pipe("show");
+    ASSERT_TRUE(pipe.Ok());
+    const std::string log = Path("timing.log");
+    ScopedEnvironment timing("LUMORA_TIMING_LOG", log);
+    ASSERT_TRUE(Start(Concat({"0010", "3", pics + "\\one.jpg", pipe.Path(), pics + "\\two.gif"}, Tail())));
+    ASSERT_TRUE(pipe.WaitForReader(15000)) << program->Describe();
+    ASSERT_TRUE(pipe.Write("GIF89a"));
+
+    // Held: the caption on black, then the next picture.
+    ExpectSequence({"one.jpg", kNothing, "two.gif"}, [&](const Capture& shot, const std::string& label) {
+        if (label == kNothing) {
+            EXPECT_GT(CaptionPixels(shot), 20) << "no caption";
+        }
+    });
+    EXPECT_TRUE(pipe.ReaderGone());
+    EXPECT_NE(LastLineNaming(log, pipe.Path()).find(" failed (too slow) "), std::string::npos)
+        << LastLineNaming(log, pipe.Path());
+}
+
+// A key typed while a picture's file holds its reader ends the show at once: the program
+// is gone while the test still holds the file.
+TEST_F(LumoraShow, AKeyTypedWhileAPicturesFileHoldsItsReadEndsTheShowAtOnce) {
+    testsupport::HeldPipe pipe("key");
+    ASSERT_TRUE(pipe.Ok());
+    ASSERT_TRUE(Start(Concat({"0010", "1", pipe.Path()}, Tail())));
+    ASSERT_TRUE(pipe.WaitForReader(15000)) << program->Describe();
+    ASSERT_TRUE(pipe.Write("GIF89a"));
+    ASSERT_TRUE(Activate(window));
+    TypeText("k");
+    EXPECT_TRUE(program->WaitForExit(10s)) << program->Describe();
 }
 
 // Pictures of four quadrants with a square of a colour of their own in the middle, by
