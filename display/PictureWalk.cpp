@@ -48,8 +48,10 @@ bool IsWithin(const std::string& path, const std::string& dir) {
     return path.size() == dir.size() || dir.back() == '\\' || path[dir.size()] == '\\';
 }
 
-PictureWalk::PictureWalk(toolkit::FileSystem& files, std::string root, std::string patterns, bool subfolders)
-    : files_(files), root_(std::move(root)), patterns_(std::move(patterns)), subfolders_(subfolders) {}
+PictureWalk::PictureWalk(toolkit::FileSystem& files, std::string root, std::string patterns, bool subfolders,
+                         LeftOut leftOut)
+    : files_(files), root_(std::move(root)), patterns_(std::move(patterns)), subfolders_(subfolders),
+      leftOut_(std::move(leftOut)) {}
 
 void PictureWalk::Restart() {
     stack_.clear();
@@ -83,6 +85,9 @@ void PictureWalk::Enter(const std::string& path, const std::string& real) {
                 subfolders.push_back(std::move(entry.Name));
             }
             std::sort(subfolders.begin(), subfolders.end(), toolkit::NameLess);
+        } else if (leftOut_) {
+            for (const toolkit::FolderEntry& entry : listing.Folders)
+                if (!entry.Hidden) leftOut_(toolkit::JoinPath(path, entry.Name));
         }
     } else {
         pictures = files_.ListFiles(path);

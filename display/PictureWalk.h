@@ -2,9 +2,11 @@
 // order: a folder's pictures by name, then the tree of each of its subfolders by name.
 // Folders are listed one at a time, as the walk reaches them, so a large tree costs the
 // start of a show one listing. Hidden and system folders are passed over, and so are links
-// and junctions that lead back to a folder the walk is inside (they would never end).
+// and junctions that lead back to a folder the walk is inside (they would never end), and
+// folders deeper than MaxDepth below the root, each told to whoever asked to hear of them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +17,14 @@ namespace display {
 
 class PictureWalk {
 public:
-    // The deepest a walk goes below its root.
+    // The deepest a walk goes below its root: a tree that leads deeper (a loop no link
+    // tells, as a mount of a folder inside itself) still ends.
     static constexpr std::size_t MaxDepth = 64;
+    // Told the path of each folder left out for its depth, every time the walk meets it.
+    using LeftOut = std::function<void(const std::string& folder)>;
 
-    PictureWalk(toolkit::FileSystem& files, std::string root, std::string patterns, bool subfolders);
+    PictureWalk(toolkit::FileSystem& files, std::string root, std::string patterns, bool subfolders,
+                LeftOut leftOut = nullptr);
 
     const std::string& Root() const { return root_; }
 
@@ -61,6 +67,7 @@ private:
     std::string root_;
     std::string patterns_;
     bool subfolders_;
+    LeftOut leftOut_;
     std::vector<Folder> stack_;
     bool started_ = false;
     bool done_ = false;

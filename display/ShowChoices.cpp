@@ -58,7 +58,8 @@ void MainForm::TakeChoices(const settings::Settings& s) {
     const std::string statePath = StatePath();
     if ((c.Shuffle || c.Resume) && !statePath.empty()) state = settings::LoadShowState(storage_, statePath);
     ShowSource source{ShowMode, PictureDir, PlayList.Items(), patterns, c.Subfolders, c.Shuffle, c.Resume};
-    order_ = std::make_unique<ShowOrder>(machine_.Files, std::move(source), state, RandomSeed(this));
+    order_ = std::make_unique<ShowOrder>(machine_.Files, std::move(source), state, RandomSeed(this),
+                                         machine_.Diagnostics);
     // A shuffled tree is listed in the background, so that the round holds all of it soon.
     if (c.Shuffle && ShowMode != PictureMode::CustomList) Timer2.SetEnabled(true);
 }

@@ -11,11 +11,12 @@ namespace display {
 using settings::PictureMode;
 
 ShowOrder::ShowOrder(toolkit::FileSystem& files, ShowSource source, const std::optional<settings::ShowState>& state,
-                     std::uint64_t seed)
-    : files_(files), source_(std::move(source)) {
+                     std::uint64_t seed, toolkit::DiagnosticLog* log)
+    : files_(files), source_(std::move(source)), log_(log) {
     const bool sameMode = state && state->ModeCode == settings::ModeCodeOf(source_.Mode);
     if (source_.Shuffle) {
-        shuffled_ = std::make_unique<ShuffledPictures>(files_, source_, seed);
+        shuffled_ = std::make_unique<ShuffledPictures>(files_, source_, seed,
+                                                       [this](const std::string& folder) { NoteLeftOut(folder); });
         if (sameMode) shuffled_->Restore(state->Round, state->Shown);
     } else if (source_.Mode == PictureMode::SingleDirectory) {
         walk_ = WalkOf(source_.Directory);
@@ -25,8 +26,15 @@ ShowOrder::ShowOrder(toolkit::FileSystem& files, ShowSource source, const std::o
 
 ShowOrder::~ShowOrder() = default;
 
-std::unique_ptr<PictureWalk> ShowOrder::WalkOf(const std::string& dir) const {
-    return std::make_unique<PictureWalk>(files_, dir, source_.Patterns, source_.Subfolders);
+std::unique_ptr<PictureWalk> ShowOrder::WalkOf(const std::string& dir) {
+    return std::make_unique<PictureWalk>(files_, dir, source_.Patterns, source_.Subfolders,
+                                         [this](const std::string& folder) { NoteLeftOut(folder); });
+}
+
+void ShowOrder::NoteLeftOut(const std::string& folder) {
+    if (!log_ || !leftOut_.insert(folder).second) return;
+    log_->WriteLine("folder left out, more than " + std::to_string(PictureWalk::MaxDepth) +
+                    " levels below the folder shown: " + folder);
 }
 
 std::int64_t ShowOrder::FindEntry(const settings::ShowState& state) const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "display/PictureWalk.h"
@@ -15,15 +16,17 @@
 #include "display/Shuffle.h"
 #include "settings/ShowState.h"
 #include "toolkit/FileSystem.h"
+#include "toolkit/Machine.h"
 
 namespace display {
 
 class ShowOrder {
 public:
     // state: what the last show saved, when there is one; taken over when it belongs to
-    // the same mode (and, without shuffle, only with Resume).
+    // the same mode (and, without shuffle, only with Resume). Each folder a walk leaves out
+    // for its depth is noted in log, once a show.
     ShowOrder(toolkit::FileSystem& files, ShowSource source, const std::optional<settings::ShowState>& state,
-              std::uint64_t seed);
+              std::uint64_t seed, toolkit::DiagnosticLog* log = nullptr);
     ~ShowOrder();
 
     // The picture to show now: a path (or a custom list's entry as it stands); nothing
@@ -52,13 +55,16 @@ private:
     Step Compute();
     Step ComputeInOrder();
     void TakeOver(const settings::ShowState& state);
-    std::unique_ptr<PictureWalk> WalkOf(const std::string& dir) const;
+    std::unique_ptr<PictureWalk> WalkOf(const std::string& dir);
+    void NoteLeftOut(const std::string& folder);
     // The entry of the list a saved state names: its index, found again by its text when
     // the list changed; -1 when it is gone.
     std::int64_t FindEntry(const settings::ShowState& state) const;
 
     toolkit::FileSystem& files_;
     ShowSource source_;
+    toolkit::DiagnosticLog* log_;
+    std::set<std::string> leftOut_;  // the folders noted as left out
     std::unique_ptr<ShuffledPictures> shuffled_;
     // In order: the walk of the directory (mode 0) or of the current list entry (mode 1),
     // the current entry of the list and whether the next step moves to the next one.

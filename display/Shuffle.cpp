@@ -84,13 +84,15 @@ std::vector<std::uint32_t> ShuffleDeck::Rest() {
     return rest;
 }
 
-ShuffledPictures::ShuffledPictures(toolkit::FileSystem& files, const ShowSource& source, std::uint64_t seed)
+ShuffledPictures::ShuffledPictures(toolkit::FileSystem& files, const ShowSource& source, std::uint64_t seed,
+                                   PictureWalk::LeftOut leftOut)
     : files_(files), source_(source), deck_(seed) {
     if (source.Mode == settings::PictureMode::SingleDirectory) {
-        walks_.push_back(std::make_unique<PictureWalk>(files, source.Directory, source.Patterns, source.Subfolders));
+        walks_.push_back(
+            std::make_unique<PictureWalk>(files, source.Directory, source.Patterns, source.Subfolders, leftOut));
     } else if (source.Mode == settings::PictureMode::MultiDirectory) {
         for (const std::string& dir : source.Entries)
-            walks_.push_back(std::make_unique<PictureWalk>(files, dir, source.Patterns, source.Subfolders));
+            walks_.push_back(std::make_unique<PictureWalk>(files, dir, source.Patterns, source.Subfolders, leftOut));
     }
     complete_ = walks_.empty();
 }

@@ -56,7 +56,8 @@ public:
     // The most folders one Discover call lists.
     static constexpr int FoldersPerStep = 16;
 
-    ShuffledPictures(toolkit::FileSystem& files, const ShowSource& source, std::uint64_t seed);
+    ShuffledPictures(toolkit::FileSystem& files, const ShowSource& source, std::uint64_t seed,
+                     PictureWalk::LeftOut leftOut = nullptr);
     ~ShuffledPictures();
 
     // Takes over a saved round: its first shown pictures were shown, the rest come in

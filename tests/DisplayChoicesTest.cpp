@@ -11,6 +11,7 @@
 #include "AllocationLimit.h"
 #include "FakeLumora.h"
 #include "display/CoverForm.h"
+#include "display/PictureWalk.h"
 #include "settings/ShowState.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct Shows {
     std::vector<toolkit::Monitor> monitors{{{0, 0, 1024, 768}, true}};
     std::vector<int> fades;                 // the show window's fade requests in the last run
     std::vector<Strings> coverCaptions;     // each cover's captions in the last run
+    Strings notes;                          // the diagnostic log's lines in the last run
 
     static constexpr const char* StatePath = "C:\\Saver\\Lumora.state";
 
@@ -67,6 +69,7 @@ struct Shows {
             takeCovers();
         }
         fades = run.windows.peer.fades;
+        notes = run.Calls("Note ");
         form.EndShow();
         EXPECT_TRUE(form.Unloaded());
         stored = run.storage.files;
@@ -270,6 +273,26 @@ TEST(DisplayChoices, SubfoldersShowEveryFolderBelowTheChosenOneInTheWalksOrder) 
     EXPECT_EQ(shows.Run(Ini("0100", {"2", "C:\\T", "C:\\U"}, {"Subfolders=True"}), 6),
               (Strings{"C:\\T\\t.jpg", "C:\\T\\a\\deeper\\two-down.jpg", "C:\\T\\b\\b.gif", "C:\\T\\t.jpg",
                        "C:\\U\\u.jpg"}));
+}
+
+// A tree deeper than a walk goes: what lies below is left out, in order or shuffled, and
+// each folder left out is noted once a show, however many rounds meet it.
+TEST(DisplayChoices, FoldersBelowTheDeepestLevelAreLeftOutAndNotedOnce) {
+    Shows shows;
+    std::string dir = "C:\\T";
+    shows.files.files[dir] = {"top.jpg", "top2.jpg"};
+    for (size_t depth = 0; depth <= display::PictureWalk::MaxDepth + 1; ++depth) {
+        shows.files.dirs[dir] = {"d"};
+        dir += "\\d";
+    }
+    shows.files.files[dir] = {"too-deep.jpg"};
+    const std::string leftOut = dir.substr(0, dir.size() - 2);  // the folder 65 levels down
+    for (const char* shuffle : {"Shuffle=False", "Shuffle=True"}) {
+        SCOPED_TRACE(shuffle);
+        EXPECT_EQ(Distinct(shows.Run(Ini("1000", {"C:\\T"}, {"Subfolders=True", shuffle}), 7)),
+                  (std::set<std::string>{"C:\\T\\top.jpg", "C:\\T\\top2.jpg"}));
+        EXPECT_EQ(shows.notes, Strings{"Note folder left out, more than 64 levels below the folder shown: " + leftOut});
+    }
 }
 
 TEST(DisplayChoices, PngWebpHeicAndAvifAreTakenFromFoldersOnlyWithTheirChoices) {

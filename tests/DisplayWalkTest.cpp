@@ -106,16 +106,27 @@ TEST(PictureWalk, LinksAreFollowedUnlessTheyLeadBackIntoTheWalk) {
                                 "C:\\P\\sub2\\x\\x.jpg", "C:\\P\\sub2\\x\\y\\y.jpg"}));
 }
 
-TEST(PictureWalk, ADeepTreeEndsAtTheDeepestLevelAWalkGoes) {
+// The folders below the deepest level are left out, and the walk tells which (not the
+// hidden ones, which it leaves out anyway), each time it meets them.
+TEST(PictureWalk, ADeepTreeEndsAtTheDeepestLevelAWalkGoesAndTellsWhatItLeavesOut) {
     FakeFileSystem fs;
-    std::string dir = "C:\\T";
+    std::string dir = "C:\\T", deepest;
     for (size_t depth = 0; depth < display::PictureWalk::MaxDepth + 5; ++depth) {
         fs.files[dir] = {"p.jpg"};
-        fs.dirs[dir] = {"d"};
+        fs.dirs[dir] = {"d", "h"};
+        fs.hidden.insert(dir + "\\h");
+        if (depth == display::PictureWalk::MaxDepth) deepest = dir;
         dir += "\\d";
     }
-    display::PictureWalk walk(fs, "C:\\T", kPatterns, true);
-    EXPECT_EQ(All(walk).size(), display::PictureWalk::MaxDepth + 1);  // the root and 64 below it
+    Paths leftOut;
+    display::PictureWalk walk(fs, "C:\\T", kPatterns, true, [&](const std::string& f) { leftOut.push_back(f); });
+    const Paths pictures = All(walk);
+    ASSERT_EQ(pictures.size(), display::PictureWalk::MaxDepth + 1);  // the root and 64 below it
+    EXPECT_EQ(pictures.back(), deepest + "\\p.jpg");
+    EXPECT_EQ(leftOut, Paths{deepest + "\\d"});
+    walk.Restart();
+    All(walk);
+    EXPECT_EQ(leftOut, (Paths{deepest + "\\d", deepest + "\\d"}));
 }
 
 TEST(PictureWalk, SeekingGoesOnAfterAPictureWhetherOrNotItIsStillThere) {

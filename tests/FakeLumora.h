@@ -1,5 +1,6 @@
 // One run of Lumora over fakes: host, windows, files, pictures, player and settings file,
-// with one log that the host, the window system and the player all write to in order.
+// with one log that the host, the window system, the player and the diagnostic log all
+// write to in order.
 #pragma once
 
 #include <string>
@@ -15,6 +16,12 @@
 #include "display/MainForm.h"
 #include "startup/Saver.h"
 
+// The opt-in diagnostic log: its lines go into the run's log, after "Note ".
+struct FakeDiagnostics : toolkit::DiagnosticLog {
+    std::vector<std::string>* shared = nullptr;
+    void WriteLine(const std::string& text) override { shared->push_back("Note " + text); }
+};
+
 struct FakeLumora {
     std::vector<std::string> log;
     FakeHost host;
@@ -26,7 +33,8 @@ struct FakeLumora {
     FakePlayer testPlayer;   // the second one's
     FakePlayerFactory players;
     FakeSettingsStorage storage;
-    toolkit::Machine machine{windows, dialogs, files, pictures, players};
+    FakeDiagnostics diagnostics;
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, &diagnostics};
     startup::Saver saver{host, machine, storage};
 
     static constexpr const char* IniPath = "C:\\Saver\\Lumora.ini";
@@ -35,6 +43,7 @@ struct FakeLumora {
         host.shared = &log;
         windows.shared = &log;
         player.shared = &log;
+        diagnostics.shared = &log;
         players.players = {&player, &testPlayer};
         pictures.otherSize = {100, 100};
     }

@@ -7,23 +7,25 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/Machine.h"
+
 namespace win32 {
 
-class AppendLog {
+class AppendLog : public toolkit::DiagnosticLog {
 public:
     // Opens the file at path (a Windows path in UTF-8), created when missing; see Ok().
     explicit AppendLog(const std::string& path);
     // The log the environment variable names; null when the variable is unset or empty,
     // or its file cannot be opened.
     static std::unique_ptr<AppendLog> FromEnvironment(const char* variable);
-    ~AppendLog();
+    ~AppendLog() override;
     AppendLog(const AppendLog&) = delete;
     AppendLog& operator=(const AppendLog&) = delete;
 
     // False when the file could not be opened: lines then go nowhere.
     bool Ok() const;
     // Appends text and a line end (CR LF).
-    void WriteLine(const std::string& text);
+    void WriteLine(const std::string& text) override;
 
 private:
     struct File;

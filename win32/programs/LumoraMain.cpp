@@ -24,11 +24,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     win32::WinDialogs dialogs;
     win32::WinFileSystem files;
     win32::WinPictureSource pictures;
-    // LUMORA_LOG=<file> logs what the windows ask of their players; nothing is logged otherwise.
+    // LUMORA_LOG=<file> logs what the windows ask of their players, and the folders a walk
+    // leaves out; nothing is logged otherwise.
     win32::WinPlayerFactory players(win32::AppendLog::FromEnvironment(win32::DiagnosticLogVariable));
+    const std::unique_ptr<win32::AppendLog> diagnostics =
+        win32::AppendLog::FromEnvironment(win32::DiagnosticLogVariable);
     win32::WinSettingsStorage storage;
     win32::WinHost host;
-    toolkit::Machine machine{windows, dialogs, files, pictures, players};
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, diagnostics.get()};
 
     int code = 0;
     startup::RunLumora(machine, storage, host, [&code] { code = win32::RunMessageLoop(); });
