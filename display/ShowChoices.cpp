@@ -204,6 +204,9 @@ void MainForm::PrepareOrderedPictures() {
         }
         screen.Prepare(next);
     }
+    // A new round of a shuffled tree, begun by a picture shown or told ahead, lists its
+    // folders again between pictures.
+    if (order_->Discovering() && !Timer2.Running()) Timer2.SetEnabled(true);
 }
 
 bool MainForm::Form_KeyDown(int key, int shift) {

@@ -36,6 +36,8 @@ public:
     std::string Peek(std::size_t ahead);
     // A shuffled tree: lists a few more of its folders. True while there are more.
     bool Discover();
+    // A shuffled tree has folders to list this round (each round looks at them again).
+    bool Discovering() const { return shuffled_ && !shuffled_->Discovered(); }
     // What to save when the show ends.
     settings::ShowState State();
 

@@ -84,15 +84,43 @@ std::vector<std::uint32_t> ShuffleDeck::Rest() {
     return rest;
 }
 
+std::vector<std::string> ShuffledPictures::Listings::ListForTurn(const std::string& dir, bool subfolders) {
+    toolkit::FolderListing listing;
+    if (subfolders)
+        listing = files_.ListFolder(dir);
+    else
+        listing.Files = files_.ListFiles(dir);
+    std::vector<std::string> names = listing.Files;
+    kept_[dir] = std::move(listing);
+    return names;
+}
+
+std::vector<std::string> ShuffledPictures::Listings::ListFiles(const std::string& dir) {
+    const auto at = kept_.find(dir);
+    if (at == kept_.end()) return files_.ListFiles(dir);
+    std::vector<std::string> names = std::move(at->second.Files);
+    kept_.erase(at);
+    return names;
+}
+
+toolkit::FolderListing ShuffledPictures::Listings::ListFolder(const std::string& dir) {
+    const auto at = kept_.find(dir);
+    if (at == kept_.end()) return files_.ListFolder(dir);
+    toolkit::FolderListing listing = std::move(at->second);
+    kept_.erase(at);
+    return listing;
+}
+
 ShuffledPictures::ShuffledPictures(toolkit::FileSystem& files, const ShowSource& source, std::uint64_t seed,
                                    PictureWalk::LeftOut leftOut)
-    : files_(files), source_(source), deck_(seed) {
+    : listings_(files), source_(source), deck_(seed) {
     if (source.Mode == settings::PictureMode::SingleDirectory) {
         walks_.push_back(
-            std::make_unique<PictureWalk>(files, source.Directory, source.Patterns, source.Subfolders, leftOut));
+            std::make_unique<PictureWalk>(listings_, source.Directory, source.Patterns, source.Subfolders, leftOut));
     } else if (source.Mode == settings::PictureMode::MultiDirectory) {
         for (const std::string& dir : source.Entries)
-            walks_.push_back(std::make_unique<PictureWalk>(files, dir, source.Patterns, source.Subfolders, leftOut));
+            walks_.push_back(
+                std::make_unique<PictureWalk>(listings_, dir, source.Patterns, source.Subfolders, leftOut));
     }
     complete_ = walks_.empty();
 }
@@ -173,11 +201,11 @@ bool ShuffledPictures::Gone(std::uint32_t id) {
     if (complete_) return !(folder.walked && p.present);
     if (!InSource(PathOf(id))) return true;
     if (!folder.listed) {
-        // Its turn came before the walk reached its folder: the folder is listed now.
+        // Its turn came before the walk reached its folder this round: the folder is
+        // listed now, and the walk takes that listing when it gets there.
         folder.listed = true;
         std::vector<std::string> paths;
-        const std::string dir = DirectoryOf(folder.prefix);
-        for (const std::string& name : files_.ListFiles(dir))
+        for (const std::string& name : listings_.ListForTurn(DirectoryOf(folder.prefix), source_.Subfolders))
             if (toolkit::MatchesPatternList(name, source_.Patterns)) paths.push_back(folder.prefix + name);
         Take(paths, false);
     }
@@ -226,6 +254,17 @@ bool ShuffledPictures::BeginRound() {
     if (all.empty()) return false;
     drawn_.clear();
     deck_.NewRound(std::move(all), last_);
+    if (!walks_.empty()) {
+        // The folders are looked at again this round: each picture's is listed when its
+        // turn comes (it is passed over when gone), or by the walk, which deals in what
+        // is new.
+        for (Folder& f : folders_) f.listed = f.walked = false;
+        for (Picture& p : pictures_) p.present = false;
+        for (const auto& walk : walks_) walk->Restart();
+        listings_.Clear();
+        walking_ = 0;
+        complete_ = false;
+    }
     return true;
 }
 

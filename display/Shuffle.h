@@ -1,8 +1,10 @@
 // A shuffled show: every picture of the source once, in a random order, before any comes
 // again. The round's order survives the end of a show (its state is saved and taken
 // over); pictures that become known during a round are dealt into what is left of it, and
-// pictures that are gone are passed over when their turn comes. Each picture costs the
-// show a draw of constant time; folders of a tree are listed a few at a time.
+// pictures that are gone are passed over when their turn comes. Each round looks at the
+// source's folders again, a few at a time between pictures: a picture added since is
+// dealt in, one gone is passed over. Each picture costs the show a draw of constant time
+// and at most one listing of its folder, and no folder is listed twice in a round.
 #pragma once
 
 #include <cstddef>
@@ -67,7 +69,7 @@ public:
     // picture has come. Nothing when the source holds no picture.
     std::optional<std::string> Next();
     // Lists up to FoldersPerStep more folders of the source, dealing what is new into the
-    // round. False once every folder has been listed.
+    // round. False once every folder has been listed this round.
     bool Discover();
     bool Discovered() const { return complete_; }
     // The round as it stands: the pictures drawn in it, then the rest in the order it will
@@ -83,8 +85,34 @@ private:
     };
     struct Folder {
         std::string prefix;  // the path up to and with its last backslash
-        bool listed = false;
-        bool walked = false;
+        bool listed = false;  // this round
+        bool walked = false;  // this round, by the walk
+    };
+    // The file system as the walks see it: a folder listed for a picture's turn before the
+    // walk reached it is given to the walk from that listing, not listed again.
+    class Listings : public toolkit::FileSystem {
+    public:
+        explicit Listings(toolkit::FileSystem& files) : files_(files) {}
+        // Lists dir as a walk would (with or without its subfolders), keeping the
+        // listing for the walk.
+        std::vector<std::string> ListForTurn(const std::string& dir, bool subfolders);
+        void Clear() { kept_.clear(); }
+
+        std::vector<std::string> ListFiles(const std::string& dir) override;
+        std::vector<std::string> ListDirectories(const std::string& dir) override {
+            return files_.ListDirectories(dir);
+        }
+        bool DirectoryExists(const std::string& dir) override { return files_.DirectoryExists(dir); }
+        std::string Unreadable(const std::string& dir) override { return files_.Unreadable(dir); }
+        std::vector<std::string> Drives() override { return files_.Drives(); }
+        std::string VolumeLabel(const std::string& root) override { return files_.VolumeLabel(root); }
+        std::string DriveDirectory(const std::string& root) override { return files_.DriveDirectory(root); }
+        toolkit::FolderListing ListFolder(const std::string& dir) override;
+        std::string ResolvedPath(const std::string& dir) override { return files_.ResolvedPath(dir); }
+
+    private:
+        toolkit::FileSystem& files_;
+        std::unordered_map<std::string, toolkit::FolderListing> kept_;  // by folder, as the walk names it
     };
 
     std::uint32_t Intern(const std::string& path);
@@ -98,10 +126,11 @@ private:
     bool InSource(const std::string& path) const;
     bool DiscoverFolder();
     void Start();
-    // A new round of every picture that is still there; false when there is none.
+    // A new round of every picture that was there at the last look, the folders to be
+    // looked at again; false when there is none.
     bool BeginRound();
 
-    toolkit::FileSystem& files_;
+    Listings listings_;
     ShowSource source_;
     std::vector<std::unique_ptr<PictureWalk>> walks_;  // one per directory
     std::size_t walking_ = 0;                          // the first walk not done

@@ -275,6 +275,33 @@ TEST(DisplayChoices, SubfoldersShowEveryFolderBelowTheChosenOneInTheWalksOrder) 
                        "C:\\U\\u.jpg"}));
 }
 
+// Each round of a shuffled show lists its folder again, between pictures: a picture gone
+// during the show is passed over in the next round, one added comes in it.
+TEST(DisplayChoices, EachRoundOfAShuffledShowLooksAtItsFolderAgain) {
+    FakeLumora run;
+    run.files.files["C:\\P"] = {"a.jpg", "b.jpg", "c.jpg"};
+    run.Settings(Ini("1000", {"C:\\P"}, {"Shuffle=True"}));
+    run.Run("/S");
+    display::MainForm& form = run.Form();
+    auto discover = [&] {
+        while (form.Timer2.Running()) form.Timer2.Tick();
+    };
+    discover();
+    Strings round{form.Label1.Caption()};
+    form.Timer1.Tick();
+    round.push_back(form.Label1.Caption());
+    // Changed before the round's last picture, whose next is told ahead from the new round.
+    run.files.files["C:\\P"] = {"a.jpg", "c.jpg", "d.jpg"};
+    form.Timer1.Tick();
+    round.push_back(form.Label1.Caption());
+    EXPECT_EQ(Distinct(round), (std::set<std::string>{Caption("C:\\P\\a.jpg"), Caption("C:\\P\\b.jpg"),
+                                                       Caption("C:\\P\\c.jpg")}));
+    EXPECT_TRUE(form.Timer2.Running());  // the new round's folders
+    discover();
+    EXPECT_EQ(Distinct(run.Ticks(3)), (std::set<std::string>{Caption("C:\\P\\a.jpg"), Caption("C:\\P\\c.jpg"),
+                                                              Caption("C:\\P\\d.jpg")}));
+}
+
 // A tree deeper than a walk goes: what lies below is left out, in order or shuffled, and
 // each folder left out is noted once a show, however many rounds meet it.
 TEST(DisplayChoices, FoldersBelowTheDeepestLevelAreLeftOutAndNotedOnce) {

@@ -1,7 +1,8 @@
 // The shuffle's deal: the deck gives every item once a round, dealing in items that come
 // late at random places, and starts no round with the item the last one ended with; over
 // a tree of 100 000 pictures in 5000 folders the order survives a restart, each picture
-// costs no listing once the tree is known, and the first picture costs one listing.
+// costs no listing once the tree is known, the first picture costs one listing, and no
+// folder is listed twice; each round looks at the folders again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +128,7 @@ TEST(ShuffleOfATree, AHundredThousandPicturesComeOnceEachAcrossRestartsAtNoListi
         EXPECT_LE(fs.listings, 100 + 2);
         while (order.Discover()) {
         }
+        EXPECT_EQ(fs.listings, 1 + BigTree::kTop + BigTree::kTop * BigTree::kSub) << "a folder listed twice";
         show(order, kAll - 30001 - 100);
         EXPECT_EQ(seen.size(), kAll);
         EXPECT_EQ(repeats, 0u);
@@ -141,6 +143,49 @@ TEST(ShuffleOfATree, AHundredThousandPicturesComeOnceEachAcrossRestartsAtNoListi
     show(order, 10);
     EXPECT_LE(fs.listings, 10 + 2);
     EXPECT_EQ(repeats, 0u);
+}
+
+// Each round looks at its folders again, each folder once: a picture added since the last
+// look comes in its round, one gone is passed over without a turn. A show that goes on
+// with its saved round lists its one folder once.
+TEST(ShuffleOfATree, EachRoundLooksAtItsFoldersAgainOnce) {
+    FakeFileSystem fs;
+    fs.files["C:\\P"] = {"a.jpg", "b.jpg", "c.jpg"};
+    fs.dirs["C:\\P"] = {"s"};
+    fs.files["C:\\P\\s"] = {"d.jpg"};
+    display::ShowSource source = BigSource();
+    source.Directory = "C:\\P";
+    display::ShowOrder order(fs, source, std::nullopt, 5);
+    auto round = [&](size_t pictures) {
+        std::set<std::string> seen;
+        for (size_t i = 0; i < pictures; ++i) seen.insert(order.Next().value_or("none"));
+        return seen;
+    };
+    EXPECT_EQ(round(4), (std::set<std::string>{"C:\\P\\a.jpg", "C:\\P\\b.jpg", "C:\\P\\c.jpg", "C:\\P\\s\\d.jpg"}));
+    fs.files["C:\\P"] = {"a.jpg", "c.jpg", "e.jpg"};
+    fs.files["C:\\P\\s"] = {"d.jpg", "f.jpg"};
+    fs.listings = 0;
+    const std::set<std::string> second = round(5);
+    while (order.Discover()) {
+    }
+    EXPECT_EQ(second, (std::set<std::string>{"C:\\P\\a.jpg", "C:\\P\\c.jpg", "C:\\P\\e.jpg", "C:\\P\\s\\d.jpg",
+                                             "C:\\P\\s\\f.jpg"}));
+    EXPECT_EQ(fs.listings, 2);
+
+    // One folder, going on with its saved round.
+    source.Subfolders = false;
+    std::optional<settings::ShowState> state;
+    {
+        display::ShowOrder first(fs, source, std::nullopt, 6);
+        first.Next();
+        state = first.State();
+    }
+    fs.listings = 0;
+    display::ShowOrder again(fs, source, state, 7);
+    again.Next();
+    while (again.Discover()) {
+    }
+    EXPECT_EQ(fs.listings, 1);
 }
 
 TEST(ShuffleOfATree, TheTreeInOrderStartsWithOneListing) {
