@@ -3,9 +3,10 @@
 // directory given is kept, and a tree already written there is used again), then times,
 // in this process over the real files and window: the display window's load with
 // Subfolders (in order, and shuffled with no state), the background listing of the whole
-// tree, ticks (each picture decoded and painted), the state saved at the end and the load
-// that takes it over; the order alone over the whole tree, in order and shuffled; then the
-// real program from its start to its first picture on the screen.
+// tree, ticks (each picture decoded and painted), a save while the show runs and the state
+// saved at the end, the load that takes it over; the order alone over the whole tree, in
+// order and shuffled; then the real program from its start to its first picture on the
+// screen.
 // Run it inside scripts/wine-env (bench/choices-bench does).
 #include <windows.h>
 
@@ -156,6 +157,8 @@ int wmain(int argc, wchar_t** argv) {
         Report("the whole tree listed in the background", listing,
                "  (" + std::to_string(steps) + " steps of at most 16 folders)");
         show.Ticks(2000, "2000 shuffled ticks, each picture painted");
+        const double behind = TimeOnce([&] { show.form->StateSave.Tick(); });
+        Report("a save while the show runs: the window thread's share", behind, "  (the file is written behind)");
         const double saving = TimeOnce([&] { show.form->RequestClose(toolkit::CloseReason::Program); });
         const std::string state = testsupport::ReadBytes(program + "\\Lumora.state");
         Report("end of the show: the state saved", saving, "  (" + std::to_string(state.size()) + " bytes)");

@@ -17,6 +17,7 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::Settings
       HostCheck(*this, "HostCheck", HostCheckInterval, false),
       PictureDeadline(*this, "PictureDeadline", PictureWaitLimit, false),
       Timer2(*this, "Timer2", DiscoverInterval, false),
+      StateSave(*this, "StateSave", StateSaveInterval, false),
       Label1(*this, "Label1"),
       Image1(*this, "Image1", machine.Pictures),
       player_(machine.Players.CreatePlayer()),
@@ -49,6 +50,7 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::Settings
     PictureDeadline.OnTick = [this] { PictureDeadline_Timer(); };
     Image1.OnPictureArrived = [this] { Image1_PictureArrived(); };
     Timer2.OnTick = [this] { Timer2_Timer(); };
+    StateSave.OnTick = [this] { StateSave_Timer(); };
     MediaPlayer1.PlayStateChange = [this](int oldState, int newState) { NextSong(oldState, newState); };
 }
 
@@ -230,7 +232,10 @@ void MainForm::Image1_PictureArrived() {
     if (order_ && !searches_.empty()) ScreenPictureArrived(0);
     if (screen_->PictureOnItsWay()) return;  // that one, or the other of two, is on its way
     PictureDeadline.SetEnabled(false);
-    if (!tickHeld_) return;
+    if (!tickHeld_) {
+        if (stateSaveDue_) SaveShowStateBehind();
+        return;
+    }
     tickHeld_ = false;
     Timer1_Timer();
 }

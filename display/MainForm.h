@@ -45,6 +45,9 @@ public:
     // With Pass Over Broken Pictures: how many pictures one turn of a screen tries before
     // it settles for the one that cannot be shown.
     static constexpr int PassOverLimit = 50;
+    // How often a running show with Shuffle or Resume saves its state, so that a crash, a
+    // power cut or a kill loses no more of its place and order.
+    static constexpr std::int64_t StateSaveInterval = 5 * 60 * 1000;
 
     // File1 starts at the directory the process was started in; the window's player comes
     // from the machine's player factory; the settings are read from storage.
@@ -68,6 +71,7 @@ public:
     toolkit::Timer HostCheck;  // preview only: ends the program when the pane is gone
     toolkit::Timer PictureDeadline;  // runs from a picture's showing until it has arrived
     toolkit::Timer Timer2;     // a shuffled tree: lists more of its folders between pictures
+    toolkit::Timer StateSave;  // Shuffle or Resume in run mode: saves the state now and then
     toolkit::Label Label1;
     toolkit::Image Image1;
 
@@ -154,8 +158,15 @@ private:
     void ShowOrderedPictures();
     void PrepareOrderedPictures();
     void Timer2_Timer();
-    // Saves the state when the show ends, with Shuffle or Resume; failures are silent.
+    // Saves the state between pictures, in the background: when no picture is on its way
+    // to the screen, else once it has arrived.
+    void StateSave_Timer();
+    // With Shuffle or Resume in run mode, where there is a settings file to keep it beside.
+    bool SavesShowState() const;
+    // Saves the state when the show ends; failures are silent.
     void SaveShowState();
+    // Saves it while the show runs: the storage writes it off the window thread.
+    void SaveShowStateBehind();
 
     // The screens of the show in order: this window's, then each cover's that shows pictures.
     std::size_t ScreenCount() const { return 1 + covers_.size(); }
@@ -190,6 +201,7 @@ private:
     bool firstSongPending_ = false;  // that song is the load's first
     int failedInARow_ = 0;           // songs that could not start since one last did
     bool tickHeld_ = false;          // a tick came while Image1's picture was on its way
+    bool stateSaveDue_ = false;      // a save waits for Image1's picture to arrive
     std::unique_ptr<ShowOrder> order_;
     std::vector<CoverForm*> covers_;  // the covers that show pictures, in their turn
     std::unique_ptr<PictureScreen> screen_;

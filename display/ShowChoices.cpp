@@ -62,6 +62,7 @@ void MainForm::TakeChoices(const settings::Settings& s) {
                                          machine_.Diagnostics);
     // A shuffled tree is listed in the background, so that the round holds all of it soon.
     if (c.Shuffle && ShowMode != PictureMode::CustomList) Timer2.SetEnabled(true);
+    if (SavesShowState()) StateSave.SetEnabled(true);
 }
 
 bool MainForm::StartOrder() {
@@ -71,6 +72,7 @@ bool MainForm::StartOrder() {
         order_.reset();
         history_.reset();
         Timer2.SetEnabled(false);
+        StateSave.SetEnabled(false);
         return false;
     }
     const Showing first = ShowNextOn(0);
@@ -261,11 +263,29 @@ void MainForm::Timer2_Timer() {
     if (!order_ || !order_->Discover()) Timer2.SetEnabled(false);
 }
 
+bool MainForm::SavesShowState() const {
+    return order_ && (ShowChoices.Shuffle || ShowChoices.Resume) && RunMode() && !StatePath().empty();
+}
+
 void MainForm::SaveShowState() {
-    const std::string path = StatePath();
-    if (!order_ || !(ShowChoices.Shuffle || ShowChoices.Resume) || path.empty()) return;
+    if (!SavesShowState()) return;
     // Written in one step by the storage; a show that cannot save simply starts afresh.
-    storage_.WriteText(path, settings::WriteShowState(order_->State()));
+    storage_.WriteText(StatePath(), settings::WriteShowState(order_->State()));
+}
+
+void MainForm::StateSave_Timer() {
+    // Not while a picture is on its way, whose paint the save would hold.
+    if (screen_->PictureOnItsWay())
+        stateSaveDue_ = true;
+    else
+        SaveShowStateBehind();
+}
+
+void MainForm::SaveShowStateBehind() {
+    stateSaveDue_ = false;
+    if (!SavesShowState()) return;
+    // The state is taken now; its text is made and written where the storage writes.
+    storage_.WriteTextBehind(StatePath(), [state = order_->State()] { return settings::WriteShowState(state); });
 }
 
 }  // namespace display

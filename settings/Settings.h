@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,6 +98,13 @@ public:
     // Replaces the file with text; on failure the previous file stays as it was, and the
     // result says why.
     virtual WriteResult WriteText(const std::string& path, const std::string& text) = 0;
+    // Replaces the file as WriteText does, with the text make gives, later and off the
+    // calling thread where the storage can: make must own what it needs. A later write of
+    // the same file drops one not yet begun, and WriteText waits for one under way.
+    // Failures are silent. By default at once.
+    virtual void WriteTextBehind(const std::string& path, std::function<std::string()> make) {
+        WriteText(path, make());
+    }
 };
 
 // The most of a settings file that is read: its text (UTF-8) and its lines. A larger file

@@ -6,6 +6,7 @@
 
 #include "FakeLumora.h"
 #include "FakeTimers.h"
+#include "settings/ShowState.h"
 
 namespace {
 
@@ -13,19 +14,28 @@ struct SlowShow : FakeLumora {
     FakeClock clock;
     FakeImageBinding image;
 
-    // Mode 0 over a, b and c at intervalMs a picture; a is shown during the load. With
-    // holdSizes every picture's header read waits for the test.
-    explicit SlowShow(int intervalMs, bool holdSizes = false) {
+    // Mode 0 over a, b and c at intervalMs a picture, with these choice lines, run with
+    // arguments; a is shown during the load. With holdSizes every picture's header read
+    // waits for the test.
+    explicit SlowShow(int intervalMs, bool holdSizes = false, const Log& choices = {},
+                      const std::string& arguments = "/S") {
         files.files["C:\\Pics"] = {"a.jpg", "b.jpg", "c.jpg"};
         image.holdSizes = holdSizes;
         windows.bind = [this](toolkit::Form& form) {
             clock.Bind(form);
             if (auto* show = dynamic_cast<display::MainForm*>(&form)) image.Attach(show->Image1, pictures);
         };
-        Settings({"1000", "C:\\Pics", "0", std::to_string(intervalMs), "True", "True", "True"});
-        Run("/S");
+        Log lines{"1000", "C:\\Pics", "0", std::to_string(intervalMs), "True", "True", "True"};
+        lines.insert(lines.end(), choices.begin(), choices.end());
+        Settings(lines);
+        Run(arguments);
     }
     std::string Shown() { return Form().Label1.Caption(); }
+    std::optional<settings::ShowState> Saved() {
+        const auto at = storage.files.find("C:\\Saver\\Lumora.state");
+        if (at == storage.files.end()) return std::nullopt;
+        return settings::ReadShowState(at->second);
+    }
 };
 
 TEST(DisplayPictureWait, ATickWaitsForThePictureOnItsWayAndRunsWhenItArrives) {
@@ -134,6 +144,36 @@ TEST(DisplayPictureWait, APictureWhoseHeaderIsStillBeingReadIsWaitedForWithinThe
     run.Form().Form_KeyPress('k');
     EXPECT_TRUE(form.Unloaded());
     EXPECT_EQ(run.Calls("EndProgram"), Log{"EndProgram"});
+}
+
+// With Shuffle or Resume a running show saves its state every StateSaveInterval too, as
+// its end would, between pictures: a save that comes due while a picture is on its way
+// waits for it to arrive. A show without those choices, or the preview, saves nothing.
+TEST(DisplayPictureWait, ARunningShowSavesItsStateEveryFewMinutesBetweenPictures) {
+    ASSERT_EQ(display::MainForm::StateSaveInterval, 300000);
+    SlowShow run(299000, false, {"Resume=True"});
+    run.image.Arrive();  // a.jpg
+    run.clock.Advance(299000);
+    EXPECT_EQ(run.Shown(), Caption("C:\\Pics\\b.jpg"));
+    run.clock.Advance(1000);  // due while b.jpg is on its way
+    EXPECT_FALSE(run.Saved());
+    run.image.Arrive();
+    ASSERT_TRUE(run.Saved());
+    EXPECT_EQ(run.Saved()->Last, "C:\\Pics\\b.jpg");
+    run.clock.Advance(298000);  // c.jpg, shown at 598 000
+    run.image.Arrive();
+    run.clock.Advance(2000);
+    EXPECT_EQ(run.Saved()->Last, "C:\\Pics\\c.jpg");
+    EXPECT_EQ(run.storage.writes, 2);
+
+    SlowShow plain(299000, false, {"Fade=True"});
+    SlowShow preview(299000, false, {"Shuffle=True"}, "/p 77");
+    for (SlowShow* quiet : {&plain, &preview}) {
+        quiet->image.Arrive();
+        quiet->clock.Advance(600000);
+        EXPECT_FALSE(quiet->Saved());
+        EXPECT_FALSE(quiet->Form().StateSave.Running());
+    }
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The settings storage against the real file system: missing, read-only, locked and
 // large files, a directory in the file's place, ANSI, UTF-8 and UTF-16 text (kept by a
-// save), saves that fail before or halfway through writing, and the temporary file a
-// killed save leaves.
+// save), saves that fail before or halfway through writing, the temporary file a killed
+// save leaves, and writes made behind on the storage's thread.
 #include <windows.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "win32/platform/Scoped.h"
 #include "win32/platform/WinSettingsStorage.h"
 #include "win32/platform/Utf8.h"
+#include "WindowTesting.h"
 
 using win32::WinSettingsStorage;
 
@@ -196,6 +199,52 @@ TEST_F(SettingsFileTest, ASaveThatFailsHalfwayKeepsTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(saved.Reason, win32::ErrorText(ERROR_DISK_FULL));
     EXPECT_EQ(Bytes(), kOld);
     EXPECT_EQ(Names(), kOnlyTheFile);
+}
+
+// Holds every write in its first bytes until the test lets it go.
+class HeldWritingStorage : public WinSettingsStorage {
+public:
+    win32::ScopedHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<int> writes{0};
+    std::atomic<DWORD> thread{0};  // where the last write was made
+
+protected:
+    bool WriteBytes(void* file, const char* data, std::size_t size) override {
+        thread = GetCurrentThreadId();
+        ++writes;
+        WaitForSingleObject(release.Get(), 10000);
+        return WinSettingsStorage::WriteBytes(file, data, size);
+    }
+};
+
+// A write behind is made on the storage's own thread, with the text made there; a newer
+// one of the same file replaces one still waiting, and WriteText waits for one under way,
+// so that the last write stands.
+TEST_F(SettingsFileTest, AWriteBehindIsMadeOnTheStoragesThreadAndTheLastWriteStands) {
+    HeldWritingStorage storage;
+    const std::string path = Path(L"Lumora.state");
+    std::atomic<DWORD> madeOn{0};
+    storage.WriteTextBehind(path, [&] {
+        madeOn = GetCurrentThreadId();
+        return std::string("first\r\n");
+    });
+    ASSERT_TRUE(testpump::PumpUntil([&] { return storage.writes == 1; }));
+    EXPECT_NE(madeOn, GetCurrentThreadId());
+    EXPECT_EQ(storage.thread, madeOn);
+    storage.WriteTextBehind(path, [] { return std::string("dropped\r\n"); });
+    storage.WriteTextBehind(path, [] { return std::string("second\r\n"); });
+    SetEvent(storage.release.Get());
+    ASSERT_TRUE(testpump::PumpUntil([&] { return Bytes(L"Lumora.state") == "second\r\n"; }));
+    EXPECT_EQ(storage.writes, 2);
+
+    ResetEvent(storage.release.Get());
+    storage.WriteTextBehind(path, [] { return std::string("behind\r\n"); });
+    ASSERT_TRUE(testpump::PumpUntil([&] { return storage.writes == 3; }));
+    std::thread last([&] { EXPECT_TRUE(storage.WriteText(path, "last\r\n")); });
+    SetEvent(storage.release.Get());
+    last.join();
+    EXPECT_EQ(Bytes(L"Lumora.state"), "last\r\n");
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Lumora.state"});
 }
 
 // Expectations for ANSI bytes assume the Western code page, Wine's default.

@@ -9,9 +9,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "settings/TextEncoding.h"
 #include "win32/platform/WinFileSystem.h"
@@ -256,7 +262,77 @@ std::unique_ptr<settings::TextStream> WinSettingsStorage::OpenText(const std::st
     return std::make_unique<FileText>(std::move(file), std::move(readBlock), encoding);
 }
 
+// The thread of the writes behind: one write waiting at most (a newer one of the same
+// file replaces it), made one after another.
+struct WinSettingsStorage::Behind {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<std::pair<std::string, std::function<std::string()>>> waiting;
+    bool writing = false;
+    bool stopping = false;
+    std::thread thread;  // last: starts once everything above exists
+
+    void Run(WinSettingsStorage& storage) {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stopping || waiting; });
+            if (stopping) return;
+            auto [path, make] = std::move(*waiting);
+            waiting.reset();
+            writing = true;
+            lock.unlock();
+            storage.Replace(path, make());
+            lock.lock();
+            writing = false;
+            changed.notify_all();
+        }
+    }
+    // Drops a write of path not yet begun and waits for the one under way.
+    void Settle(const std::string& path) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (waiting && waiting->first == path) waiting.reset();
+        changed.wait(lock, [this] { return !writing; });
+    }
+};
+
+WinSettingsStorage::WinSettingsStorage() = default;
+
+WinSettingsStorage::~WinSettingsStorage() {
+    if (!behind_) return;
+    {
+        std::lock_guard<std::mutex> lock(behind_->mutex);
+        behind_->stopping = true;
+        behind_->waiting.reset();
+    }
+    behind_->changed.notify_all();
+    if (behind_->thread.joinable()) behind_->thread.join();
+}
+
+void WinSettingsStorage::WriteTextBehind(const std::string& path, std::function<std::string()> make) {
+    if (!behind_) {
+        behind_ = std::make_unique<Behind>();
+        try {
+            behind_->thread = std::thread([this] { behind_->Run(*this); });
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!behind_->thread.joinable()) {
+        Replace(path, make());  // no thread: at once
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(behind_->mutex);
+        behind_->waiting.emplace(path, std::move(make));
+    }
+    behind_->changed.notify_all();
+}
+
 settings::WriteResult WinSettingsStorage::WriteText(const std::string& path, const std::string& text) {
+    if (behind_) behind_->Settle(path);  // an older write behind never replaces this one
+    return Replace(path, text);
+}
+
+settings::WriteResult WinSettingsStorage::Replace(const std::string& path, const std::string& text) {
     using settings::WriteResult;
     // The system's words for the error of the call that just failed.
     auto systemFailure = [] { return WriteResult::Failed(ErrorText(GetLastError())); };
