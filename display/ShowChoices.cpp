@@ -284,8 +284,10 @@ void MainForm::StateSave_Timer() {
 void MainForm::SaveShowStateBehind() {
     stateSaveDue_ = false;
     if (!SavesShowState()) return;
-    // The state is taken now; its text is made and written where the storage writes.
-    storage_.WriteTextBehind(StatePath(), [state = order_->State()] { return settings::WriteShowState(state); });
+    // The state is taken now; its paths and text are made, and the file written, where the
+    // storage writes.
+    storage_.WriteTextBehind(StatePath(),
+                             [state = order_->StateLater()] { return settings::WriteShowState(state()); });
 }
 
 }  // namespace display

@@ -160,15 +160,22 @@ std::string ShowOrder::Peek(std::size_t ahead) {
 
 bool ShowOrder::Discover() { return shuffled_ && shuffled_->Discover(); }
 
-settings::ShowState ShowOrder::State() {
+settings::ShowState ShowOrder::State() { return StateLater()(); }
+
+std::function<settings::ShowState()> ShowOrder::StateLater() {
     settings::ShowState state;
     state.ModeCode = settings::ModeCodeOf(source_.Mode);
     state.Last = shown_.last;
     state.Entry = shown_.entry;
     state.EntryText = shown_.entryText;
     state.NextEntry = shown_.nextEntry;
-    if (shuffled_) state.Round = shuffled_->Round(ahead_.size(), state.Shown);
-    return state;
+    if (!shuffled_) return [state] { return state; };
+    auto round = std::make_shared<ShuffledPictures::RoundCopy>(shuffled_->CopyRound(ahead_.size(), state.Shown));
+    return [state, round] {
+        settings::ShowState whole = state;
+        whole.Round = round->Paths();
+        return whole;
+    };
 }
 
 }  // namespace display

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -40,6 +41,9 @@ public:
     bool Discovering() const { return shuffled_ && !shuffled_->Discovered(); }
     // What to save when the show ends.
     settings::ShowState State();
+    // The same, taken now; what it costs to make (a shuffled round's paths) is made when
+    // the function is called, later and on any thread.
+    std::function<settings::ShowState()> StateLater();
 
 private:
     // Where the sequence stands after a picture: what the state file keeps.

@@ -290,17 +290,31 @@ std::optional<std::string> ShuffledPictures::Next() {
 }
 
 std::vector<std::string> ShuffledPictures::Round(std::size_t ahead, std::size_t& shown) {
+    return CopyRound(ahead, shown).Paths();
+}
+
+ShuffledPictures::RoundCopy ShuffledPictures::CopyRound(std::size_t ahead, std::size_t& shown) {
     if (!started_) Start();
     // A round that is over with the whole source known: the next show starts the next one,
     // without listing every folder again first.
     if (ahead == 0 && deck_.Left() == 0 && complete_ && !drawn_.empty()) BeginRound();
     shown = drawn_.size() >= ahead ? drawn_.size() - ahead : 0;
-    std::vector<std::string> round;
+    RoundCopy copy;
+    copy.prefixes_.reserve(folders_.size());
+    for (const Folder& f : folders_) copy.prefixes_.push_back(f.prefix);
     const std::vector<std::uint32_t> rest = deck_.Rest();
-    round.reserve(drawn_.size() + rest.size());
-    for (std::uint32_t id : drawn_) round.push_back(PathOf(id));
-    for (std::uint32_t id : rest) round.push_back(PathOf(id));
-    return round;
+    copy.pictures_.reserve(drawn_.size() + rest.size());
+    const auto take = [&](std::uint32_t id) { copy.pictures_.emplace_back(pictures_[id].folder, pictures_[id].name); };
+    for (std::uint32_t id : drawn_) take(id);
+    for (std::uint32_t id : rest) take(id);
+    return copy;
+}
+
+std::vector<std::string> ShuffledPictures::RoundCopy::Paths() const {
+    std::vector<std::string> paths;
+    paths.reserve(pictures_.size());
+    for (const auto& [folder, name] : pictures_) paths.push_back(prefixes_[folder] + name);
+    return paths;
 }
 
 }  // namespace display

@@ -75,6 +75,18 @@ public:
     // The round as it stands: the pictures drawn in it, then the rest in the order it will
     // come. The last ahead pictures drawn were not shown: shown counts the others.
     std::vector<std::string> Round(std::size_t ahead, std::size_t& shown);
+    // The same round, taken now at the cost of a copy of its pictures' names; its paths are
+    // made by Paths, later and on any thread.
+    class RoundCopy {
+    public:
+        std::vector<std::string> Paths() const;
+
+    private:
+        friend class ShuffledPictures;
+        std::vector<std::string> prefixes_;                             // the folders'
+        std::vector<std::pair<std::uint32_t, std::string>> pictures_;  // folder and name, in order
+    };
+    RoundCopy CopyRound(std::size_t ahead, std::size_t& shown);
 
 private:
     struct Picture {

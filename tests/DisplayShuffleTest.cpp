@@ -188,6 +188,20 @@ TEST(ShuffleOfATree, EachRoundLooksAtItsFoldersAgainOnce) {
     EXPECT_EQ(fs.listings, 1);
 }
 
+// The state taken for a save behind is the state at the time it was taken, whatever the
+// show does before its paths are made.
+TEST(ShuffleOfATree, AStateTakenForLaterIsTheStateOfWhenItWasTaken) {
+    BigTree fs;
+    display::ShowOrder order(fs, BigSource(), std::nullopt, 9);
+    for (int i = 0; i < 10; ++i) order.Next();
+    const std::string now = settings::WriteShowState(order.State());
+    const std::function<settings::ShowState()> later = order.StateLater();
+    for (int i = 0; i < 10; ++i) order.Next();
+    while (order.Discover()) {
+    }
+    EXPECT_EQ(settings::WriteShowState(later()), now);
+}
+
 TEST(ShuffleOfATree, TheTreeInOrderStartsWithOneListing) {
     BigTree fs;
     display::ShowSource source = BigSource();
