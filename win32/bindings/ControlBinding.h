@@ -66,8 +66,9 @@ public:
     // binding, once the message that asked for it (ControlHost::RequestUpdate) is handled:
     // never inside a handler, where the control passes through states never drawn.
     virtual void Update() {}
-    // Whether what the control is to draw now is still being made (a picture decoding):
-    // the window then keeps its last frame until it is there.
+    // Whether what the control is to draw now is still being made (a picture decoding, or
+    // its size read while the image waits hidden): the window then keeps its last frame
+    // until it is there.
     virtual bool Waiting() const { return false; }
 };
 

@@ -396,9 +396,10 @@ void FormWindow::UpdateBindings() {
 
 bool FormWindow::PictureWaiting() const {
     // Only what the form paints itself; the panels of containers paint what they hold.
+    // A hidden image may wait too: for the size of the picture it is about to show.
     for (toolkit::Control* c : form_->Controls()) {
         auto* binding = dynamic_cast<ControlBinding*>(c->Peer());
-        if (!c->Parent() && c->Shown() && binding && binding->Waiting()) return true;
+        if (!c->Parent() && binding && binding->Waiting()) return true;
     }
     return false;
 }

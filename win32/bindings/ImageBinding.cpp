@@ -170,6 +170,8 @@ void ImageBinding::Update() {
 }
 
 bool ImageBinding::Waiting() const {
+    // A picture whose size is still being read is on its way as much as one decoding.
+    if (image_.SizePending()) return true;
     const std::optional<media::PictureKey> key = DrawnKey();
     return key && !(key == shownKey_ && pictures_.Settled(*key));
 }

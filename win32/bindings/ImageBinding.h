@@ -37,7 +37,8 @@ public:
     // Starts, takes or cancels the decodes of what the image shows and names as next; then
     // tells the image when the picture it waits for has reached the screen.
     void Update() override;
-    // True while the picture the image is to draw now has not been decoded.
+    // True while the picture the image is to draw now has not been decoded, or its size
+    // not yet read.
     bool Waiting() const override;
 
     const media::PreparedPictures& Prepared() const { return pictures_; }

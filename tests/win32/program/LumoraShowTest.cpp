@@ -193,8 +193,9 @@ TEST_F(LumoraShow, APictureThatWouldTakeSecondsToDecodeLeavesTheShowGoingOn) {
 }
 
 // A picture whose file holds its reader (a pipe that sends a GIF's first bytes, then
-// nothing) never holds the window: its caption is drawn on black while its header is read,
-// it is given up two seconds after its showing, and the show goes on.
+// nothing) never holds the window: the previous picture stays while its header is read,
+// as for a slow decode; two seconds after its showing it is given up, its caption on black,
+// and the show goes on.
 TEST_F(LumoraShow, APictureWhoseFileHoldsItsReadIsGivenUpAndTheShowGoesOn) {
     const std::string pics =
         WritePictures("pics", {{"one.jpg", 400, 300, 0xE00000}, {"two.gif", 400, 300, 0x00C000}});
@@ -206,12 +207,16 @@ TEST_F(LumoraShow, APictureWhoseFileHoldsItsReadIsGivenUpAndTheShowGoesOn) {
     ASSERT_TRUE(pipe.WaitForReader(15000)) << program->Describe();
     ASSERT_TRUE(pipe.Write("GIF89a"));
 
-    // Held: the caption on black, then the next picture.
-    ExpectSequence({"one.jpg", kNothing, "two.gif"}, [&](const Capture& shot, const std::string& label) {
-        if (label == kNothing) {
-            EXPECT_GT(CaptionPixels(shot), 20) << "no caption";
-        }
-    });
+    // Held, then given up: its caption on black until the next tick (which may come at
+    // once), then the next picture.
+    std::vector<std::string> seen =
+        Watch({"one.jpg", kNothing, "two.gif"}, 30s, [&](const Capture& shot, const std::string& label) {
+            if (label == kNothing) {
+                EXPECT_GT(CaptionPixels(shot), 20) << "no caption";
+            }
+        });
+    seen.erase(std::remove(seen.begin(), seen.end(), kNothing), seen.end());
+    EXPECT_EQ(Join(seen), "one.jpg two.gif") << program->Describe();
     EXPECT_TRUE(pipe.ReaderGone());
     EXPECT_NE(LastLineNaming(log, pipe.Path()).find(" failed (too slow) "), std::string::npos)
         << LastLineNaming(log, pipe.Path());
