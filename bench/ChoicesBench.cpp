@@ -80,7 +80,8 @@ struct Show {
     win32::WinFileSystem files;
     win32::WinPictureSource pictures;
     win32::WinSettingsStorage storage;
-    toolkit::Machine machine{windows, dialogs, files, pictures, players};
+    toolkit::ListerAtOnce lister{files};  // the show lists its folders itself
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, lister};
     std::unique_ptr<display::MainForm> form;
 
     Show(const std::string& program, const std::string& root, const std::string& choices) {

@@ -144,7 +144,8 @@ int wmain(int argc, wchar_t** argv) {
     win32::WinPlayerFactory players(nullptr);  // no songs: the player stays closed
     win32::WinDialogs dialogs;
     win32::WinSettingsStorage storage;
-    toolkit::Machine machine{windows, dialogs, files, pictures, players};
+    toolkit::ListerAtOnce lister{files};  // the show lists its folders itself
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, lister};
     display::MainForm form(host, machine, storage);
 
     const double load = TimeOnce([&] { windows.Load(form); });

@@ -1,6 +1,10 @@
-// options_bench.exe listing <dir>... | filling <pictures>[+<songs>]...
+// options_bench.exe opening <runs> <dir>... | listing <dir>... | filling <pictures>[+<songs>]...
 //
 // What large folders and long lists cost Lumora's options window, under Wine or Windows.
+// "opening" times whole processes side by side, in turns: a bare window (bare_window.exe)
+// until it is painted; Lumora.scr /c with that directory chosen in its settings until its
+// window is painted and until Dir1 and File1 hold the whole directory; and a process
+// that lists the directory once as the show does (options_bench list-once).
 // "listing" times, for each directory given (its files made beforehand, see
 // bench/options-bench): a plain file search filling a sorted list box, the baseline, then
 // the options window opening that directory in Dir1 as a double-click does, and the parts
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "Driver.h"
 #include "bench/NamesInMemory.h"
 #include "bench/Timing.h"
 #include "options/Options.h"
@@ -32,6 +37,7 @@
 #include "win32/platform/Utf8.h"
 #include "win32/platform/WinDialogs.h"
 #include "win32/platform/WinFileSystem.h"
+#include "win32/platform/WinFolderLister.h"
 #include "win32/platform/WinPictureSource.h"
 #include "win32/platform/WinPlayerFactory.h"
 #include "win32/platform/WinSettingsStorage.h"
@@ -110,9 +116,39 @@ struct ConfigureRun {
     win32::WinPictureSource pictures;
     win32::WinPlayerFactory players{nullptr};
     win32::WinSettingsStorage storage;
-    toolkit::Machine machine{windows, dialogs, files, pictures, players};
+    win32::WinFolderLister lister;
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, lister};
 
     explicit ConfigureRun(const std::string& programDir) { host.programDir = programDir; }
+};
+
+// Handles messages as they come until done() holds.
+void PumpUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        Pump();
+        if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+// The machine's lister, with the parts it hands the window thread counted and the time
+// the window thread spent taking them in.
+struct CountingLister : toolkit::FolderLister {
+    toolkit::FolderLister& lister;
+    int parts = 0;
+    double receivingMs = 0, longestMs = 0;
+    explicit CountingLister(toolkit::FolderLister& l) : lister(l) {}
+    std::unique_ptr<Job> List(const std::string& dir, Receive receive) override {
+        return lister.List(dir, [this, receive](toolkit::FolderListing found, Part part) {
+            const size_t n = found.Files.size();
+            const double ms = TimeOnce([&] { receive(std::move(found), part); });
+            if (getenv("OPTIONS_BENCH_PARTS"))
+                std::printf("      part of %zu files, %.1f ms%s\n", n, ms,
+                            part == Part::Last ? " (last)" : part == Part::Show ? " (shown)" : "");
+            ++parts;
+            receivingMs += ms;
+            longestMs = std::max(longestMs, ms);
+        });
+    }
 };
 
 int Listing(const std::vector<std::string>& dirs) {
@@ -127,32 +163,42 @@ int Listing(const std::vector<std::string>& dirs) {
         Time("baseline: FindFirstFile into a sorted list box", 3, [&] { plainCount = PlainSortedListing(dir); });
 
         ConfigureRun run(program);
-        options::Options window(run.host, run.machine, run.storage);
+        CountingLister counting(run.lister);
+        toolkit::Machine machine{run.windows, run.dialogs, run.files, run.pictures, run.players, counting};
+        options::Options window(run.host, machine, run.storage);
         run.windows.Load(window);
         run.windows.Show(window);
-        Pump();
-        Time("Dir1 opens it: listings, File1 and both real lists", 3, [&] {
+        auto filled = [&] { return !window.Dir1.Filling() && !window.File1.Filling(); };
+        PumpUntil(filled);
+        Time("Dir1 opens it: until Dir1, File1 and both real lists are filled", 3, [&] {
             window.Dir1.SetPath(program);
-            Pump();
+            PumpUntil(filled);
+            counting.parts = 0;
+            counting.receivingMs = counting.longestMs = 0;
             window.Dir1.SetPath(dir);
+            PumpUntil(filled);
             UpdateWindow(reinterpret_cast<HWND>(window.Handle()));
-            Pump();
         });
+        std::printf("    (the last time in %d parts; the window thread took them in over %.1f ms, at most %.1f ms)\n",
+                    counting.parts, counting.receivingMs, counting.longestMs);
         if (window.File1.ListCount() != plainCount)
             std::fprintf(stderr, "File1 holds %d pictures, the baseline %d\n", window.File1.ListCount(), plainCount);
         Time("  WinFileSystem::Unreadable", 3, [&] { (void)run.files.Unreadable(dir); });
-        Time("  WinFileSystem::ListDirectories", 3, [&] { (void)run.files.ListDirectories(dir); });
-        Time("  WinFileSystem::ListFiles", 3, [&] { (void)run.files.ListFiles(dir); });
+        Time("  the lister's one pass (ReadFolderInBlocks), names kept", 3, [&] {
+            toolkit::FolderListing kept;
+            win32::ReadFolderInBlocks(dir, [&](toolkit::FolderListing& block) {
+                for (std::string& name : block.Files) kept.Files.push_back(std::move(name));
+                for (toolkit::FolderEntry& folder : block.Folders) kept.Folders.push_back(std::move(folder));
+                return true;
+            });
+        });
+        Time("  the show's one pass (WinFileSystem::ListFolder)", 3, [&] { (void)run.files.ListFolder(dir); });
         toolkit::Form owner;
         NamesInMemory memory;
         memory.dir = dir;
         memory.names = run.files.ListFiles(dir);
         toolkit::FileListBox inMemory(owner, "File1", memory, settings::PicturePattern, program);
         Time("  FileListBox filtering and sorting, names in memory", 3, [&] { inMemory.SetPath(dir); });
-        Time("  File1 pointed at it again (listing and real list)", 3, [&] {
-            window.File1.SetPath(dir);
-            Pump();
-        });
         window.RequestClose(toolkit::CloseReason::Program);
         Pump();
     }
@@ -235,12 +281,135 @@ int Filling(const std::vector<std::pair<int, int>>& sizes) {
     return 0;
 }
 
+// --- Whole processes ---------------------------------------------------------------
+
+using namespace std::chrono_literals;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Polls condition about every millisecond until it holds or bound passes.
+bool Poll(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+    const auto end = Clock::now() + bound;
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+// The visible window of the program once its client area's middle is painted (the
+// screen behind is black); null when that did not come.
+HWND PaintedWindow(const driver::Program& program) {
+    HWND painted = nullptr;
+    Poll(
+        [&] {
+            for (HWND w : program.Windows()) {
+                const driver::Rect c = driver::ClientRectOnScreen(w);
+                if (driver::ScreenPixel((c.left + c.right) / 2, (c.top + c.bottom) / 2) != 0x000000) painted = w;
+            }
+            return painted != nullptr || !program.Running();
+        },
+        30s);
+    return painted;
+}
+
+void CloseAndWait(driver::Program& program, HWND window) {
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    if (!program.WaitForExit(10s)) std::fprintf(stderr, "options_bench: %s\n", program.Describe().c_str());
+}
+
+LRESULT CountOf(HWND list) {
+    DWORD_PTR n = 0;
+    if (!list || !SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &n)) return -1;
+    return static_cast<LRESULT>(n);
+}
+
+std::string SelfPath() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return win32::Narrow(path, static_cast<int>(n));
+}
+
+int ListOnce(const std::string& dir) {
+    win32::WinFileSystem files;
+    return files.ListFolder(dir).Files.empty() ? 1 : 0;
+}
+
+int Opening(int runs, const std::vector<std::string>& dirs) {
+    for (const std::string& dir : dirs) {
+        win32::WinFileSystem files;
+        const toolkit::FolderListing listing = files.ListFolder(dir);
+        LRESULT pictures = 0;
+        for (const std::string& name : listing.Files) pictures += toolkit::MatchesPatternList(name, settings::PicturePattern);
+        // Dir1: the root and each folder down to dir, then dir's subfolders.
+        LRESULT folders = static_cast<LRESULT>(listing.Folders.size()) + 1;
+        for (char c : dir.substr(toolkit::PathRoot(dir).size())) folders += c == '\\';
+        if (dir.size() > toolkit::PathRoot(dir).size()) ++folders;
+        std::printf("%s: %zu files, %ld pictures, %zu folders\n", dir.c_str(), listing.Files.size(),
+                    static_cast<long>(pictures), listing.Folders.size());
+
+        driver::TempDirectory temp("options-bench");
+        const std::string program = temp.File("program");
+        CreateDirectoryW(win32::Widen(program).c_str(), nullptr);
+        const std::string scr = driver::CopyInto(driver::LumoraPath(), program);
+        const std::string ini = "1000\r\n" + dir + "\r\n0\r\n1000\r\nTrue\r\nTrue\r\nTrue\r\n";
+        if (scr.empty() || !testsupport::WriteBytes(toolkit::JoinPath(program, settings::FileName), ini)) {
+            std::fprintf(stderr, "options_bench: cannot prepare %s\n", program.c_str());
+            return 1;
+        }
+        std::vector<double> bare, shown, filled, listed, shownRatio, filledRatio;
+        for (int run = 0; run < runs; ++run) {
+            auto start = Clock::now();
+            driver::Program window(BARE_WINDOW_EXE, "", program);
+            HWND w = PaintedWindow(window);
+            bare.push_back(Milliseconds(Clock::now() - start));
+            CloseAndWait(window, w);
+
+            start = Clock::now();
+            driver::Program options(scr, "/c", program);
+            w = PaintedWindow(options);
+            shown.push_back(Milliseconds(Clock::now() - start));
+            const bool full = Poll(
+                [&] {
+                    return CountOf(driver::FindControl(w, "File1")) == pictures &&
+                           CountOf(driver::FindControl(w, "Dir1")) == folders;
+                },
+                60s);
+            filled.push_back(full ? Milliseconds(Clock::now() - start) : -1);
+            CloseAndWait(options, w);
+
+            start = Clock::now();
+            driver::Program once(SelfPath(), "list-once \"" + dir + "\"", program);
+            once.WaitForExit(60s);
+            listed.push_back(Milliseconds(Clock::now() - start));
+            shownRatio.push_back(shown.back() / bare.back());
+            filledRatio.push_back(filled.back() / listed.back());
+        }
+        Say("a bare window painted (median)", Median(bare));
+        Say("Lumora.scr /c: its window painted (median)", Median(shown));
+        Say("Lumora.scr /c: Dir1 and File1 filled (median)", Median(filled));
+        Say("a process listing the folder once (median)", Median(listed));
+        std::printf("  %-52s %8.2f\n", "window painted / bare window (median of pairs)", Median(shownRatio));
+        std::printf("  %-52s %8.2f\n", "lists filled / listing once (median of pairs)", Median(filledRatio));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     auto arg = [&](int i) { return win32::Narrow(argv[i], static_cast<int>(wcslen(argv[i]))); };
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::string mode = argc > 1 ? arg(1) : "";
+    if (mode == "opening" && argc > 3) {
+        std::vector<std::string> dirs;
+        for (int i = 3; i < argc; ++i) dirs.push_back(arg(i));
+        return Opening(std::max(1, std::atoi(arg(2).c_str())), dirs);
+    }
+    if (mode == "list-once" && argc == 3) return ListOnce(arg(2));
     if (mode == "listing" && argc > 2) {
         std::vector<std::string> dirs;
         for (int i = 2; i < argc; ++i) dirs.push_back(arg(i));
@@ -257,6 +426,6 @@ int wmain(int argc, wchar_t** argv) {
         }
         return Filling(sizes);
     }
-    std::fprintf(stderr, "usage: options_bench listing <dir>... | filling <pictures>[+<songs>]...\n");
+    std::fprintf(stderr, "usage: options_bench opening <runs> <dir>... | listing <dir>... | filling <pictures>[+<songs>]...\n");
     return 2;
 }

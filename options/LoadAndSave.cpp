@@ -48,6 +48,9 @@ void Options::Form_Load() {
         // that Accept keeps them.
         if (!laterLines_.empty()) ApplyChoices(settings::ReadChoices(laterLines_));
     }
+    // The folders the lists show now are listed from here on, in the background: the
+    // window shows first, and what the load moved away from is never read.
+    listings_.Start();
     if (!unread_.empty()) {
         std::string reason = unread_;
         if (!replaceQuestion_.empty()) reason += " Accept asks before it replaces that file.";

@@ -81,6 +81,12 @@ public:
     toolkit::MenuItem MnuSoftBackground;
     toolkit::MenuItem MnuStepKeys;
 
+private:
+    // Every directory and file list of the window lists through it; it holds their
+    // listings until the load is done.
+    toolkit::SharedLister listings_;
+
+public:
     toolkit::TabControl SSTab1;
 
     // Page "Pictures".

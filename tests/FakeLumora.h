@@ -8,6 +8,7 @@
 
 #include "FakeDialogs.h"
 #include "FakeFileSystem.h"
+#include "FakeFolderLister.h"
 #include "FakeHost.h"
 #include "FakePictures.h"
 #include "FakePlayer.h"
@@ -34,7 +35,8 @@ struct FakeLumora {
     FakePlayerFactory players;
     FakeSettingsStorage storage;
     FakeDiagnostics diagnostics;
-    toolkit::Machine machine{windows, dialogs, files, pictures, players, &diagnostics};
+    FakeFolderLister lister{files};
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, lister, &diagnostics};
     startup::Saver saver{host, machine, storage};
 
     static constexpr const char* IniPath = "C:\\Saver\\Lumora.ini";

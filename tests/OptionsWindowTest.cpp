@@ -190,9 +190,17 @@ TEST(OptionsWindow, StateAtCreation) {
     // Every list starts where the process was started.
     for (toolkit::DirListBox* dir : {&w.Dir1, &w.Dir2, &w.Dir3}) EXPECT_EQ(dir->Path(), "C:\\Work");
     for (toolkit::DriveListBox* drive : {&w.Drive1, &w.Drive2, &w.Drive3}) EXPECT_EQ(drive->Drive(), "C:\\");
-    EXPECT_EQ(w.File1.Items(), (Strings{"w1.gif", "w2.jpg"}));
     EXPECT_EQ(w.File2.Pattern(), "*.jpg;*.gif;*.jpeg");
+    // Their folders are listed once the load is done (here: no settings file).
+    EXPECT_TRUE(run.lister.asked.empty());
+    EXPECT_TRUE(w.File1.Filling());
+    w.Form_Load();
+    EXPECT_EQ(run.lister.asked, Strings{"C:\\Work"});
+    EXPECT_EQ(w.File1.Items(), (Strings{"w1.gif", "w2.jpg"}));
     EXPECT_EQ(w.File3.Items(), Strings{"tune.MP3"});
+    EXPECT_EQ(w.Dir2.Items(), (Strings{"C:\\", "C:\\Work", "C:\\Work\\Sub"}));
+    for (toolkit::ListBox* list : {static_cast<toolkit::ListBox*>(&w.Dir1), static_cast<toolkit::ListBox*>(&w.File2)})
+        EXPECT_FALSE(list->Filling()) << list->Name();
 
     // The look: the system's dialog font, but the song name in MS Sans Serif 9.75 pt.
     for (toolkit::Label* label : {&w.Label1, &w.DirHolder, &w.Label4, &w.Label3})

@@ -27,6 +27,7 @@ using Strings = std::vector<std::string>;
 const char* ChangeName(toolkit::Change what) {
     switch (what) {
     case toolkit::Change::Items: return "Items";
+    case toolkit::Change::ItemsMerged: return "ItemsMerged";
     case toolkit::Change::ItemAdded: return "ItemAdded";
     case toolkit::Change::ItemRemoved: return "ItemRemoved";
     case toolkit::Change::Selection: return "Selection";
@@ -39,6 +40,7 @@ const char* ChangeName(toolkit::Change what) {
     case toolkit::Change::Picture: return "Picture";
     case toolkit::Change::NextPicture: return "NextPicture";
     case toolkit::Change::Interval: return "Interval";
+    case toolkit::Change::Filling: return "Filling";
     }
     return "?";
 }

@@ -21,6 +21,7 @@ enum class ControlKind {
 // What a change notice says changed. Index names the entry for ItemAdded and ItemRemoved.
 enum class Change {
     Items,        // the whole list was replaced (cleared, or grown by many at once)
+    ItemsMerged,  // entries inserted among the others; the selection kept with its entries
     ItemAdded,    // one entry inserted at Index
     ItemRemoved,  // the entry at Index removed
     Selection,    // selected entry or entries, or the current entry
@@ -32,7 +33,8 @@ enum class Change {
     Look,         // font, colours, border, alignment, stretching
     Picture,      // an image's picture
     NextPicture,  // the picture an image will probably show next
-    Interval      // a timer's interval
+    Interval,     // a timer's interval
+    Filling       // a list began or ended being filled from a folder
 };
 
 struct ChangeNotice {

@@ -24,12 +24,21 @@ std::string Normalized(const std::string& dir) {
 
 }  // namespace
 
-DirListBox::DirListBox(Form& owner, std::string name, FileSystem& files,
+DirListBox::DirListBox(Form& owner, std::string name, FileSystem& files, FolderLister& lister,
                        const std::string& startPath, Container* parent)
     : ListBox(owner, std::move(name), ControlKind::DirListBox, parent, SelectionMode::Single),
-      files_(files) {
+      files_(files), lister_(lister) {
     Show(Normalized(startPath));
 }
+
+DirListBox::DirListBox(Form& owner, std::string name, FileSystem& files, const std::string& startPath,
+                       Container* parent)
+    : ListBox(owner, std::move(name), ControlKind::DirListBox, parent, SelectionMode::Single),
+      files_(files), ownLister_(std::make_unique<ListerAtOnce>(files)), lister_(*ownLister_) {
+    Show(Normalized(startPath));
+}
+
+DirListBox::~DirListBox() = default;
 
 bool DirListBox::SetPath(const std::string& dir, std::string* reason) {
     const std::string target = Normalized(dir);
@@ -44,6 +53,8 @@ bool DirListBox::SetPath(const std::string& dir, std::string* reason) {
 }
 
 void DirListBox::Show(const std::string& dir) {
+    listing_.reset();  // what the folder shown before still had to give no longer counts
+    DropArrived();
     path_ = dir;
     std::vector<std::string> entries;
     const std::string root = PathRoot(dir);
@@ -60,11 +71,22 @@ void DirListBox::Show(const std::string& dir) {
         entries.push_back(dir);
     }
     current_ = static_cast<int>(entries.size()) - 1;
-    std::vector<std::string> children = files_.ListDirectories(dir);
-    std::sort(children.begin(), children.end(), NameLess);
-    for (const std::string& child : children) entries.push_back(JoinPath(dir, child));
     ReplaceItems(std::move(entries));
     SetCurrentQuietly(current_);
+    SetFilling(true);
+    listing_ = lister_.List(dir, [this](FolderListing found, FolderLister::Part part) {
+        TakePart(std::move(found), part);
+    });
+}
+
+void DirListBox::TakePart(FolderListing found, FolderLister::Part part) {
+    std::vector<std::string> children;
+    children.reserve(found.Folders.size());
+    for (const FolderEntry& folder : found.Folders) children.push_back(JoinPath(path_, folder.Name));
+    // The paths share the directory, so they sort as the names do.
+    std::sort(children.begin(), children.end(), NameLess);
+    Arrive(std::move(children), part != FolderLister::Part::Hold, current_ + 1, NameLess);
+    if (part == FolderLister::Part::Last) SetFilling(false);
 }
 
 std::string DirListBox::EntryName(int index) const {

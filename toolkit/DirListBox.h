@@ -1,26 +1,34 @@
 // A directory list: the drive root and each directory on the way down to the one it
 // shows, then that directory's subdirectories, each entry the full path. The selected
-// entry is the highlighted one; setting the path highlights the directory shown.
+// entry is the highlighted one; setting the path highlights the directory shown. The way
+// down is there at once; the subdirectories come as the folder is listed.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "FileSystem.h"
+#include "FolderLister.h"
 #include "ListBox.h"
 
 namespace toolkit {
 
 class DirListBox : public ListBox {
 public:
+    // Lists its folders through lister; files tells whether a folder can be read.
+    DirListBox(Form& owner, std::string name, FileSystem& files, FolderLister& lister,
+               const std::string& startPath, Container* parent = nullptr);
+    // Lists through files, at once.
     DirListBox(Form& owner, std::string name, FileSystem& files, const std::string& startPath,
                Container* parent = nullptr);
+    ~DirListBox() override;
 
     // The directory shown, without a trailing "\" unless it is a root.
     const std::string& Path() const { return path_; }
-    // Shows dir and raises the change event, also when dir is the directory already shown.
-    // When dir cannot be read nothing changes, no event is raised, reason (if given) says
-    // why and false comes back.
+    // Shows dir and raises the change event, also when dir is the directory already shown;
+    // a folder still being listed is abandoned. When dir cannot be read nothing changes,
+    // no event is raised, reason (if given) says why and false comes back.
     bool SetPath(const std::string& dir, std::string* reason = nullptr);
 
     // The entry of the directory shown; the entries before it are the way down to it.
@@ -46,8 +54,12 @@ public:
 
 private:
     void Show(const std::string& dir);
+    void TakePart(FolderListing found, FolderLister::Part part);
 
     FileSystem& files_;
+    std::unique_ptr<FolderLister> ownLister_;  // when listing at once
+    FolderLister& lister_;
+    std::unique_ptr<FolderLister::Job> listing_;
     std::string path_;
     int current_ = -1;
 };

@@ -1,5 +1,8 @@
 #include "ListBox.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace toolkit {
 
 ListBox::ListBox(Form& owner, std::string name, Container* parent, SelectionMode mode)
@@ -86,6 +89,58 @@ void ListBox::UserSelected(int current, const std::vector<int>& selected) {
     }
     Changed(Change::Selection);
     if (OnClick) OnClick();
+}
+
+void ListBox::Arrive(std::vector<std::string> sorted, bool show, int from, Less less) {
+    if (arrived_.empty()) {
+        arrived_ = std::move(sorted);
+    } else if (!sorted.empty()) {
+        std::vector<std::string> both;
+        both.reserve(arrived_.size() + sorted.size());
+        std::merge(std::make_move_iterator(arrived_.begin()), std::make_move_iterator(arrived_.end()),
+                   std::make_move_iterator(sorted.begin()), std::make_move_iterator(sorted.end()),
+                   std::back_inserter(both), less);
+        arrived_ = std::move(both);
+    }
+    if (!show) return;
+    MergeItems(std::move(arrived_), from, less);
+    arrived_.clear();
+}
+
+void ListBox::MergeItems(std::vector<std::string> texts, int from, Less less) {
+    if (texts.empty()) return;
+    const size_t start = static_cast<size_t>(from < 0 ? 0 : (from > ListCount() ? ListCount() : from));
+    std::vector<std::string> items;
+    std::vector<bool> selected;
+    items.reserve(items_.size() + texts.size());
+    selected.reserve(items_.size() + texts.size());
+    for (size_t i = 0; i < start; ++i) {
+        items.push_back(std::move(items_[i]));
+        selected.push_back(selected_[i]);
+    }
+    int index = index_ < static_cast<int>(start) ? index_ : -1;
+    size_t old = start, added = 0;
+    while (old < items_.size() || added < texts.size()) {
+        if (added == texts.size() || (old < items_.size() && !less(texts[added], items_[old]))) {
+            if (static_cast<int>(old) == index_) index = static_cast<int>(items.size());
+            items.push_back(std::move(items_[old]));
+            selected.push_back(selected_[old]);
+            ++old;
+        } else {
+            items.push_back(std::move(texts[added++]));
+            selected.push_back(false);
+        }
+    }
+    items_ = std::move(items);
+    selected_ = std::move(selected);
+    index_ = index;
+    Changed(Change::ItemsMerged);
+}
+
+void ListBox::SetFilling(bool on) {
+    if (filling_ == on) return;
+    filling_ = on;
+    Changed(Change::Filling);
 }
 
 void ListBox::ReplaceItems(std::vector<std::string> items) {

@@ -45,6 +45,11 @@ public:
     void SetSelected(int index, bool on);
     std::vector<int> SelectedIndices() const;
 
+    // Whether entries are still coming: a file or directory list whose folder is being
+    // listed. Its entries and selection can be used meanwhile; those that come later are
+    // put in their places, and the selected entry stays selected.
+    bool Filling() const { return filling_; }
+
     // From the binding: the user changed the selection in the real list. Raises click.
     void UserSelected(int current, const std::vector<int>& selected);
     // From the binding: a key pressed while the list has the focus. True when the window
@@ -64,12 +69,25 @@ protected:
     void ReplaceItems(std::vector<std::string> items);
     // Moves the current entry (and a single selection) without raising click.
     void SetCurrentQuietly(int index);
+    using Less = bool (*)(const std::string&, const std::string&);
+    // Entries that came from a listing, sorted by less: they are kept back until show,
+    // then merged with all kept before into the entries from index from on, which are
+    // sorted by less too (an entry equal to one there goes after it). The selected and
+    // current entries stay on their texts; nothing is raised.
+    void Arrive(std::vector<std::string> sorted, bool show, int from, Less less);
+    // Forgets the entries kept back.
+    void DropArrived() { arrived_.clear(); }
+    void SetFilling(bool on);
 
 private:
     SelectionMode mode_;
     std::vector<std::string> items_;
     std::vector<bool> selected_;
+    void MergeItems(std::vector<std::string> sorted, int from, Less less);
+
     int index_ = -1;
+    bool filling_ = false;
+    std::vector<std::string> arrived_;  // sorted, not yet shown
 };
 
 }  // namespace toolkit

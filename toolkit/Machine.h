@@ -6,6 +6,7 @@
 
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileSystem.h"
+#include "toolkit/FolderLister.h"
 #include "toolkit/Image.h"
 #include "toolkit/Player.h"
 #include "toolkit/WindowSystem.h"
@@ -26,6 +27,7 @@ struct Machine {
     FileSystem& Files;
     PictureSource& Pictures;
     PlayerFactory& Players;
+    FolderLister& Lister;  // folders listed in the background, for the lists of a window
     DiagnosticLog* Diagnostics = nullptr;  // none: nothing is noted
 };
 

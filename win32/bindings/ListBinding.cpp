@@ -1,6 +1,7 @@
 // LISTBOX mirroring: a replaced list is filled with redraw off (a long one once the window
 // shows, so that the window comes first), an added or removed entry is one LB_INSERTSTRING
-// or LB_DELETESTRING; LBN_SELCHANGE and LBN_DBLCLK are the user's.
+// or LB_DELETESTRING, entries merged in refill it where it was scrolled to; LBN_SELCHANGE
+// and LBN_DBLCLK are the user's. Over a list still filling the pointer shows it is busy.
 #include "win32/bindings/ListBinding.h"
 
 #include <commctrl.h>
@@ -10,6 +11,7 @@
 
 #include "toolkit/ListBox.h"
 #include "win32/platform/BusyCursor.h"
+#include "win32/platform/ControlNames.h"
 #include "win32/platform/Utf8.h"
 
 namespace win32 {
@@ -19,6 +21,9 @@ namespace {
 // Lists longer than this that are filled while their window is still hidden (a long list
 // from the settings) are filled once it shows: 400 000 entries take about 1.5 s.
 constexpr int kFillLaterAbove = 1000;
+
+// The arrow with the busy sign: the entries there can be used while more come.
+HCURSOR FillingPointer() { return LoadCursorW(nullptr, IDC_APPSTARTING); }
 
 }  // namespace
 
@@ -33,7 +38,10 @@ HWND ListBinding::CreateControl(HWND parent, const RECT& box, UINT id) {
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-void ListBinding::MirrorAll() { Refill(); }
+void ListBinding::MirrorAll() {
+    Refill();
+    if (List().Filling()) MarkControlWindowFilling(Window(), true);
+}
 
 void ListBinding::Refill() {
     fillPending_ = List().ListCount() > kFillLaterAbove && !IsWindowVisible(GetAncestor(Window(), GA_ROOT));
@@ -53,6 +61,11 @@ void ListBinding::WindowShown() {
 
 void ListBinding::Mirror(const toolkit::ChangeNotice& notice) {
     HWND list = Window();
+    if (notice.What == toolkit::Change::Filling) {
+        MarkControlWindowFilling(list, List().Filling());
+        ShowFillingPointer();
+        return;
+    }
     // A fill still to come takes every change with it.
     if (fillPending_) {
         Refill();
@@ -62,6 +75,13 @@ void ListBinding::Mirror(const toolkit::ChangeNotice& notice) {
     case toolkit::Change::Items:
         Refill();
         break;
+    case toolkit::Change::ItemsMerged: {
+        // A refill scrolls to the top; the user may be looking further down.
+        const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+        Refill();
+        if (top > 0) SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        break;
+    }
     case toolkit::Change::ItemAdded:
         SendMessageW(list, LB_INSERTSTRING, static_cast<WPARAM>(notice.Index),
                      reinterpret_cast<LPARAM>(Widen(List().List(notice.Index)).c_str()));
@@ -86,9 +106,13 @@ void ListBinding::FillItems() {
     size_t characters = 0;
     for (const std::string& item : items) characters += item.size() + 1;
     SendMessageW(list, LB_INITSTORAGE, items.size(), characters * sizeof(wchar_t));
+    std::wstring text;  // one buffer for every entry: the list copies each
     for (const std::string& item : items) {
         BusyCursor::Progress();
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+        WidenInto(item, text);
+        // Straight to the list's own procedure: the subclass above it would only pass the
+        // message on, and under Wine that doubles the cost of a long fill.
+        CallOriginal(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
@@ -133,7 +157,24 @@ void ListBinding::DoubleClicked() {
 
 bool ListBinding::OnDialogKey(WPARAM virtualKey) { return List().KeyDown(static_cast<int>(virtualKey), KeyShiftState()); }
 
+void ListBinding::ShowFillingPointer() {
+    POINT p;
+    HWND list = Window();
+    if (!GetCursorPos(&p) || WindowFromPoint(p) != list) return;
+    if (List().Filling()) {
+        SetCursor(FillingPointer());
+        return;
+    }
+    // As a move of the pointer would: the list's own pointer again.
+    SendMessageW(list, WM_SETCURSOR, reinterpret_cast<WPARAM>(list), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
 bool ListBinding::OnControlMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg == WM_SETCURSOR && List().Filling() && LOWORD(lp) == HTCLIENT) {
+        SetCursor(FillingPointer());
+        result = TRUE;
+        return true;
+    }
     int button = 0;
     if (msg == WM_LBUTTONUP) button = toolkit::LeftButton;
     if (msg == WM_RBUTTONUP) button = toolkit::RightButton;

@@ -36,6 +36,8 @@ private:
     void Refill();
     void FillItems();
     void MirrorSelection();
+    // The pointer, when it is over the list: busy while the list fills.
+    void ShowFillingPointer();
 
     bool fillPending_ = false;  // a long list waits for its window to show
 };

@@ -9,6 +9,7 @@ namespace win32 {
 namespace {
 
 constexpr wchar_t kProperty[] = L"LumoraControlName";
+constexpr wchar_t kFillingProperty[] = L"LumoraFilling";
 
 struct Search {
     std::wstring name;
@@ -41,7 +42,17 @@ void NameControlWindow(HWND window, const std::string& name) {
 void UnnameControlWindow(HWND window) {
     const ATOM atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(RemovePropW(window, kProperty)));
     if (atom) GlobalDeleteAtom(atom);
+    RemovePropW(window, kFillingProperty);
 }
+
+void MarkControlWindowFilling(HWND window, bool filling) {
+    if (filling)
+        SetPropW(window, kFillingProperty, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(1)));
+    else
+        RemovePropW(window, kFillingProperty);
+}
+
+bool ControlWindowFilling(HWND window) { return GetPropW(window, kFillingProperty) != nullptr; }
 
 std::string ControlWindowName(HWND window) {
     const ATOM atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(GetPropW(window, kProperty)));

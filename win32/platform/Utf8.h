@@ -8,6 +8,8 @@ namespace win32 {
 
 // Invalid sequences become U+FFFD; an empty input gives an empty result.
 std::wstring Widen(const std::string& utf8);
+// Widen into out, which keeps its storage: for many texts one after another.
+void WidenInto(const std::string& utf8, std::wstring& out);
 std::string Narrow(const std::wstring& utf16);
 std::string Narrow(const wchar_t* utf16, int length);
 

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "win32/platform/BusyCursor.h"
 #include "win32/platform/Scoped.h"
 #include "win32/platform/Utf8.h"
@@ -36,12 +39,24 @@ void ForEachEntry(const std::string& dir, Visit visit) {
     } while (FindNextFileW(find.Get(), &data));
 }
 
-bool IsDirectory(const WIN32_FIND_DATAW& data) { return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
-bool IsPlainFile(const WIN32_FIND_DATAW& data) {
-    return !IsDirectory(data) && !(data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
-}
+bool IsDirectory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+bool IsPlainFile(DWORD attributes) { return !IsDirectory(attributes) && !(attributes & FILE_ATTRIBUTE_DEVICE); }
+bool IsDirectory(const WIN32_FIND_DATAW& data) { return IsDirectory(data.dwFileAttributes); }
+bool IsPlainFile(const WIN32_FIND_DATAW& data) { return IsPlainFile(data.dwFileAttributes); }
 std::string NameOf(const WIN32_FIND_DATAW& data) {
     return Narrow(data.cFileName, static_cast<int>(wcslen(data.cFileName)));
+}
+
+// Puts one entry where ListFolder puts it: a plain file, a marked subfolder, or nowhere.
+void Sort(toolkit::FolderListing& listing, std::string name, DWORD attributes) {
+    if (IsPlainFile(attributes)) listing.Files.push_back(std::move(name));
+    if (!IsDirectory(attributes)) return;
+    // Any reparse point may lead elsewhere: a link or a junction (Wine shows the Unix
+    // links so too, without their tag), and a cloud folder's placeholder, which a walk
+    // finds leads nowhere but to itself.
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const bool hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+    listing.Folders.push_back(toolkit::FolderEntry{std::move(name), hidden, link});
 }
 
 std::vector<std::string> List(const std::string& dir, Kind kind) {
@@ -90,17 +105,39 @@ std::vector<std::string> WinFileSystem::ListDirectories(const std::string& dir) 
 
 toolkit::FolderListing WinFileSystem::ListFolder(const std::string& dir) {
     toolkit::FolderListing listing;
-    ForEachEntry(dir, [&](const WIN32_FIND_DATAW& data) {
-        if (IsPlainFile(data)) listing.Files.push_back(NameOf(data));
-        if (!IsDirectory(data)) return;
-        // Any reparse point may lead elsewhere: a link or a junction (Wine shows the Unix
-        // links so too, without their tag), and a cloud folder's placeholder, which a walk
-        // finds leads nowhere but to itself.
-        const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        const bool hidden = (data.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-        listing.Folders.push_back(toolkit::FolderEntry{NameOf(data), hidden, link});
-    });
+    ForEachEntry(dir, [&](const WIN32_FIND_DATAW& data) { Sort(listing, NameOf(data), data.dwFileAttributes); });
     return listing;
+}
+
+bool ReadFolderInBlocks(const std::string& dir, const std::function<bool(toolkit::FolderListing& block)>& take) {
+    if (dir.empty()) return false;
+    ScopedFile folder(CreateFileW(Widen(dir).c_str(), FILE_LIST_DIRECTORY,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder) return false;
+    // The directory information without short names, in blocks of 64 KiB (some 600
+    // entries): under Wine a quarter faster than FindFirstFileExW over the same folder.
+    std::vector<std::uint64_t> buffer(64 * 1024 / sizeof(std::uint64_t));
+    const DWORD size = static_cast<DWORD>(buffer.size() * sizeof(std::uint64_t));
+    FILE_INFO_BY_HANDLE_CLASS kind = FileFullDirectoryRestartInfo;
+    toolkit::FolderListing block;
+    while (GetFileInformationByHandleEx(folder.Get(), kind, buffer.data(), size)) {
+        kind = FileFullDirectoryInfo;
+        const auto* at = reinterpret_cast<const unsigned char*>(buffer.data());
+        for (;;) {
+            const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(at);
+            const int units = static_cast<int>(entry->FileNameLength / sizeof(wchar_t));
+            const bool dot = (units == 1 && entry->FileName[0] == L'.') ||
+                             (units == 2 && entry->FileName[0] == L'.' && entry->FileName[1] == L'.');
+            if (!dot && units > 0) Sort(block, Narrow(entry->FileName, units), entry->FileAttributes);
+            if (entry->NextEntryOffset == 0) break;
+            at += entry->NextEntryOffset;
+        }
+        if (!take(block)) return true;
+        block.Files.clear();
+        block.Folders.clear();
+    }
+    return true;
 }
 
 std::string WinFileSystem::ResolvedPath(const std::string& dir) {

@@ -2,6 +2,8 @@
 // listing calls. Names and paths are UTF-8.
 #pragma once
 
+#include <functional>
+
 #include "toolkit/FileSystem.h"
 
 namespace win32 {
@@ -29,6 +31,12 @@ public:
 private:
     unsigned previousErrorMode_;
 };
+
+// Reads dir's entries in one pass, a large block at a time, and hands each block's plain
+// files and subfolders (marked as ListFolder marks them) to take, which may move them
+// away; take returns false to stop. Holds no window and may run on any thread. False when
+// dir cannot be opened for listing.
+bool ReadFolderInBlocks(const std::string& dir, const std::function<bool(toolkit::FolderListing& block)>& take);
 
 // The system's words for an error code ("The device is not ready."), without line ends.
 std::string ErrorText(unsigned long code);

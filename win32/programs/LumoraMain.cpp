@@ -9,6 +9,7 @@
 #include "startup/Saver.h"
 #include "win32/platform/WinDialogs.h"
 #include "win32/platform/WinFileSystem.h"
+#include "win32/platform/WinFolderLister.h"
 #include "win32/platform/WinHost.h"
 #include "win32/platform/AppendLog.h"
 #include "win32/platform/LoggingPlayer.h"
@@ -31,7 +32,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         win32::AppendLog::FromEnvironment(win32::DiagnosticLogVariable);
     win32::WinSettingsStorage storage;
     win32::WinHost host;
-    toolkit::Machine machine{windows, dialogs, files, pictures, players, diagnostics.get()};
+    // LUMORA_LISTING_GATE=<event name> holds every folder listing until that event is set
+    // (for the tests); without it folders are listed at once.
+    win32::WinFolderLister lister(win32::WinFolderLister::GateFromEnvironment());
+    toolkit::Machine machine{windows, dialogs, files, pictures, players, lister, diagnostics.get()};
 
     int code = 0;
     startup::RunLumora(machine, storage, host, [&code] { code = win32::RunMessageLoop(); });

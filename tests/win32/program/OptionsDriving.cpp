@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/PictureWriter.h"
+#include "win32/platform/ControlNames.h"
 #include "win32/platform/Utf8.h"
 
 using namespace std::chrono_literals;
@@ -110,12 +111,13 @@ void OptionsWindow::Launch(const std::string& scr, const std::string& workingDir
     program_ = std::make_unique<driver::Program>(scr, "/c", workingDir);
 }
 
-std::string OptionsWindow::Attach() {
+std::string OptionsWindow::Attach(bool untilFilled) {
     if (!program_->Started()) return program_->Describe();
     window_ = program_->WaitForWindow(15s);
     if (!window_) return "no window: " + program_->Describe();
     // The window shows before its last control has its real window.
     if (!driver::WaitUntil([&] { return Control("Command1") != nullptr; }, 5s)) return "the controls did not come";
+    if (untilFilled && !WaitFilled()) return "the lists were not filled";
     if (!driver::Activate(window_)) return "the window does not become the active one";
     return {};
 }
@@ -138,6 +140,28 @@ bool OptionsWindow::WaitShown(const std::string& name) const {
     return driver::WaitUntil([&] { return Control(name) && IsWindowVisible(Control(name)); }, 3s);
 }
 
+bool OptionsWindow::Filling(const std::string& list) const {
+    HWND control = Control(list);
+    return control && win32::ControlWindowFilling(control);
+}
+
+bool OptionsWindow::WaitFilled(const std::string& list) const {
+    return driver::WaitUntil(
+        [&] {
+            if (!list.empty()) return !Filling(list);
+            bool filling = false;
+            EnumChildWindows(
+                window_,
+                [](HWND child, LPARAM found) {
+                    *reinterpret_cast<bool*>(found) |= win32::ControlWindowFilling(child);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&filling));
+            return !filling;
+        },
+        10s);
+}
+
 bool OptionsWindow::Select(const std::string& option) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         // A click that did not take may have gone to a window that came up over this one
@@ -152,6 +176,7 @@ bool OptionsWindow::Select(const std::string& option) {
 void OptionsWindow::ShowTab(int index) { ClickAt(TabBox(Control("SSTab1"), index)); }
 
 bool OptionsWindow::ClickEntry(const std::string& list, const std::string& entry, bool twice) {
+    if (!WaitFilled(list)) return false;
     HWND control = Control(list);
     const int index = control ? IndexOf(control, entry) : -1;
     if (index < 0) return false;

@@ -39,8 +39,10 @@ public:
         return Attach();
     }
     // The two halves of Start, for a test that meets a message box before the window.
+    // Attach waits for the window, its controls and, unless told not to, for every list
+    // shown to be filled from its folder.
     void Launch(const std::string& scr, const std::string& workingDir);
-    std::string Attach();
+    std::string Attach(bool untilFilled = true);
     // Copies Lumora.scr into the directory "prog" of dir, writes settings there as
     // Lumora.ini (none when empty), and starts the copy as Start does, in workingDir (prog
     // when empty).
@@ -58,6 +60,10 @@ public:
     driver::Rect Box(const std::string& name) const { return driver::WindowRect(Control(name)); }
     // Waits until the control exists and is visible.
     bool WaitShown(const std::string& name) const;
+    // Whether a list is still being filled from its folder; WaitFilled waits until no
+    // list (or the one named) is.
+    bool Filling(const std::string& list) const;
+    bool WaitFilled(const std::string& list = "") const;
 
     void ClickControl(const std::string& name, driver::Button button = driver::Button::Left) {
         ClickAt(Box(name), button);
@@ -65,7 +71,8 @@ public:
     // Clicks an option button until it is the one selected; false when it never is.
     bool Select(const std::string& option);
     void ShowTab(int index);
-    // Clicks (or double-clicks) the entry of a list; false when it has no such entry.
+    // Clicks (or double-clicks) the entry of a list, once the list is filled; false when it
+    // has no such entry.
     bool ClickEntry(const std::string& list, const std::string& entry, bool twice = false);
     // Chooses a menu item with the keyboard: Alt with the menu's access key, then keys.
     bool ChooseMenu(char menuKey, std::initializer_list<WORD> keys);
