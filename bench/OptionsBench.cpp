@@ -1,15 +1,18 @@
-// options_bench.exe opening <runs> <dir>... | listing <dir>... | filling <pictures>[+<songs>]...
+// options_bench.exe opening <runs> [--before=<Lumora.scr>] <dir>... | listing <dir>... |
+//                   filling <pictures>[+<songs>]...
 //
 // What large folders and long lists cost Lumora's options window, under Wine or Windows.
 // "opening" times whole processes side by side, in turns: a bare window (bare_window.exe)
-// until it is painted; Lumora.scr /c with that directory chosen in its settings until its
-// window is painted and until Dir1 and File1 hold the whole directory; and a process
-// that lists the directory once as the show does (options_bench list-once).
+// until it is painted; Lumora.scr /c (and another build of it, given) with that directory
+// chosen in its settings until its window is painted and until Dir1 and File1 hold the
+// whole directory; and a process that lists the directory once as the show does
+// (options_bench list-once).
 // "listing" times, for each directory given (its files made beforehand, see
-// bench/options-bench): a plain file search filling a sorted list box, the baseline, then
-// the options window opening that directory in Dir1 as a double-click does, and the parts
-// of that: the directory listings, the file list's filtering and sorting, and the filling
-// of the real lists. "filling" writes a settings file holding that many pictures (custom
+// bench/options-bench): a plain file search filling a sorted list box, the old baseline,
+// then the options window opening that directory in Dir1 as a double-click does, until
+// Dir1, File1 and their real lists are filled (with OPTIONS_BENCH_PARTS set, each part
+// the window thread took in), and the parts of that: the lister's one pass, the show's
+// one pass, the file list's filtering and sorting. "filling" writes a settings file holding that many pictures (custom
 // list) and songs, then times the window from its creation to its first paint, until
 // every list is filled, and the MP3 page's first showing.
 // Run it inside scripts/wine-env: the window needs a screen.
@@ -338,7 +341,34 @@ int ListOnce(const std::string& dir) {
     return files.ListFolder(dir).Files.empty() ? 1 : 0;
 }
 
-int Opening(int runs, const std::vector<std::string>& dirs) {
+// A Lumora.scr to time: what to call it, and where it is.
+struct Build {
+    std::string label, path;
+};
+
+// One Lumora.scr /c: how soon its window was painted, and its lists filled (-1: never).
+struct Opened {
+    double painted = 0, filled = 0;
+};
+
+Opened OpenOnce(const std::string& scr, const std::string& program, LRESULT pictures, LRESULT folders) {
+    Opened opened;
+    const auto start = Clock::now();
+    driver::Program options(scr, "/c", program);
+    HWND w = PaintedWindow(options);
+    opened.painted = Milliseconds(Clock::now() - start);
+    const bool full = Poll(
+        [&] {
+            return CountOf(driver::FindControl(w, "File1")) == pictures &&
+                   CountOf(driver::FindControl(w, "Dir1")) == folders;
+        },
+        60s);
+    opened.filled = full ? Milliseconds(Clock::now() - start) : -1;
+    CloseAndWait(options, w);
+    return opened;
+}
+
+int Opening(int runs, const std::vector<Build>& builds, const std::vector<std::string>& dirs) {
     for (const std::string& dir : dirs) {
         win32::WinFileSystem files;
         const toolkit::FolderListing listing = files.ListFolder(dir);
@@ -348,52 +378,55 @@ int Opening(int runs, const std::vector<std::string>& dirs) {
         LRESULT folders = static_cast<LRESULT>(listing.Folders.size()) + 1;
         for (char c : dir.substr(toolkit::PathRoot(dir).size())) folders += c == '\\';
         if (dir.size() > toolkit::PathRoot(dir).size()) ++folders;
-        std::printf("%s: %zu files, %ld pictures, %zu folders\n", dir.c_str(), listing.Files.size(),
-                    static_cast<long>(pictures), listing.Folders.size());
+        std::printf("%s: %zu files, %ld pictures, %zu folders; %d runs, in turns\n", dir.c_str(), listing.Files.size(),
+                    static_cast<long>(pictures), listing.Folders.size(), runs);
 
+        // Each build in a directory of its own, with settings that choose dir.
         driver::TempDirectory temp("options-bench");
-        const std::string program = temp.File("program");
-        CreateDirectoryW(win32::Widen(program).c_str(), nullptr);
-        const std::string scr = driver::CopyInto(driver::LumoraPath(), program);
+        std::vector<std::string> programs, copies;
         const std::string ini = "1000\r\n" + dir + "\r\n0\r\n1000\r\nTrue\r\nTrue\r\nTrue\r\n";
-        if (scr.empty() || !testsupport::WriteBytes(toolkit::JoinPath(program, settings::FileName), ini)) {
-            std::fprintf(stderr, "options_bench: cannot prepare %s\n", program.c_str());
-            return 1;
+        for (size_t b = 0; b < builds.size(); ++b) {
+            programs.push_back(temp.File("program" + std::to_string(b)));
+            CreateDirectoryW(win32::Widen(programs.back()).c_str(), nullptr);
+            copies.push_back(driver::CopyInto(builds[b].path, programs.back()));
+            if (copies.back().empty() ||
+                !testsupport::WriteBytes(toolkit::JoinPath(programs.back(), settings::FileName), ini)) {
+                std::fprintf(stderr, "options_bench: cannot prepare %s\n", builds[b].path.c_str());
+                return 1;
+            }
         }
-        std::vector<double> bare, shown, filled, listed, shownRatio, filledRatio;
+        std::vector<double> bare, listed;
+        std::vector<std::vector<Opened>> opened(builds.size());
         for (int run = 0; run < runs; ++run) {
             auto start = Clock::now();
-            driver::Program window(BARE_WINDOW_EXE, "", program);
+            driver::Program window(BARE_WINDOW_EXE, "", programs.front());
             HWND w = PaintedWindow(window);
             bare.push_back(Milliseconds(Clock::now() - start));
             CloseAndWait(window, w);
-
+            for (size_t b = 0; b < builds.size(); ++b)
+                opened[b].push_back(OpenOnce(copies[b], programs[b], pictures, folders));
             start = Clock::now();
-            driver::Program options(scr, "/c", program);
-            w = PaintedWindow(options);
-            shown.push_back(Milliseconds(Clock::now() - start));
-            const bool full = Poll(
-                [&] {
-                    return CountOf(driver::FindControl(w, "File1")) == pictures &&
-                           CountOf(driver::FindControl(w, "Dir1")) == folders;
-                },
-                60s);
-            filled.push_back(full ? Milliseconds(Clock::now() - start) : -1);
-            CloseAndWait(options, w);
-
-            start = Clock::now();
-            driver::Program once(SelfPath(), "list-once \"" + dir + "\"", program);
+            driver::Program once(SelfPath(), "list-once \"" + dir + "\"", programs.front());
             once.WaitForExit(60s);
             listed.push_back(Milliseconds(Clock::now() - start));
-            shownRatio.push_back(shown.back() / bare.back());
-            filledRatio.push_back(filled.back() / listed.back());
         }
         Say("a bare window painted (median)", Median(bare));
-        Say("Lumora.scr /c: its window painted (median)", Median(shown));
-        Say("Lumora.scr /c: Dir1 and File1 filled (median)", Median(filled));
-        Say("a process listing the folder once (median)", Median(listed));
-        std::printf("  %-52s %8.2f\n", "window painted / bare window (median of pairs)", Median(shownRatio));
-        std::printf("  %-52s %8.2f\n", "lists filled / listing once (median of pairs)", Median(filledRatio));
+        Say("a process listing the folder once as the show does (median)", Median(listed));
+        for (size_t b = 0; b < builds.size(); ++b) {
+            std::vector<double> painted, filled, paintedRatio, filledRatio;
+            for (int run = 0; run < runs; ++run) {
+                const Opened& o = opened[b][static_cast<size_t>(run)];
+                painted.push_back(o.painted);
+                filled.push_back(o.filled);
+                paintedRatio.push_back(o.painted / bare[static_cast<size_t>(run)]);
+                filledRatio.push_back(o.filled / listed[static_cast<size_t>(run)]);
+            }
+            const std::string label = builds[b].label + ": ";
+            Say((label + "window painted (median)").c_str(), Median(painted));
+            Say((label + "Dir1 and File1 filled (median)").c_str(), Median(filled));
+            std::printf("  %-52s %8.2f\n", (label + "painted / bare window").c_str(), Median(paintedRatio));
+            std::printf("  %-52s %8.2f\n", (label + "filled / listing once").c_str(), Median(filledRatio));
+        }
     }
     return 0;
 }
@@ -405,9 +438,19 @@ int wmain(int argc, wchar_t** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const std::string mode = argc > 1 ? arg(1) : "";
     if (mode == "opening" && argc > 3) {
+        // "--before=<Lumora.scr>": another build, timed in the same turns.
+        std::vector<Build> builds{{"Lumora.scr /c", driver::LumoraPath()}};
         std::vector<std::string> dirs;
-        for (int i = 3; i < argc; ++i) dirs.push_back(arg(i));
-        return Opening(std::max(1, std::atoi(arg(2).c_str())), dirs);
+        for (int i = 3; i < argc; ++i) {
+            const std::string a = arg(i);
+            if (a.rfind("--before=", 0) == 0) {
+                builds.front().label = "Lumora.scr /c, this build";
+                builds.insert(builds.begin(), Build{"Lumora.scr /c, before", a.substr(9)});
+            } else {
+                dirs.push_back(a);
+            }
+        }
+        return Opening(std::max(1, std::atoi(arg(2).c_str())), builds, dirs);
     }
     if (mode == "list-once" && argc == 3) return ListOnce(arg(2));
     if (mode == "listing" && argc > 2) {
@@ -426,6 +469,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         return Filling(sizes);
     }
-    std::fprintf(stderr, "usage: options_bench opening <runs> <dir>... | listing <dir>... | filling <pictures>[+<songs>]...\n");
+    std::fprintf(stderr, "usage: options_bench opening <runs> [--before=<scr>] <dir>... | listing <dir>... | "
+                         "filling <pictures>[+<songs>]...\n");
     return 2;
 }

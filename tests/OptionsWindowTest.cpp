@@ -365,24 +365,30 @@ TEST(OptionsWindow, AddsDependOnTheModeAndTheButton) {
         {1, DblClickFile3, "C:\\", {}, {"C:\\root.mp3"}},
         {2, DblClickFile3, "C:\\Music", {}, {"C:\\Music\\one.mp3"}},
     };
-    for (const Case& c : cases) {
-        OptionsRun run;
-        options::Options& w = run.Open();
-        w.Modes.Select(c.mode);
-        w.Dir2.SetPath(c.dir);
-        w.Dir3.SetPath(c.dir);
-        w.File2.SetListIndex(0);
-        w.File3.SetListIndex(0);
-        switch (c.action) {
-        case RightUpOnDir2: w.Dir2.OnMouseUp(toolkit::RightButton, 1, 10, 10); break;  // Shift is ignored
-        case LeftUpOnDir2: w.Dir2.OnMouseUp(toolkit::LeftButton, 0, 10, 10); break;
-        case MiddleUpOnDir2: w.Dir2.OnMouseUp(toolkit::MiddleButton, 0, 10, 10); break;
-        case DblClickFile2: w.File2.OnDblClick(); break;
-        case DblClickFile3: w.File3.OnDblClick(); break;
+    // The lists filled at once, and filled later, once the folders are read.
+    for (const bool later : {false, true}) {
+        for (const Case& c : cases) {
+            OptionsRun run;
+            run.lister.hold = later;
+            options::Options& w = run.Open();
+            w.Modes.Select(c.mode);
+            w.Dir2.SetPath(c.dir);
+            w.Dir3.SetPath(c.dir);
+            run.lister.ReleaseAll();
+            w.File2.SetListIndex(0);
+            w.File3.SetListIndex(0);
+            switch (c.action) {
+            case RightUpOnDir2: w.Dir2.OnMouseUp(toolkit::RightButton, 1, 10, 10); break;  // Shift is ignored
+            case LeftUpOnDir2: w.Dir2.OnMouseUp(toolkit::LeftButton, 0, 10, 10); break;
+            case MiddleUpOnDir2: w.Dir2.OnMouseUp(toolkit::MiddleButton, 0, 10, 10); break;
+            case DblClickFile2: w.File2.OnDblClick(); break;
+            case DblClickFile3: w.File3.OnDblClick(); break;
+            }
+            const std::string name =
+                std::to_string(c.mode) + "/" + std::to_string(c.action) + "/" + c.dir + (later ? " later" : "");
+            EXPECT_EQ(w.List1.Items(), c.list1) << name;
+            EXPECT_EQ(w.List2.Items(), c.list2) << name;
         }
-        const std::string name = std::to_string(c.mode) + "/" + std::to_string(c.action) + "/" + c.dir;
-        EXPECT_EQ(w.List1.Items(), c.list1) << name;
-        EXPECT_EQ(w.List2.Items(), c.list2) << name;
     }
 }
 

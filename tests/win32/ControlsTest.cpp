@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
+#include "tests/FakeFolderLister.h"
 #include "toolkit/Button.h"
 #include "toolkit/DirListBox.h"
 #include "toolkit/DriveListBox.h"
@@ -855,6 +857,64 @@ TEST_F(ControlsTest, APictureInABorderlessFrameIsDrawnThereAndClippedByIt) {
     EXPECT_EQ(whole.Count({0, 0, whole.width, whole.height}, red), 3600);
     EXPECT_TRUE(red(whole.At(30, 40)));  // the inner frame's corner in the form
     EXPECT_FALSE(red(whole.At(29, 40)));
+}
+
+// A file list filled from a folder the test gives out in parts: the busy pointer over it
+// while it fills and its mark for other processes, its rows in step with each part shown,
+// the selection and the scrolled place kept as entries come in, the arrow once it is full.
+struct FillingForm : toolkit::Form {
+    explicit FillingForm(toolkit::FolderLister& lister) : File1(*this, "File1", lister, "*.jpg", "C:\\P") {
+        Style.Caption = "Filling";
+        Style.BorderStyle = toolkit::FormStyle::Border::FixedSingle;
+        Style.TitleBar = true;
+        Style.Maximized = false;
+        Style.ClientWidth = 4000;
+        Style.ClientHeight = 3000;
+        File1.SetBounds(120, 120, 3000, 1500);
+    }
+    toolkit::FileListBox File1;
+};
+
+TEST(ControlsFilling, AFileListFillingShowsTheBusyPointerAndKeepsItsRowsSelectionAndPlaceInStep) {
+    FakeFileSystem disk;
+    for (int i = 0; i < 200; ++i) disk.files["C:\\P"].push_back("p" + std::to_string(1000 + i) + ".jpg");
+    FakeFolderLister lister(disk);
+    lister.hold = true;
+    win32::WinWindowSystem windows;
+    FillingForm form(lister);
+    windows.Load(form);
+    windows.Show(form);
+    Pump();
+    HWND list = win32::FindControlWindow(reinterpret_cast<HWND>(form.Handle()), "File1");
+    ASSERT_NE(list, nullptr);
+    auto pointerOverList = [&] {
+        SendMessageW(list, WM_SETCURSOR, reinterpret_cast<WPARAM>(list), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    EXPECT_TRUE(win32::ControlWindowFilling(list));
+    EXPECT_EQ(pointerOverList(), LoadCursorW(nullptr, IDC_APPSTARTING));
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+
+    // Every other name first, then the rest among them.
+    std::vector<std::string>& names = lister.listings.back()->rest.Files;
+    std::stable_partition(names.begin(), names.end(), [&](const std::string& n) { return (n[4] - '0') % 2 == 0; });
+    ASSERT_TRUE(lister.Give("C:\\P", 100, 0));
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 100);
+    EXPECT_EQ(ListText(list, 1), "p1002.jpg");
+    SendMessageW(list, LB_SETTOPINDEX, 40, 0);
+    ClickAt(list, Centre(ItemRect(list, 45)));  // p1090.jpg
+    ASSERT_EQ(form.File1.Text(), "p1090.jpg");
+
+    ASSERT_TRUE(lister.Release("C:\\P"));
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 200);
+    for (int i : {0, 1, 90, 199}) EXPECT_EQ(ListText(list, i), form.File1.List(i)) << i;
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 90);
+    EXPECT_EQ(form.File1.ListIndex(), 90);
+    EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 40);
+    EXPECT_FALSE(win32::ControlWindowFilling(list));
+    EXPECT_EQ(pointerOverList(), LoadCursorW(nullptr, IDC_ARROW));
+    form.RequestClose(toolkit::CloseReason::Program);
+    Pump();
 }
 
 // A run at a real 144 DPI: Wine takes the DPI from the prefix's LogPixels value when a

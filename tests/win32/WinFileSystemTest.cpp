@@ -1,6 +1,7 @@
 // The Windows file system against real directories: what is listed as a file, what as
 // a directory, and that names come back as UTF-8 exactly as they were created; hidden
-// folders and links as a walk over a tree sees them, and where a link leads.
+// folders and links as a walk over a tree sees them, and where a link leads. The reading
+// in blocks, which the folder lister does, gives what a folder listing gives.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -19,6 +20,28 @@ using Names = std::vector<std::string>;
 Names Sorted(Names v) {
     std::sort(v.begin(), v.end());
     return v;
+}
+
+// A folder listing as sorted lines, its folders with their marks.
+Names Lines(const toolkit::FolderListing& listing) {
+    Names lines;
+    for (const std::string& f : listing.Files) lines.push_back("file " + f);
+    for (const toolkit::FolderEntry& e : listing.Folders)
+        lines.push_back("folder " + e.Name + (e.Hidden ? " hidden" : "") + (e.Link ? " link" : ""));
+    return Sorted(lines);
+}
+
+// What ReadFolderInBlocks gives, all blocks together, and how many blocks it took.
+toolkit::FolderListing InBlocks(const std::string& dir, int* blocks = nullptr) {
+    toolkit::FolderListing all;
+    if (blocks) *blocks = 0;
+    win32::ReadFolderInBlocks(dir, [&](toolkit::FolderListing& block) {
+        all.Files.insert(all.Files.end(), block.Files.begin(), block.Files.end());
+        all.Folders.insert(all.Folders.end(), block.Folders.begin(), block.Folders.end());
+        if (blocks) ++*blocks;
+        return true;
+    });
+    return all;
 }
 
 void RemoveTree(const std::wstring& dir) {
@@ -79,6 +102,8 @@ TEST_F(WinFileSystemTest, SeparatesFilesFromDirectoriesKeepingLongAndUnicodeName
     EXPECT_EQ(Sorted(fs_.ListDirectories(Root())), Sorted(Names{"folder.jpg", "Ünïcode dir"}));
     EXPECT_TRUE(fs_.DirectoryExists(Root() + "\\Ünïcode dir"));
     EXPECT_FALSE(fs_.DirectoryExists(Root() + "\\lower.jpg"));  // a file is no directory
+    EXPECT_EQ(Lines(InBlocks(Root())), Lines(fs_.ListFolder(Root())));
+    EXPECT_EQ(Lines(InBlocks(Root() + "\\")), Lines(fs_.ListFolder(Root())));
 }
 
 TEST_F(WinFileSystemTest, EmptyAndMissingDirectoriesListNothing) {
@@ -93,6 +118,9 @@ TEST_F(WinFileSystemTest, EmptyAndMissingDirectoriesListNothing) {
     EXPECT_TRUE(fs_.ListDirectories(missing).empty());
     EXPECT_FALSE(fs_.DirectoryExists(""));
     EXPECT_TRUE(fs_.ListFiles("").empty());
+    EXPECT_TRUE(Lines(InBlocks(empty)).empty());  // no "." or ".." either
+    for (const std::string& none : {missing, std::string()})
+        EXPECT_FALSE(win32::ReadFolderInBlocks(none, [](toolkit::FolderListing&) { return true; })) << none;
 }
 
 TEST_F(WinFileSystemTest, OnlyADirectoryThatCanBeListedIsReadable) {
@@ -126,6 +154,13 @@ TEST_F(WinFileSystemTest, ListsEveryFileOfALargeDirectory) {
     const int count = 1000;  // several fetch buffers of names
     for (int i = 0; i < count; ++i) MakeFile("picture " + std::to_string(i) + ".jpg");
     EXPECT_EQ(fs_.ListFiles(Root()).size(), static_cast<size_t>(count));
+    int blocks = 0;
+    EXPECT_EQ(Lines(InBlocks(Root(), &blocks)), Lines(fs_.ListFolder(Root())));
+    EXPECT_GT(blocks, 1);
+    // Told to stop, it reads no further block.
+    blocks = 0;
+    EXPECT_TRUE(win32::ReadFolderInBlocks(Root(), [&](toolkit::FolderListing&) { return ++blocks < 1; }));
+    EXPECT_EQ(blocks, 1);
 }
 
 TEST_F(WinFileSystemTest, AFolderListingMarksHiddenAndSystemFoldersAndLinks) {
@@ -147,6 +182,7 @@ TEST_F(WinFileSystemTest, AFolderListingMarksHiddenAndSystemFoldersAndLinks) {
     Names expected{"hidden hidden", "plain", "system hidden", "target"};
     if (linked) expected.push_back("link link");
     EXPECT_EQ(Sorted(marks), Sorted(expected));
+    EXPECT_EQ(Lines(InBlocks(Root())), Lines(listing));
 
     // A folder resolves to itself, a link to where it leads, a missing one to nothing.
     auto same = [](const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) == 0; };

@@ -180,7 +180,7 @@ private:
 
 }  // namespace
 
-WinFolderLister::WinFolderLister(const std::string& gateEvent) : state_(std::make_unique<State>()) {
+WinFolderLister::WinFolderLister(const std::string& gateEvent) : state_(std::make_shared<State>()) {
     state_->calls = std::make_unique<PostedCalls>(
         [state = state_.get()](unsigned, std::uintptr_t id) { state->Take(static_cast<std::uint64_t>(id)); });
     if (state_->calls->Ok()) state_->outlet->calls = state_->calls.get();
@@ -237,7 +237,10 @@ std::unique_ptr<toolkit::FolderLister::Job> WinFolderLister::List(const std::str
         return std::make_unique<ListingJob>(nullptr);
     }
     state_->running.emplace(id, State::Running{work, std::move(receive)});
-    return std::make_unique<ListingJob>([state = state_.get(), id] { state->Abandon(id); });
+    // A job kept past the lister's end has nothing left to abandon.
+    return std::make_unique<ListingJob>([state = std::weak_ptr<State>(state_), id] {
+        if (const auto alive = state.lock()) alive->Abandon(id);
+    });
 }
 
 std::string WinFolderLister::GateFromEnvironment() {

@@ -123,7 +123,7 @@ std::string OptionsWindow::Attach(bool untilFilled) {
 }
 
 std::string OptionsWindow::StartCopy(const driver::TempDirectory& dir, const std::string& settings,
-                                     const std::string& workingDir) {
+                                     const std::string& workingDir, bool untilFilled) {
     if (!dir.Ok()) return "no temporary directory";
     prog_ = dir.File("prog");
     CreateDirectoryW(win32::Widen(prog_).c_str(), nullptr);
@@ -131,7 +131,7 @@ std::string OptionsWindow::StartCopy(const driver::TempDirectory& dir, const std
     if (scr_.empty()) return "cannot copy " + driver::LumoraPath();
     if (!settings.empty() && !testsupport::WriteBytes(prog_ + "\\Lumora.ini", settings))
         return "cannot write the settings";
-    return Start(scr_, workingDir.empty() ? prog_ : workingDir);
+    return Start(scr_, workingDir.empty() ? prog_ : workingDir, untilFilled);
 }
 
 HWND OptionsWindow::Control(const std::string& name) const { return driver::FindControl(window_, name); }

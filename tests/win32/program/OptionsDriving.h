@@ -32,11 +32,11 @@ void ClickAt(const driver::Rect& r, driver::Button button = driver::Button::Left
 // One run of "Lumora.scr /c".
 class OptionsWindow {
 public:
-    // Starts scr with "/c" in workingDir and waits for the window and its controls;
-    // empty when it came, otherwise what went wrong.
-    std::string Start(const std::string& scr, const std::string& workingDir) {
+    // Starts scr with "/c" in workingDir and waits for the window, its controls and (unless
+    // told not to) its lists; empty when they came, otherwise what went wrong.
+    std::string Start(const std::string& scr, const std::string& workingDir, bool untilFilled = true) {
         Launch(scr, workingDir);
-        return Attach();
+        return Attach(untilFilled);
     }
     // The two halves of Start, for a test that meets a message box before the window.
     // Attach waits for the window, its controls and, unless told not to, for every list
@@ -47,7 +47,7 @@ public:
     // Lumora.ini (none when empty), and starts the copy as Start does, in workingDir (prog
     // when empty).
     std::string StartCopy(const driver::TempDirectory& dir, const std::string& settings,
-                          const std::string& workingDir);
+                          const std::string& workingDir, bool untilFilled = true);
     // The copy's directory and the copy, once StartCopy made them.
     const std::string& ProgramDirectory() const { return prog_; }
     const std::string& Copy() const { return scr_; }

@@ -64,9 +64,12 @@ protected:
     Program& program() { return options.Process(); }
 
     // Copies Lumora.scr into prog, writes its settings there (none when lines is empty),
-    // starts "/c" in workingDir (prog when empty) and waits for the window.
-    ::testing::AssertionResult Start(const Strings& settings = {}, const std::string& workingDir = "") {
-        const std::string failure = options.StartCopy(dir, settings.empty() ? "" : Lines(settings), workingDir);
+    // starts "/c" in workingDir (prog when empty) and waits for the window (and, unless told
+    // not to, for its lists).
+    ::testing::AssertionResult Start(const Strings& settings = {}, const std::string& workingDir = "",
+                                     bool untilFilled = true) {
+        const std::string failure =
+            options.StartCopy(dir, settings.empty() ? "" : Lines(settings), workingDir, untilFilled);
         prog = options.ProgramDirectory();
         scr = options.Copy();
         if (!failure.empty()) return ::testing::AssertionFailure() << failure;

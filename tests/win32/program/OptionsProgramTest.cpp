@@ -7,9 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,12 @@
 #include "OptionsProgram.h"
 #include "support/PictureWriter.h"
 #include "tests/win32/fixtures/Paths.h"
+#include "settings/Settings.h"
+#include "toolkit/FileSystem.h"
 #include "win32/platform/ControlNames.h"
 #include "win32/platform/Utf8.h"
 #include "win32/platform/WinFileSystem.h"
+#include "win32/platform/WinFolderLister.h"
 
 using namespace driver;
 using namespace optionsdriving;
@@ -490,6 +492,50 @@ TEST_F(OptionsProgram, TheShowMenuAndThePngMarkAreSavedAsChoiceLinesAndLoadedAga
     ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
     saved.erase(std::find(saved.begin(), saved.end(), "Shuffle=True"));
     EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines(saved));
+}
+
+// Over a folder of 50 000 files, held in the test's hand (the lister waits for an event
+// the test sets): the window paints with Dir1 showing the way down and File1 still empty;
+// once the folder may be read the lists show exactly its pictures and its folders.
+TEST_F(OptionsProgram, OverAFolderOf50000FilesTheWindowPaintsFirstAndThenItsListsShowTheFolderExactly) {
+    const std::string folder = fixtures::Path("photos50000");
+    const toolkit::FolderListing listing = win32::WinFileSystem().ListFolder(folder);
+    ASSERT_EQ(listing.Files.size(), 50000u) << folder;
+    Strings pictures, folders;
+    for (const std::string& name : listing.Files)
+        if (toolkit::MatchesPatternList(name, settings::PicturePattern)) pictures.push_back(name);
+    std::sort(pictures.begin(), pictures.end(), toolkit::NameLess);
+    // Dir1: the root, each folder on the way down, then the folder's subfolders.
+    Strings wayDown{toolkit::PathRoot(folder)};
+    for (size_t at = folder.find('\\', wayDown.front().size()); at != std::string::npos; at = folder.find('\\', at + 1))
+        wayDown.push_back(folder.substr(0, at));
+    wayDown.push_back(folder);
+    for (const toolkit::FolderEntry& sub : listing.Folders) folders.push_back(folder + "\\" + sub.Name);
+    std::sort(folders.begin(), folders.end(), toolkit::NameLess);
+    Strings dir1 = wayDown;
+    dir1.insert(dir1.end(), folders.begin(), folders.end());
+
+    const std::string gateName = "LumoraOptionsTestGate" + std::to_string(GetCurrentProcessId());
+    win32::ScopedHandle gate(CreateEventW(nullptr, TRUE, FALSE, win32::Widen(gateName).c_str()));
+    ASSERT_TRUE(gate);
+    ScopedEnvironment held(win32::ListingGateVariable, gateName);
+    ASSERT_TRUE(Start({"1000", folder, "0", "1000", "True", "True", "True"}, "", false));
+
+    // Painted while the folder waits: the Accept button is on the screen.
+    const Rect accept = options.Box("Command1");
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPixel((accept.left + accept.right) / 2, accept.top + 2) != 0; }, 5s));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(options.Filling("File1"));
+    EXPECT_TRUE(options.Filling("Dir1"));
+    EXPECT_TRUE(Items(Control("File1")).empty());
+    EXPECT_EQ(Items(Control("Dir1")), wayDown);
+
+    ASSERT_TRUE(SetEvent(gate.Get()));
+    ASSERT_TRUE(options.WaitFilled());
+    EXPECT_EQ(Items(Control("File1")), pictures);
+    EXPECT_EQ(Items(Control("Dir1")), dir1);
+    ASSERT_TRUE(options.Exit());
+    EXPECT_TRUE(program().WaitForExit(10s)) << program().Describe();
 }
 
 }  // namespace
