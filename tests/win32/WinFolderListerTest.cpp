@@ -1,7 +1,7 @@
 // The folder lister against real folders: one pass gives what a folder listing gives, in
-// parts that come on the window thread from its message loop, never inside List, the
-// first shown and the last marked; a listing abandoned gives nothing more, whether it was
-// reading or waiting at the gate; a folder that cannot be read gives one empty last part.
+// parts that come on the window thread from its message loop, never inside List, the last
+// marked so; a listing abandoned gives nothing more, whether it was reading or waiting at
+// the gate; a folder that cannot be read gives one empty last part.
 #include "win32/platform/WinFolderLister.h"
 
 #include <windows.h>
@@ -73,7 +73,6 @@ TEST_F(WinFolderListerTest, OnePassGivesTheFolderListingInPartsOnTheWindowThread
     ASSERT_TRUE(testpump::PumpUntil([&] { return got.Done(); }));
     EXPECT_EQ(Lines(got.all), Lines(win32::WinFileSystem().ListFolder(big)));
     EXPECT_EQ(std::count(got.parts.begin(), got.parts.end(), Part::Last), 1);
-    EXPECT_NE(got.parts.front(), Part::Hold) << "the first part is shown at once";
     for (DWORD thread : got.threads) EXPECT_EQ(thread, GetCurrentThreadId());
 
     Received none;

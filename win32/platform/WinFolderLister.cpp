@@ -1,10 +1,10 @@
 // WinFolderLister: a thread per listing, which owns what it has found until the window
 // thread takes it, and posted calls that tell the window thread a part is ready. Parts go
 // as the window thread is free for them, at most one on its way, so that each is quickly
-// sorted in; the first is shown at once, later ones no sooner than three times as long
-// as the last showing took (which refills a whole list), so that showing a long list
-// holds the window thread at most a quarter of the time. The last part goes as soon as
-// the folder is read.
+// sorted in; what has come is shown after a twentieth of a second, then again no sooner
+// than three times as long as the last showing took (which refills a whole list), so
+// that showing a long list holds the window thread at most a quarter of the time. The
+// last part goes as soon as the folder is read.
 #include "win32/platform/WinFolderLister.h"
 
 #include <windows.h>
@@ -33,6 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kLeastBetweenParts = std::chrono::milliseconds(10);
 constexpr auto kLeastBetweenShows = std::chrono::milliseconds(100);
+// A folder read within this long is shown once, whole: under Wine the first showing of a
+// list costs a few milliseconds of its own (its scroll bar comes).
+constexpr auto kFirstShowAfter = std::chrono::milliseconds(50);
 // How long the lister, when it goes, waits for listing threads still reading a folder.
 constexpr DWORD kThreadsEndWithinMs = 1000;
 
@@ -204,6 +207,7 @@ WinFolderLister::~WinFolderLister() {
 std::unique_ptr<toolkit::FolderLister::Job> WinFolderLister::List(const std::string& dir, Receive receive) {
     auto work = std::make_shared<Work>();
     work->dir = dir;
+    work->nextShow = Clock::now() + kFirstShowAfter;
     if (state_->gate) {
         HANDLE own = nullptr;
         if (DuplicateHandle(GetCurrentProcess(), state_->gate.Get(), GetCurrentProcess(), &own, 0, FALSE,
