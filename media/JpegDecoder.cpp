@@ -272,7 +272,22 @@ struct Libjpeg {
     int bandComponents = 0;   // the band's components libjpeg has asked for so far
 };
 
-// The decompressor of a picture: its progress monitor and its EXIF block.
+// The bytes of the marker being read into out, as they come.
+void ReadBytes(j_decompress_ptr cinfo, JOCTET* out, std::size_t count) {
+    jpeg_source_mgr* src = cinfo->src;
+    while (count > 0) {
+        if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(cinfo);
+        const std::size_t n = std::min(count, src->bytes_in_buffer);
+        std::memcpy(out, src->next_input_byte, n);
+        src->next_input_byte += n;
+        src->bytes_in_buffer -= n;
+        out += n;
+        count -= n;
+    }
+}
+
+// The decompressor of a picture: its progress monitor, its EXIF block and, for a decode,
+// its colour profile.
 struct Decompressor : Libjpeg {
     void Limit(DecodeControl* control) {
         progress.pub.progress_monitor = Monitor;
@@ -280,6 +295,29 @@ struct Decompressor : Libjpeg {
         cinfo.progress = &progress.pub;
         Created();
         jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, ReadApp1);
+        if (control) jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 2, ReadApp2);
+    }
+
+    // APP2 markers: the parts of an ICC profile ("ICC_PROFILE\0", the part's number and
+    // the count of parts, then its bytes) are kept, within the profile's limit; other
+    // APP2 markers, and parts refused, are passed over unread.
+    static boolean ReadApp2(j_decompress_ptr cinfo) {
+        auto* self = static_cast<Decompressor*>(static_cast<Libjpeg*>(cinfo->client_data));
+        long length = (NextByte(cinfo) << 8) + NextByte(cinfo) - 2;
+        if (length <= 0) return TRUE;
+        JOCTET head[14];
+        const long headLength = std::min<long>(length, 14);
+        for (long i = 0; i < headLength; ++i) head[i] = static_cast<JOCTET>(NextByte(cinfo));
+        length -= headLength;
+        std::uint8_t* part = headLength == 14 && std::memcmp(head, "ICC_PROFILE\0", 12) == 0
+                                 ? self->icc.Part(head[12], head[13], static_cast<std::size_t>(length))
+                                 : nullptr;
+        if (part) {
+            ReadBytes(cinfo, part, static_cast<std::size_t>(length));
+        } else if (length > 0) {
+            (*cinfo->src->skip_input_data)(cinfo, length);
+        }
+        return TRUE;
     }
 
     // APP1 markers: the first that holds EXIF data is kept (64 KB at most, what a marker
@@ -307,6 +345,7 @@ struct Decompressor : Libjpeg {
     }
 
     Progress progress;
+    IccParts icc;
     bool exifSeen = false;
     std::size_t exifLength = 0;  // of the TIFF data after "Exif\0\0"
     JOCTET exif[65536];
@@ -638,6 +677,8 @@ Failure Run(Decompressor& d, ByteReader& reader, Job& job) {
     // 4:4:4).
     if (!multiScan && cinfo->arith_code && 2 * 64 * pictureBlocks > kMaxSingleScanVisits) return Failure::TooMuchWork;
     if (job.sizeOnly) return Failure::None;
+    d.icc.Assemble(job.control->colours);
+    job.control->colours.grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
 
     // CMYK and YCCK (print workflows) come out as CMYK, turned into RGB row by row.
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;

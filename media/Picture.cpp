@@ -16,4 +16,14 @@ const char* FailureText(Failure failure) {
     return "unknown";
 }
 
+std::string ColourOutcomeText(const ColourOutcome& outcome) {
+    switch (outcome.kind) {
+    case ColourOutcome::Kind::Unmanaged: break;
+    case ColourOutcome::Kind::Converted: return "colours converted";
+    case ColourOutcome::Kind::Unconverted:
+        return std::string("colours as stored (") + (outcome.reason ? outcome.reason : "unusable colour profile") + ")";
+    }
+    return {};
+}
+
 }  // namespace media

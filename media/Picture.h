@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "media/PictureColours.h"
 
 namespace media {
 
@@ -28,11 +31,18 @@ struct DecodeCounters {
     int chunksPassedOver = 0;           // PNG chunks not read: text, profiles, others' data
 };
 
+class ColourManagement;
+
 // Handed to a decode: a flag another thread may set to make it stop at its next row or
-// scan (it then fails as cancelled), and the counters it fills.
+// scan (it then fails as cancelled), and the counters it fills. The decoder says what the
+// picture says of its colours; with a colour management, the dispatch has it convert the
+// decoded pixels, and says how that went.
 struct DecodeControl {
     const std::atomic<bool>* cancel = nullptr;
     DecodeCounters counters;
+    PictureColours colours;
+    ColourManagement* colourManagement = nullptr;
+    ColourOutcome colourOutcome;
     bool Cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
 
@@ -50,6 +60,22 @@ enum class Failure {
 
 // A few words for the timing log: "not a picture", "damaged", "too large", ...
 const char* FailureText(Failure failure);
+
+// What is done with a decoded picture's colours: converted from what the picture says
+// of them (ColourConverter, to a display's). Runs on the decode's thread, after the
+// picture is decoded and scaled, on the target's pixels alone.
+class ColourManagement {
+public:
+    virtual ~ColourManagement() = default;
+    // Converts the target's pixels in place, or leaves them as they are and says why in
+    // the outcome. Cancelled when the control is cancelled meanwhile; None otherwise.
+    virtual Failure Manage(const PictureColours& colours, const PixelTarget& target, DecodeControl& control) = 0;
+};
+
+// The timing log's words on how a picture's colours were drawn: empty when it had no
+// profile (or its profile changed nothing), "colours converted", or "colours as stored
+// (damaged colour profile)".
+std::string ColourOutcomeText(const ColourOutcome& outcome);
 
 // The most memory one decoded picture may take: width * height * 4 bytes.
 constexpr std::uint64_t MaxPictureBytes = 256ull * 1024 * 1024;

@@ -1,8 +1,8 @@
 // PictureDecoders: the header first (sizes checked against the memory limit before
-// anything is decoded), then the decoder its format names. Only JPEG's is named here; the
-// others are registered by AllPictureDecoders.cpp, so that a program that shows JPEG alone
-// links none of them. A read of the source that fails is decided here, for every format
-// alike.
+// anything is decoded), then the decoder its format names, then the colour management.
+// Only JPEG's is named here; the others are registered by AllPictureDecoders.cpp, so that
+// a program that shows JPEG alone links none of them. A read of the source that fails is
+// decided here, for every format alike.
 #include "media/PictureDecoders.h"
 
 #include <new>
@@ -94,7 +94,11 @@ Failure PictureDecoders::Decode(ByteSource& source, const PixelTarget& target, D
     PictureHeader header;
     if (const Failure f = Header(watched, header, &control); f != Failure::None) return watched.Outcome(f);
     try {
-        return watched.Outcome(decoders_[static_cast<std::size_t>(header.format)].decode(watched, header, target, control));
+        const Failure failure =
+            watched.Outcome(decoders_[static_cast<std::size_t>(header.format)].decode(watched, header, target, control));
+        if (failure != Failure::None || !control.colourManagement) return failure;
+        // The drawn pixels alone, once scaled.
+        return control.colourManagement->Manage(control.colours, target, control);
     } catch (const std::bad_alloc&) {
         return watched.Outcome(Failure::TooLarge);
     }

@@ -43,8 +43,9 @@ public:
     // its flag gives is seen while the header reader walks (ReadPictureHeader).
     Failure ReadHeader(ByteSource& source, PictureHeader& header, const DecodeControl* control = nullptr) const;
     Failure ReadSize(ByteSource& source, int& width, int& height, const DecodeControl* control = nullptr) const;
-    // Decodes the picture to exactly the target's size, upright. The target's pixels
-    // are undefined after a failure.
+    // Decodes the picture to exactly the target's size, upright, its colours converted by
+    // the control's colour management when it has one. The target's pixels are
+    // undefined after a failure.
     Failure Decode(ByteSource& source, const PixelTarget& target, DecodeControl& control) const;
     // Both give CannotRead whenever a read of the source failed, whatever the decoder
     // made of the bytes before it.

@@ -5,8 +5,10 @@
 // place in the scaler's sums, so a row is complete once its last pass has come.
 //
 // libspng reads through a filter of ours that hands it only the chunks a picture needs
-// (the critical ones, transparency, gamma and sRGB): text, EXIF, colour profiles and
-// chunks of other programs are passed over unread, whatever size they claim.
+// (the critical ones, transparency, gamma, chromaticities and sRGB): text, EXIF and
+// chunks of other programs are passed over unread, whatever size they claim. The filter
+// reads a colour profile (iCCP) itself, within the profile's limit, so that no profile,
+// however broken, stops the picture.
 #include "media/PngDecoder.h"
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include <spng.h>
+#include <zlib.h>
 
 #include "media/BoxScaler.h"
 #include "media/PackedSamples.h"
@@ -107,7 +110,45 @@ int Channels(int colourType) {
 // that change the pixels.
 bool Kept(const std::uint8_t* type) {
     if ((type[0] & 0x20) == 0) return true;
-    return std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "sRGB", 4) == 0;
+    return std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "gAMA", 4) == 0 || std::memcmp(type, "sRGB", 4) == 0 ||
+           std::memcmp(type, "cHRM", 4) == 0;
+}
+
+// The most bytes an iCCP chunk may have: a name of 79 bytes, its two nul and method
+// bytes, and a deflated profile of kMaxProfileBytes (a stream of stored blocks is a little
+// larger than what it holds).
+constexpr std::uint64_t kMaxProfileChunk = kMaxProfileBytes + kMaxProfileBytes / 1024 + 1024;
+
+// An iCCP chunk's data (checksum checked): a name, a nul, method 0 (deflate), then the
+// deflated profile, inflated into colours within kMaxProfileBytes.
+void InflateProfile(const std::uint8_t* data, std::size_t size, PictureColours& colours) {
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(data, 0, std::min<std::size_t>(size, 80)));
+    if (!nul || nul == data || static_cast<std::size_t>(nul - data) + 2 > size || nul[1] != 0) {
+        colours.SetUnusable(unusable::Damaged);
+        return;
+    }
+    const std::uint8_t* deflated = nul + 2;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        colours.SetUnusable(unusable::TooLarge);
+        return;
+    }
+    z.next_in = const_cast<Bytef*>(deflated);
+    z.avail_in = static_cast<uInt>(size - static_cast<std::size_t>(deflated - data));
+    std::vector<std::uint8_t> profile;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (profile.size() == kMaxProfileBytes) break;
+        const std::size_t held = profile.size();
+        profile.resize(std::min(kMaxProfileBytes, std::max<std::size_t>(held * 2, 4096)));
+        z.next_out = profile.data() + held;
+        z.avail_out = static_cast<uInt>(profile.size() - held);
+        result = inflate(&z, Z_NO_FLUSH);
+        profile.resize(profile.size() - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (result == Z_STREAM_END) colours.SetIcc(std::move(profile));
+    else colours.SetUnusable(result == Z_OK && profile.size() == kMaxProfileBytes ? unusable::TooLarge : unusable::Damaged);
 }
 
 // The byte stream libspng reads: the file with the chunks it is not to see taken out.
@@ -176,10 +217,36 @@ private:
                 passLeft_ = length + 4;  // and the checksum
                 return true;
             }
-            if (!imageData_ && std::memcmp(type, "iCCP", 4) == 0) profile_ = true;
+            if (!imageData_ && !profile_ && std::memcmp(type, "iCCP", 4) == 0) {
+                profile_ = true;
+                if (!ReadProfile(length)) return false;
+                continue;
+            }
             ++control_.counters.chunksPassedOver;
             reader_.Seek(reader_.Position() + length + 4);
         }
+    }
+
+    // The iCCP chunk whose header was just read, its data and checksum after it; false on
+    // a read error.
+    bool ReadProfile(std::uint64_t length) {
+        PictureColours& colours = control_.colours;
+        if (length > kMaxProfileChunk) {
+            colours.SetUnusable(unusable::TooLarge);
+            reader_.Seek(reader_.Position() + length + 4);
+            return true;
+        }
+        std::vector<std::uint8_t> data(static_cast<std::size_t>(length) + 4);
+        if (reader_.Read(data.data(), data.size()) != data.size()) {
+            if (reader_.Failed()) return false;
+            colours.SetUnusable(unusable::Damaged);
+            return true;
+        }
+        uLong crc = crc32(0, header_ + 4, 4);
+        crc = crc32(crc, data.data(), static_cast<uInt>(length));
+        if (crc != Be32(data.data() + length)) colours.SetUnusable(unusable::Damaged);
+        else InflateProfile(data.data(), static_cast<std::size_t>(length), colours);
+        return true;
     }
 
     ByteReader reader_;
@@ -399,17 +466,33 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
     const int width = static_cast<int>(ihdr.width), height = static_cast<int>(ihdr.height);
     if (width != header.width || height != header.height) return Failure::Damaged;
 
-    // Gamma as browsers apply it: a picture that says it is sRGB, or carries a colour
-    // profile, is shown as stored; otherwise its gAMA chunk, when it has one, is
-    // corrected for a display of gamma 2.2, unless that would change values by less
-    // than libpng's threshold of 5% (most files say 1/2.2, which is the display's own).
-    // The chunks before the image data are all read by the first of these calls.
+    // What the picture says of its colours: its profile (iCCP) first, then sRGB, then
+    // gAMA with cHRM; the pixels are then stored as they are, for the colour management.
+    // gAMA alone is applied as browsers do: corrected for a display of gamma 2.2, unless
+    // that would change values by less than libpng's threshold of 5% (most files say
+    // 1/2.2, which is the display's own). The chunks before the image data are all read
+    // by the first of these calls.
     std::uint8_t intent = 0;
     double gamma = 0, exponent = 0;
     const bool srgb = spng_get_srgb(ctx.get(), &intent) == 0;
-    if (!srgb && !input.HasProfile() && spng_get_gama(ctx.get(), &gamma) == 0 && gamma > 0 &&
-        std::fabs(gamma * 2.2 - 1) >= 0.05)
+    const bool hasGamma = spng_get_gama(ctx.get(), &gamma) == 0 && gamma > 0;
+    spng_chrm chrm{};
+    PictureColours& colours = control.colours;
+    colours.grey = ihdr.color_type == 0 || ihdr.color_type == 4;
+    if (input.HasProfile()) {
+        // read by the filter
+    } else if (srgb) {
+        colours.kind = PictureColours::Kind::Srgb;
+    } else if (hasGamma && spng_get_chrm(ctx.get(), &chrm) == 0) {
+        colours.kind = PictureColours::Kind::Chromaticities;
+        colours.gamma = gamma;
+        colours.white[0] = chrm.white_point_x, colours.white[1] = chrm.white_point_y;
+        colours.red[0] = chrm.red_x, colours.red[1] = chrm.red_y;
+        colours.green[0] = chrm.green_x, colours.green[1] = chrm.green_y;
+        colours.blue[0] = chrm.blue_x, colours.blue[1] = chrm.blue_y;
+    } else if (hasGamma && std::fabs(gamma * 2.2 - 1) >= 0.05) {
         exponent = 1 / (gamma * 2.2);
+    }
     spng_plte palette{};
     spng_trns trns{};
     spng_get_plte(ctx.get(), &palette);

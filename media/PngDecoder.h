@@ -1,6 +1,8 @@
 // PNG through libspng: rows decoded one at a time (an interlaced picture pass by pass)
 // and streamed into the box filter, so no whole picture is ever held. Transparency is
-// shown over black, as a GIF's is; gamma is handled as web browsers do.
+// shown over black, as a GIF's is; a gamma alone is handled as web browsers do. What the
+// picture says of its colours (iCCP, sRGB, gAMA with cHRM) goes into the control's
+// colours, the pixels left as stored for the colour management.
 #pragma once
 
 #include "media/ByteSource.h"
@@ -17,9 +19,11 @@ namespace media {
 //   current PC (bench/PngWorkBench.cpp measures it for every kind);
 // - one scanline may take 4 MB (a million RGBA pixels): libspng and the scaler each keep
 //   a few rows;
-// - only the chunks that make the pixels are read (the critical ones, transparency,
-//   gamma, sRGB); text, EXIF, colour profiles and other programs' chunks are passed over
-//   unread, whatever size they claim, so none of them costs memory or inflating.
+// - only the chunks that make the pixels or say what their colours are are read (the
+//   critical ones, transparency, gamma, chromaticities, sRGB, and a colour profile within
+//   kMaxProfileBytes, inflated no further); text, EXIF and other programs' chunks are
+//   passed over unread, whatever size they claim, so none of them costs memory or
+//   inflating.
 constexpr std::uint64_t kPngMaxDecodeCost = 640ull << 20;
 constexpr std::uint64_t kPngRowCost = 32;
 constexpr std::uint64_t kPngMaxRowBytes = 4ull << 20;

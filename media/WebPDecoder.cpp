@@ -1,8 +1,8 @@
 // WebP decoding with libwebp's incremental decoder, which writes premultiplied B,G,R,A
 // (the colour over black already) into the target through its own area-averaging
 // scaler, reading the bytes in place as they come. The RIFF chunks are walked here only
-// to find an animation's first frame: its bytes are fed alone, and it is drawn at its
-// place on the canvas, the rest black.
+// to find an animation's first frame (its bytes are fed alone, and it is drawn at its
+// place on the canvas, the rest black) and the colour profile.
 #include "media/WebPDecoder.h"
 
 #include <algorithm>
@@ -61,6 +61,38 @@ bool FirstAnimationFrame(ByteSource& source, int canvasWidth, int canvasHeight, 
         at = data + length + (length & 1);
     }
     return false;
+}
+
+// The colour profile of an extended file whose VP8X chunk says it has one: the ICCP chunk
+// among those before the picture's own, within kMaxProfileBytes. False on a read error.
+bool ReadProfile(ByteSource& source, const std::uint8_t* head, std::size_t n, PictureColours& colours) {
+    if (n < 21 || !std::equal(head + 12, head + 16, "VP8X") || (head[20] & 0x20) == 0) return true;
+    std::uint64_t at = 20 + std::uint64_t{Le32(head + 16)};
+    const std::uint64_t size = source.Size();
+    for (int chunks = 0; chunks < 4096 && at + 8 <= size; ++chunks) {
+        std::uint8_t chunk[8];
+        std::size_t got = 0;
+        if (!source.ReadAt(at, chunk, sizeof chunk, got)) return false;
+        if (got < 8) break;
+        const std::uint64_t length = Le32(chunk + 4);
+        if (std::equal(chunk, chunk + 4, "ICCP")) {
+            if (length > kMaxProfileBytes) {
+                colours.SetUnusable(unusable::TooLarge);
+                return true;
+            }
+            std::vector<std::uint8_t> profile(static_cast<std::size_t>(length));
+            if (!source.ReadAt(at + 8, profile.data(), profile.size(), got)) return false;
+            if (got < profile.size()) break;
+            colours.SetIcc(std::move(profile));
+            return true;
+        }
+        if (std::equal(chunk, chunk + 4, "VP8 ") || std::equal(chunk, chunk + 4, "VP8L") ||
+            std::equal(chunk, chunk + 4, "ALPH") || std::equal(chunk, chunk + 4, "ANMF"))
+            break;
+        at += 8 + length + (length & 1);
+    }
+    colours.SetUnusable(unusable::Damaged);  // said to be there, and not found whole
+    return true;
 }
 
 struct IdecDelete {
@@ -127,6 +159,7 @@ Failure Decode(ByteSource& source, const PictureHeader& header, const PixelTarge
     if (!source.ReadAt(0, head, sizeof head, n)) return Failure::CannotRead;
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(head, n, &features) != VP8_STATUS_OK) return Failure::Damaged;
+    if (!ReadProfile(source, head, n, control.colours)) return Failure::CannotRead;
 
     int rows = 0;
     Failure failure;

@@ -447,14 +447,14 @@ TEST(PngDecoder, FilesMadeToCostMemoryOrWorkAreRefusedOrBounded) {
              EXPECT_EQ(c.chunksPassedOver, 1);
              EXPECT_LT(c.bytesRead, 1u << 20);
          }},
-        // 200 MB of text deflated to some 1.2 MB, and a colour profile of the same: never
-        // inflated.
+        // 200 MB of text deflated to some 1.2 MB: never inflated; a colour profile of the
+        // same: inflated no further than the profile's limit of 4 MB.
         {"compressed text of 200 MB",
          Png({ihdr, Chunk("zTXt", std::string("Comment\0\0", 9) + DeflateRun('z', 200u << 20)),
               Chunk("iCCP", std::string("Profile\0\0", 9) + DeflateRun('p', 200u << 20)), idat, kEnd}),
          Failure::None,
          [](const media::DecodeCounters& c, std::size_t size) {
-             EXPECT_EQ(c.chunksPassedOver, 2);
+             EXPECT_EQ(c.chunksPassedOver, 1);
              EXPECT_LE(c.bytesRead, size);
          }},
         // A million empty chunks of another program before the image data: each costs its
