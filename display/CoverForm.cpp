@@ -22,7 +22,7 @@ CoverForm::CoverForm(MainForm& show, const toolkit::ScreenArea& area, toolkit::P
     Label1->SetTransparent(true);
     Label1->SetBounds(show.Label1.Left(), show.Label1.Top(), show.Label1.Width(), show.Label1.Height());
     Image1 = std::make_unique<toolkit::Image>(*this, "Image1", *pictures);
-    Screen = std::make_unique<PictureScreen>(*this, *Image1, *Label1, *pictures);
+    Screen = std::make_unique<PictureScreen>(*this, *Image1, *Label1, *pictures, show.Files());
 }
 
 CoverForm::~CoverForm() = default;

@@ -42,7 +42,7 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::Settings
     Label1.SetTransparent(true);
     Label1.SetBounds(120, 120, 7455, 255);
 
-    screen_ = std::make_unique<PictureScreen>(*this, Image1, Label1, machine.Pictures);
+    screen_ = std::make_unique<PictureScreen>(*this, Image1, Label1, machine.Pictures, machine.Files);
 
     File1.OnClick = [this] { File1_Click(); };
     Timer1.OnTick = [this] { Timer1_Timer(); };

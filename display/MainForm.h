@@ -84,6 +84,8 @@ public:
     // What shows the pictures: Image1 with Label1, and a second pair of them for two
     // portraits side by side.
     PictureScreen& Screen() { return *screen_; }
+    // The machine's files, for the covers' screens.
+    toolkit::FileSystem& Files() { return machine_.Files; }
 
     // Window events.
     void Form_Load() override;

@@ -24,8 +24,9 @@ std::string CaptionText(const std::string& path, settings::CaptionKind kind) {
 }
 
 PictureScreen::PictureScreen(toolkit::Form& form, toolkit::Image& image, toolkit::Label& caption,
-                             toolkit::PictureSource& pictures)
-    : form_(form), image_(image), caption_(caption), pictures_(pictures), captionWidth_(caption.Width()) {
+                             toolkit::PictureSource& pictures, toolkit::FileSystem& files)
+    : form_(form), image_(image), caption_(caption), pictures_(pictures), files_(files),
+      captionWidth_(caption.Width()) {
     caption_.SetOutline(true);
     caption_.SetMiddleEllipsis(true);
     LoadInBackground(image_);
@@ -64,8 +65,12 @@ void PictureScreen::TakeChoices(const settings::Choices& choices, bool captionSh
 
 bool PictureScreen::PairsHere() const { return pairs_ && form_.Width() > form_.Height(); }
 
+bool PictureScreen::OnlyInCloud(const std::string& path) const {
+    return !path.empty() && toolkit::OnlyInCloud(files_.FileAttributes(path));
+}
+
 bool PictureScreen::Portrait(const std::string& path) {
-    if (path.empty()) return false;
+    if (path.empty() || OnlyInCloud(path)) return false;
     const toolkit::PictureSize size = pictures_.ReadSize(path);
     return size.Failure.empty() && size.Width > 0 && size.Width < size.Height;
 }
@@ -84,6 +89,10 @@ void PictureScreen::HideSecond() {
 }
 
 bool PictureScreen::Place(toolkit::Image& image, const std::string& path, const Box& box, toolkit::FitRule rule) {
+    if (OnlyInCloud(path)) {
+        image.RefusePicture(path, toolkit::kOnlyInCloud);
+        return false;
+    }
     placed_[&image == &image_ ? 0 : 1] = Placement{box, rule};
     if (!image.LoadPicture(path)) return false;
     if (!image.SizePending()) Fit(image);  // else once its size has been read
@@ -131,13 +140,13 @@ bool PictureScreen::ShowPair(const std::string& left, const std::string& right) 
 
 void PictureScreen::Prepare(const Showing& next) {
     if (next.second.empty() || !image2_) {
-        image_.SetNextPicture(next.first, form_.Width(), form_.Height(), rule_);
+        image_.SetNextPicture(Preparable(next.first), form_.Width(), form_.Height(), rule_);
         if (image2_) image2_->SetNextPicture({}, 0, 0);
         return;
     }
     const Box half = Half(false);
-    image_.SetNextPicture(next.first, half.width, half.height, toolkit::FitRule::Whole);
-    image2_->SetNextPicture(next.second, half.width, half.height, toolkit::FitRule::Whole);
+    image_.SetNextPicture(Preparable(next.first), half.width, half.height, toolkit::FitRule::Whole);
+    image2_->SetNextPicture(Preparable(next.second), half.width, half.height, toolkit::FitRule::Whole);
 }
 
 bool PictureScreen::PictureOnItsWay() const {

@@ -4,13 +4,15 @@
 // as the show's choices say, and tells its widgets the pictures to come, so that they are
 // decoded ahead at the size they will be drawn. Its widgets load in the background: a
 // picture's header is read off the window thread, and the picture fitted once its size
-// has come.
+// has come. A picture whose file is only a cloud drive's placeholder is never read: it
+// counts as one that cannot be loaded, and is never named to be decoded ahead.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "settings/Choices.h"
+#include "toolkit/FileSystem.h"
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
 #include "toolkit/Label.h"
@@ -35,10 +37,10 @@ public:
     static constexpr float PairGapPart = 1.0f / 64;
 
     // Shows its pictures in image, named by caption, both on form; reads the sizes of
-    // pictures to pair from pictures. Every caption is drawn with an outline and shortened
-    // in its middle when it is too long for its box.
+    // pictures to pair from pictures, and the files' attributes from files. Every caption
+    // is drawn with an outline and shortened in its middle when it is too long for its box.
     PictureScreen(toolkit::Form& form, toolkit::Image& image, toolkit::Label& caption,
-                  toolkit::PictureSource& pictures);
+                  toolkit::PictureSource& pictures, toolkit::FileSystem& files);
     ~PictureScreen();
 
     // The choices that shape what it shows: the fit rule, the caption, the soft background
@@ -91,12 +93,18 @@ private:
     // Fits the picture image loaded last as Place was asked, and shows it.
     void Fit(toolkit::Image& image);
     void LoadInBackground(toolkit::Image& image);
+    // Whether the file at path is only in the cloud: reading it would download it (a
+    // night's show would pull a whole photo library down).
+    bool OnlyInCloud(const std::string& path) const;
+    // path, or none when it is only in the cloud: what a widget may decode ahead.
+    std::string Preparable(const std::string& path) const { return OnlyInCloud(path) ? std::string() : path; }
     void HideSecond();
 
     toolkit::Form& form_;
     toolkit::Image& image_;
     toolkit::Label& caption_;
     toolkit::PictureSource& pictures_;
+    toolkit::FileSystem& files_;
     float captionWidth_;  // the caption's own width, for one picture
     settings::CaptionKind captionKind_ = settings::CaptionKind::Path;
     toolkit::FitRule rule_ = toolkit::FitRule::LongerSide;

@@ -24,7 +24,7 @@ public:
     // The display's profile from now on (empty for sRGB). A profile that cannot be used
     // for a display (damaged, not RGB, no way to it from colours) stands for sRGB: false
     // then.
-    bool SetDisplay(const std::vector<std::uint8_t>& display);
+    bool SetDisplay(const std::vector<std::uint8_t>& display) override;
 
     // Converts the target's pixels from colours to the display's: pixels whose colours
     // are the display's own (sRGB on an sRGB display) are left exactly as they are.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "media/PictureColours.h"
 
@@ -67,6 +68,9 @@ const char* FailureText(Failure failure);
 class ColourManagement {
 public:
     virtual ~ColourManagement() = default;
+    // The display's ICC profile from now on; empty for sRGB. False when it cannot be
+    // used (it then stands for sRGB).
+    virtual bool SetDisplay(const std::vector<std::uint8_t>& profile) = 0;
     // Converts the target's pixels in place, or leaves them as they are and says why in
     // the outcome. Cancelled when the control is cancelled meanwhile; None otherwise.
     virtual Failure Manage(const PictureColours& colours, const PixelTarget& target, DecodeControl& control) = 0;

@@ -67,6 +67,7 @@ struct DecodedPicture {
     Failure failure = Failure::None;       // why not
     double decodeMs = 0;                   // how long the decode (or the header read) took
     int pictureWidth = 0, pictureHeight = 0;
+    std::string colours = {};              // how its colours were drawn, for the log; empty: as decoded
 };
 
 // What a picture's header says: its own size in pixels, or why it cannot be loaded, and
@@ -119,6 +120,7 @@ public:
     bool ShownWasPrepared() const { return shown_ && shownWasPrepared_; }
     Failure ShownFailure() const { return shown_ ? shown_->failure : Failure::None; }
     double ShownDecodeMs() const { return shown_ ? shown_->decodeMs : 0; }
+    std::string ShownColours() const { return shown_ ? shown_->colours : std::string(); }
 
     // The image shows no picture now (it has none, or gave up waiting for it): a decode
     // for the shown picture is cancelled, and the preparation goes ahead.

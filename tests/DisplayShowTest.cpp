@@ -2,7 +2,10 @@
 // the duration's parsing and rounding, and pictures reaching the screen fitted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeLumora.h"
+#include "display/CoverForm.h"
 
 namespace {
 
@@ -278,6 +281,86 @@ TEST(DisplayShow, APictureThatCannotBeLoadedLeavesOnlyTheCaption) {
     run.Ticks(1);
     EXPECT_TRUE(form.Image1.Visible());
     EXPECT_EQ(form.Label1.Caption(), Caption("C:\\Bad\\good.jpg"));
+}
+
+TEST(DisplayShow, OnlyTheAttributesOfAPlaceholderMarkAFileAsOnlyInTheCloud) {
+    using namespace toolkit::FileAttribute;
+    const struct {
+        std::uint32_t attributes;
+        bool cloud;
+    } cases[] = {
+        {0, false}, {0x1 | Hidden | 0x4 | 0x20, false},  // read-only, hidden, system, archive
+        {0x400, false}, {0x80000, false},                 // a reparse point; pinned (kept on the disk)
+        {Offline, true}, {RecallOnOpen, true}, {RecallOnDataAccess, true},
+        {RecallOnDataAccess | 0x400 | 0x100000, true},  // a cloud drive's file: reparse point, unpinned
+    };
+    for (const auto& c : cases) EXPECT_EQ(toolkit::OnlyInCloud(c.attributes), c.cloud) << std::hex << c.attributes;
+}
+
+// A picture whose file is only a cloud drive's placeholder is never read, shown nor
+// prepared: it is passed over as one that cannot be loaded, its caption on black, in every
+// mode and on every monitor; reading it would download it.
+TEST(DisplayShow, APictureOnlyInTheCloudIsPassedOverUnread) {
+    using toolkit::FileAttribute::Offline;
+    using toolkit::FileAttribute::RecallOnDataAccess;
+    using toolkit::FileAttribute::RecallOnOpen;
+    const std::string cloud = "C:\\Cloud\\c.jpg";
+    struct Case {
+        const char* name;
+        std::vector<std::string> ini;
+        std::uint32_t attributes;
+        int monitors;
+        std::vector<std::string> choices;
+    } cases[] = {
+        {"custom list", Ini("0010", {"3", "C:\\Cloud\\a.jpg", cloud, "C:\\Cloud\\b.jpg"}), RecallOnDataAccess, 1, {}},
+        {"one folder", Ini("1000", {"C:\\Cloud"}), RecallOnOpen, 1, {}},
+        {"one folder, shuffled, on two monitors", Ini("1000", {"C:\\Cloud"}), Offline, 2,
+         {"Shuffle=True", "EveryMonitor=True"}},
+        // Portraits in pairs read their sizes first; a broken picture gives its turn away.
+        {"custom list, portraits side by side, broken pictures passed over",
+         Ini("0010", {"3", "C:\\Cloud\\a.jpg", cloud, "C:\\Cloud\\b.jpg"}), RecallOnDataAccess, 1,
+         {"PortraitPairs=True", "PassOverBroken=True"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show run;
+        run.files.files["C:\\Cloud"] = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+        run.files.attributes[cloud] = c.attributes | 0x20;
+        FakeImageBinding image;
+        run.windows.bind = [&](toolkit::Form& form) {
+            if (auto* show = dynamic_cast<display::MainForm*>(&form)) image.Attach(show->Image1, run.pictures);
+        };
+        std::vector<std::string> ini = c.ini;
+        ini.insert(ini.end(), c.choices.begin(), c.choices.end());
+        if (c.monitors == 2) run.windows.monitors = {{{0, 0, 1920, 1080}, true}, {{1920, 0, 800, 600}, false}};
+        run.pictures.otherSize = {60, 100};
+        run.Start(ini);
+        display::MainForm& form = run.Form();
+        std::vector<std::string> captions{form.Label1.Caption()}, failures;
+        auto look = [&] {
+            EXPECT_NE(form.Image1.NextPicturePath(), cloud);
+            for (const auto& cover : run.saver.Covers()) {
+                if (!cover->Image1) continue;
+                EXPECT_NE(cover->Image1->NextPicturePath(), cloud);
+                captions.push_back(cover->Label1->Caption());
+                if (!cover->Image1->FailedPath().empty())
+                    failures.push_back(cover->Image1->FailedPath() + " (" + cover->Image1->Failure() + ")");
+            }
+        };
+        look();
+        for (int i = 0; i < 8; ++i) {
+            image.Arrive();
+            captions.push_back(run.Ticks(1).front());
+            look();
+        }
+        // Passed over, its caption is not left on the screen; otherwise it names it on black.
+        const bool passedOver = !c.choices.empty() && c.choices.back() == "PassOverBroken=True";
+        EXPECT_EQ(std::find(captions.begin(), captions.end(), Caption(cloud)) != captions.end(), !passedOver);
+        failures.insert(failures.end(), image.failed.begin(), image.failed.end());
+        EXPECT_NE(std::find(failures.begin(), failures.end(), cloud + " (only in the cloud)"), failures.end());
+        EXPECT_EQ(std::count(run.pictures.readPaths.begin(), run.pictures.readPaths.end(), cloud), 0);
+        EXPECT_GT(run.pictures.reads, 4);  // the others were read
+    }
 }
 
 TEST(DisplayShow, FileListFollowsTheCurrentDirectoryAtCreation) {

@@ -1,6 +1,7 @@
 // An in-memory file system for the native tests: directories map to their file names.
 // Folders can be marked hidden, and links (or junctions) lead from a path to another
-// folder: a path through a link lists what the folder it leads to holds.
+// folder: a path through a link lists what the folder it leads to holds. Files may be
+// given attributes (a cloud drive's placeholder).
 #pragma once
 
 #include <map>
@@ -19,6 +20,7 @@ struct FakeFileSystem : toolkit::FileSystem {
     std::map<std::string, std::string> driveDirs;   // root -> that drive's current directory
     std::set<std::string> hidden;                   // folders marked hidden or system
     std::map<std::string, std::string> links;       // link path -> the folder it leads to
+    std::map<std::string, std::uint32_t> attributes;  // file path -> its attributes
     int listings = 0;
 
     // The path with every link on its way followed.
@@ -59,6 +61,10 @@ struct FakeFileSystem : toolkit::FileSystem {
         return listing;
     }
     std::string ResolvedPath(const std::string& dir) override { return Resolve(dir); }
+    std::uint32_t FileAttributes(const std::string& path) override {
+        auto it = attributes.find(path);
+        return it == attributes.end() ? 0 : it->second;
+    }
     bool DirectoryExists(const std::string& dir) override {
         const std::string d = Resolve(dir);
         return files.count(d) != 0 || dirs.count(d) != 0;

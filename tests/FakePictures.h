@@ -14,9 +14,11 @@ struct FakePictures : toolkit::PictureSource {
     std::map<std::string, std::pair<int, int>> sizes;  // path -> width, height
     std::pair<int, int> otherSize{0, 0};  // when not {0,0}: any path not listed has this size
     int reads = 0;
+    std::vector<std::string> readPaths;  // every path read, in order
 
     toolkit::PictureSize ReadSize(const std::string& path) override {
         ++reads;
+        readPaths.push_back(path);
         auto it = sizes.find(path);
         if (it != sizes.end()) return {it->second.first, it->second.second, {}};
         if (otherSize.first == 0) return {0, 0, "not a picture"};

@@ -32,6 +32,10 @@ bool WildMatch(const std::string& name, const std::string& pat) {
 
 }  // namespace
 
+bool OnlyInCloud(std::uint32_t attributes) {
+    return (attributes & (FileAttribute::Offline | FileAttribute::RecallOnOpen | FileAttribute::RecallOnDataAccess)) != 0;
+}
+
 FolderListing FileSystem::ListFolder(const std::string& dir) {
     FolderListing listing;
     listing.Files = ListFiles(dir);

@@ -2,10 +2,26 @@
 // UTF-8, as the programs see them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace toolkit {
+
+// File attributes, by the values the file system gives them (Windows' own).
+namespace FileAttribute {
+constexpr std::uint32_t Hidden = 0x2;
+constexpr std::uint32_t Offline = 0x1000;               // its data is elsewhere
+constexpr std::uint32_t RecallOnOpen = 0x40000;         // opening it fetches it
+constexpr std::uint32_t RecallOnDataAccess = 0x400000;  // reading it fetches it
+}  // namespace FileAttribute
+
+// True when a file of these attributes is only a placeholder: opening or reading it
+// would fetch its bytes from elsewhere first (a cloud drive's file kept only in the
+// cloud, a file moved to remote storage).
+bool OnlyInCloud(std::uint32_t attributes);
+// Why such a picture is not shown, in the timing log's words.
+constexpr const char* kOnlyInCloud = "only in the cloud";
 
 // A subfolder as a walk over a tree needs to know it.
 struct FolderEntry {
@@ -43,6 +59,9 @@ public:
     // dir with every link and junction on its way resolved, as a full path; empty when it
     // cannot be resolved. By default dir itself.
     virtual std::string ResolvedPath(const std::string& dir) { return dir; }
+    // The attributes of the file at path (FileAttribute values), read without opening
+    // it; 0 when it cannot be found. By default 0.
+    virtual std::uint32_t FileAttributes(const std::string&) { return 0; }
 };
 
 // Joins a directory and a name: directly when the directory ends in "\" (a drive

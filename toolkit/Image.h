@@ -43,6 +43,10 @@ public:
     // false comes back. In the background (below), the size may not be known when true
     // comes back: SizePending() then says so.
     bool LoadPicture(const std::string& path);
+    // Does not load the picture at path, for the reason given: the widget holds no
+    // picture and the picture counts as one that cannot be loaded, as a failed load does,
+    // without being read.
+    void RefusePicture(const std::string& path, const std::string& reason) { Fail(path, reason); }
     void ClearPicture();
 
     // Whether loading leaves the reading of the picture's header to the binding, off the

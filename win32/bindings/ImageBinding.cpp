@@ -13,6 +13,7 @@
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
 #include "win32/bindings/ChildBinding.h"
+#include "win32/platform/DisplayProfile.h"
 
 namespace win32 {
 
@@ -183,6 +184,8 @@ void ImageBinding::Sync() {
     shownKey_ = key;
     painted_ = false;
     decodeAsked_ = Clock::now();
+    // The monitor the window is on now: its colours for this picture and those after.
+    worker_.SetDisplayProfile(DisplayProfilePath(host_.Window()));
     pictures_.Show(*key);
 }
 
@@ -216,8 +219,8 @@ void ImageBinding::WindowGone() {
     shownKey_.reset();
 }
 
-void ImageBinding::Log(const std::string& how, double decodeMs, const std::string& path) {
-    if (timing_) timing_->Picture(showStarted_ ? MsSince(*showStarted_) : 0.0, how, decodeMs, path);
+void ImageBinding::Log(const std::string& how, double decodeMs, const std::string& path, const std::string& colours) {
+    if (timing_) timing_->Picture(showStarted_ ? MsSince(*showStarted_) : 0.0, how, decodeMs, path, colours);
     showStarted_.reset();
 }
 
@@ -231,7 +234,7 @@ void ImageBinding::Paint(toolkit::Control&, const PaintContext& ctx) {
         Log(!bitmap ? std::string("failed (") + media::FailureText(pictures_.ShownFailure()) + ")"
             : pictures_.ShownWasPrepared() ? "prepared"
                                            : "waited",
-            pictures_.ShownDecodeMs(), shownKey_->path);
+            pictures_.ShownDecodeMs(), shownKey_->path, bitmap ? pictures_.ShownColours() : std::string());
         if (image_.PictureOnItsWay()) host_.RequestUpdate();  // the image hears of it after this paint
     }
     if (!bitmap) return;

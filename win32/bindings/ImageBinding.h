@@ -56,7 +56,7 @@ private:
     void AskSize();
     void Answer(const media::HeaderSize& size);
     // The timing log's line for the picture of this showing; the next showing starts.
-    void Log(const std::string& how, double decodeMs, const std::string& path);
+    void Log(const std::string& how, double decodeMs, const std::string& path, const std::string& colours = {});
 
     toolkit::Image& image_;
     ControlHost& host_;

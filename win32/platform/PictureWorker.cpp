@@ -73,9 +73,21 @@ DecodedPicture ReadHeader(const std::string& path, const ReadCancel& cancel) {
     return result;
 }
 
-// A top-down 32-bit DIB section of the key's size, decoded into directly. Empty, with the
-// reason, when the picture cannot be decoded (or the decode was cancelled).
-DecodedPicture Decode(const PictureKey& key, const ReadCancel& cancel) {
+// The bytes of a display's profile file; empty (sRGB) when there is none, it cannot be
+// read or it is larger than a profile is kept.
+std::vector<std::uint8_t> ReadProfile(const std::string& path) {
+    std::unique_ptr<media::ByteSource> source = path.empty() ? nullptr : OpenFileSource(path);
+    if (!source || source->Size() == 0 || source->Size() > media::kMaxProfileBytes) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source->Size()));
+    std::size_t done = 0;
+    if (!source->ReadAt(0, bytes.data(), bytes.size(), done) || done != bytes.size()) return {};
+    return bytes;
+}
+
+// A top-down 32-bit DIB section of the key's size, decoded into directly, its colours
+// those of the display when colours is given. Empty, with the reason, when the picture
+// cannot be decoded (or the decode was cancelled).
+DecodedPicture Decode(const PictureKey& key, const ReadCancel& cancel, media::ColourManagement* colours) {
     DecodedPicture result;
     result.key = key;
     result.stamp = ReadFileStamp(key.path);
@@ -90,6 +102,7 @@ DecodedPicture Decode(const PictureKey& key, const ReadCancel& cancel) {
         ScopedBitmap dib = MakeDib(key.width, key.height, bits);
         media::DecodeControl control;
         control.cancel = cancel.flag;
+        control.colourManagement = colours;
         if (!dib) {
             result.failure = media::Failure::TooLarge;  // no memory for its bitmap
         } else {
@@ -99,6 +112,7 @@ DecodedPicture Decode(const PictureKey& key, const ReadCancel& cancel) {
                 ScopedBitmap background = SoftBackground(key, static_cast<const std::uint32_t*>(bits));
                 GdiFlush();  // the window thread draws it next
                 result.pixels = std::make_unique<DibPicture>(std::move(dib), std::move(background));
+                result.colours = media::ColourOutcomeText(control.colourOutcome);
             }
         }
     }
@@ -136,6 +150,7 @@ struct PictureWorker::State {
     std::uint64_t started = 0;
     std::uint64_t headersRead = 0;
     std::uint64_t cancelled = 0;
+    std::string displayProfile;  // the display's profile file, as the window thread looked it up
     std::thread thread;  // last: starts once everything above exists
 
     // Under the lock: the running job stops at its next read, row or scan, or its wait
@@ -151,6 +166,9 @@ struct PictureWorker::State {
     void PostReport() { unposted = (refuse && refuse()) || !calls->Post(0); }
 
     void Run() {
+        // The thread's own: the colour management and the display profile it was given.
+        const std::unique_ptr<media::ColourManagement> colours = ProgramColourManagement();
+        std::optional<std::string> profileInUse;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             const auto ready = [this] { return stopping || waiting; };
@@ -168,9 +186,15 @@ struct PictureWorker::State {
             cancelRunning = false;
             if (cancelEvent) ResetEvent(cancelEvent.Get());
             ++(job.Header() ? headersRead : started);
+            const std::string profile = displayProfile;
             lock.unlock();
+            if (colours && !job.Header() && profile != profileInUse) {
+                colours->SetDisplay(ReadProfile(profile));
+                profileInUse = profile;
+            }
             const ReadCancel cancel{&cancelRunning, cancelEvent.Get()};
-            DecodedPicture picture = job.Header() ? ReadHeader(job.key.path, cancel) : Decode(job.key, cancel);
+            DecodedPicture picture =
+                job.Header() ? ReadHeader(job.key.path, cancel) : Decode(job.key, cancel, colours.get());
             lock.lock();
             running = 0;
             if (stopping) return;
@@ -257,6 +281,11 @@ void PictureWorker::Cancel() {
 }
 
 media::FileStamp PictureWorker::Stamp(const std::string& path) { return ReadFileStamp(path); }
+
+void PictureWorker::SetDisplayProfile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->displayProfile = path;
+}
 
 std::uint64_t PictureWorker::JobsStarted() const {
     std::lock_guard<std::mutex> lock(state_->mutex);

@@ -32,6 +32,12 @@ private:
 // win32_decoders), or JPEG's alone for Drowsel (programs/DrowselDecoders.cpp).
 const media::PictureDecoders& ProgramDecoders();
 
+// The colour management of the program's pictures, made on the worker's thread for its
+// decodes: Lumora's converts each picture from its profile to the display's
+// (ProgramColours.cpp, in win32_colours); Drowsel's pictures are its own and have no
+// profile (programs/DrowselColours.cpp: none).
+std::unique_ptr<media::ColourManagement> ProgramColourManagement();
+
 class PictureWorker : public media::PictureJobs {
 public:
     // done runs on the window thread, from the message loop, once for every job that was
@@ -54,6 +60,9 @@ public:
     // Drops or cancels whatever is waiting or running; nothing more is reported for it.
     void Cancel() override;
     media::FileStamp Stamp(const std::string& path) override;
+    // The display's ICC profile file (empty for sRGB), for the decodes started from now
+    // on; read on the worker's thread when it changes, at most kMaxProfileBytes.
+    void SetDisplayProfile(const std::string& path);
 
     // Decodes started since creation, and those of them cancelled while they ran; header
     // reads started.

@@ -14,10 +14,11 @@ std::unique_ptr<TimingLog> TimingLog::FromEnvironment() {
 TimingLog::TimingLog(std::unique_ptr<AppendLog> log) : log_(std::move(log)) {}
 TimingLog::~TimingLog() = default;
 
-void TimingLog::Picture(double tickToPaintMs, const std::string& how, double decodeMs, const std::string& path) {
+void TimingLog::Picture(double tickToPaintMs, const std::string& how, double decodeMs, const std::string& path,
+                        const std::string& colours) {
     char head[128];
-    std::snprintf(head, sizeof head, "picture %.1f ms %s decode %.1f ms: ", tickToPaintMs, how.c_str(), decodeMs);
-    log_->WriteLine(head + path);
+    std::snprintf(head, sizeof head, "picture %.1f ms %s decode %.1f ms", tickToPaintMs, how.c_str(), decodeMs);
+    log_->WriteLine(head + (colours.empty() ? std::string() : ", " + colours) + ": " + path);
 }
 
 }  // namespace win32

@@ -28,7 +28,11 @@ public:
     //   picture 0.4 ms failed (damaged) decode 2.0 ms: C:\Pictures\broken.jpg
     //   picture 0.1 ms failed (not a picture) decode 0.0 ms: C:\Pictures\notes.jpg
     //   picture 2000.6 ms failed (too slow) decode 2000.3 ms: C:\Pictures\huge.jpg
-    void Picture(double tickToPaintMs, const std::string& how, double decodeMs, const std::string& path);
+    // and, for a picture with a colour profile, how its colours were drawn:
+    //   picture 3.5 ms prepared decode 44.2 ms, colours converted: C:\Pictures\phone.jpg
+    //   picture 3.1 ms prepared decode 40.8 ms, colours as stored (damaged colour profile): C:\Pictures\c.jpg
+    void Picture(double tickToPaintMs, const std::string& how, double decodeMs, const std::string& path,
+                 const std::string& colours = {});
 
 private:
     explicit TimingLog(std::unique_ptr<AppendLog> log);

@@ -140,6 +140,12 @@ bool ReadFolderInBlocks(const std::string& dir, const std::function<bool(toolkit
     return true;
 }
 
+std::uint32_t WinFileSystem::FileAttributes(const std::string& path) {
+    if (path.empty()) return 0;
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ? 0 : static_cast<std::uint32_t>(attributes);
+}
+
 std::string WinFileSystem::ResolvedPath(const std::string& dir) {
     if (dir.empty()) return std::string();
     // A folder opens only with backup semantics; reading its attributes needs no rights.

@@ -22,6 +22,10 @@ public:
     toolkit::FolderListing ListFolder(const std::string& dir) override;
     // The folder's final path as the system resolves it (GetFinalPathNameByHandleW).
     std::string ResolvedPath(const std::string& dir) override;
+    // GetFileAttributesW, which opens nothing: a placeholder of a cloud drive is not
+    // fetched by it. Wine keeps none of the placeholder attributes (SetFileAttributesW
+    // takes them and they read back as they were); only hidden and system.
+    std::uint32_t FileAttributes(const std::string& path) override;
     bool DirectoryExists(const std::string& dir) override;
     std::string Unreadable(const std::string& dir) override;
     std::vector<std::string> Drives() override;
