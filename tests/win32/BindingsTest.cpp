@@ -26,6 +26,9 @@
 #include "support/HeldPipe.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
+#include "tests/support/ColourFixtures.h"
+#include "tests/support/JpegWriter.h"
+#include "tests/support/PictureBytes.h"
 
 namespace {
 
@@ -307,8 +310,15 @@ TEST_F(BindingsTest, TheImageHearsOfItsPictureOnceItIsOnTheScreen) {
 TEST_F(BindingsTest, TheTimingLogHasALineWithTheReasonForEveryPictureNotShown) {
     testsupport::TempDir dir("timing");
     const std::string log = dir.File("timing.log"), good = dir.File("good.bmp"), text = dir.File("text.jpg"),
-                      missing = dir.File("missing.gif"), big = dir.File("big.jpg");
+                      missing = dir.File("missing.gif"), big = dir.File("big.jpg"), p3 = dir.File("p3.jpg"),
+                      damaged = dir.File("damaged.jpg"), cloud = dir.File("cloud.jpg");
     WriteTwoColourBmp(good, 64, 48);
+    // With a colour profile, and with one cut short: the line says how their colours were drawn.
+    const std::string profile = testsupport::MakeProfile(testsupport::TestProfile::DisplayP3);
+    const std::string jpeg =
+        testsupport::EncodeJpeg(64, 48, testsupport::Quadrants(64, 48, 0xC02040, 0x20C040, 0x4020C0, 0x808080));
+    ASSERT_TRUE(testsupport::WriteBytes(p3, testsupport::WithJpegProfile(jpeg, profile)));
+    ASSERT_TRUE(testsupport::WriteBytes(damaged, testsupport::WithJpegProfile(jpeg, profile.substr(0, 100))));
     ASSERT_TRUE(testsupport::WriteBytes(text, "not a picture at all"));
     ASSERT_TRUE(testsupport::WriteSolid(big, testsupport::PictureType::Jpeg, 4000, 3000, 0x2040E0));
     ASSERT_TRUE(SetEnvironmentVariableW(L"LUMORA_TIMING_LOG", win32::Widen(log).c_str()));
@@ -324,10 +334,15 @@ TEST_F(BindingsTest, TheTimingLogHasALineWithTheReasonForEveryPictureNotShown) {
 
     ASSERT_TRUE(image.LoadPicture(good));
     ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
+    for (const std::string& path : {p3, damaged}) {
+        ASSERT_TRUE(image.LoadPicture(path));
+        ASSERT_TRUE(PumpUntil([&] { return !image.PictureOnItsWay(); }));
+    }
+    image.RefusePicture(cloud, "only in the cloud");
     EXPECT_FALSE(image.LoadPicture(text));
     EXPECT_FALSE(image.LoadPicture(missing));
     ASSERT_TRUE(image.LoadPicture(big));
-    ASSERT_TRUE(PumpUntil([&] { return binding->Worker().JobsStarted() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return binding->Worker().JobsStarted() == 4; }));
     image.GiveUpPicture("too slow");
     EXPECT_FALSE(image.HasPicture());
     ASSERT_TRUE(PumpUntil([&] { return binding->Worker().JobsCancelled() == 1; }));
@@ -342,6 +357,9 @@ TEST_F(BindingsTest, TheTimingLogHasALineWithTheReasonForEveryPictureNotShown) {
     const std::string ms = "\\d+\\.\\d ms";
     const std::vector<std::string> expected = {
         "picture " + ms + " waited decode " + ms + ": .*good\\.bmp",
+        "picture " + ms + " waited decode " + ms + ", colours converted: .*p3\\.jpg",
+        "picture " + ms + " waited decode " + ms + ", colours as stored \\(damaged colour profile\\): .*damaged\\.jpg",
+        "picture " + ms + " failed \\(only in the cloud\\) decode 0\\.0 ms: .*cloud\\.jpg",
         "picture " + ms + " failed \\(not a picture\\) decode 0\\.0 ms: .*text\\.jpg",
         "picture " + ms + " failed \\(cannot read\\) decode 0\\.0 ms: .*missing\\.gif",
         "picture " + ms + " failed \\(too slow\\) decode " + ms + ": .*big\\.jpg",

@@ -1,13 +1,16 @@
 // The picture worker, the job runner of the prepared pictures (whose policy the native
-// tests cover): decoded on its own thread into a DIB section, or a header read there,
-// reported once through the window thread's messages, a cancelled or replaced job never
-// reported, even one whose read waits for bytes, and its thread gone with it.
+// tests cover): decoded on its own thread into a DIB section, its colours converted to the
+// display's profile, or a header read there, reported once through the window thread's
+// messages, a cancelled or replaced job never reported, even one whose read waits for
+// bytes, and its thread gone with it.
 #include "win32/platform/PictureWorker.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <tlhelp32.h>
+
+#include <lcms2.h>
 
 #include <atomic>
 #include <string>
@@ -16,6 +19,9 @@
 #include "support/HeldPipe.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
+#include "tests/support/ColourFixtures.h"
+#include "tests/support/JpegWriter.h"
+#include "win32/platform/DisplayProfile.h"
 #include "win32/platform/WinFileSource.h"
 #include "WindowTesting.h"
 
@@ -35,6 +41,8 @@ struct Report {
     bool stampMatches;
     DWORD thread;  // where it was reported
     int pictureWidth, pictureHeight;  // a header read's
+    std::vector<std::uint32_t> pixels = {};
+    std::string colours = {};
 };
 
 // The threads of this process now.
@@ -71,8 +79,11 @@ protected:
             if (GetObjectW(r.bitmap, sizeof dib, &dib) == sizeof dib && dib.dsBm.bmBits) {
                 r.info = dib.dsBm;
                 r.firstPixel = *static_cast<const std::uint32_t*>(dib.dsBm.bmBits) & 0xFFFFFF;
+                const auto* bits = static_cast<const std::uint32_t*>(dib.dsBm.bmBits);
+                r.pixels.assign(bits, bits + static_cast<std::size_t>(dib.dsBm.bmWidth) * dib.dsBm.bmHeight);
             }
         }
+        r.colours = picture.colours;
         reports_.push_back(r);
     }
 
@@ -196,6 +207,90 @@ TEST_F(PictureWorkerTest, ACancelEndsAReadThatWaitsForBytes) {
     }
     EXPECT_EQ(ThreadCount(), before);
     EXPECT_TRUE(pipe.ReaderGone());
+}
+
+// Pixels of many colours, as a JPEG carrying profile (none when empty).
+std::string ColourfulJpeg(int width, int height, const std::string& profile) {
+    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgb[static_cast<std::size_t>(y) * width + x] = (std::uint32_t(x * 255 / (width - 1)) << 16) |
+                                                           (std::uint32_t(y * 255 / (height - 1)) << 8) | 0x60;
+    testsupport::JpegOptions options;
+    options.quality = 95;
+    options.fullChroma = true;
+    const std::string jpeg = testsupport::EncodeJpeg(width, height, rgb, options);
+    return profile.empty() ? jpeg : testsupport::WithJpegProfile(jpeg, profile);
+}
+
+// lcms2's own conversion of pixels from profile to sRGB.
+std::vector<std::uint32_t> ToSrgb(std::vector<std::uint32_t> pixels, const std::string& profile) {
+    cmsHPROFILE from = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+    cmsHPROFILE to = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_BGRA_8, to, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    if (t) cmsDoTransform(t, pixels.data(), pixels.data(), static_cast<cmsUInt32Number>(pixels.size()));
+    if (t) cmsDeleteTransform(t);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+    return pixels;
+}
+
+int LargestDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    int largest = a.size() == b.size() ? 0 : 256;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        for (int shift : {0, 8, 16})
+            largest = std::max(largest, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+    return largest;
+}
+
+// A picture with a profile comes out in the display's colours: sRGB's where the display
+// names no profile of its own (the display's profile here, as Windows names it, is
+// sRGB's under Wine), the picture's own where the display has the same profile; a
+// damaged profile is left unapplied, and the report says so.
+TEST_F(PictureWorkerTest, ColoursAreConvertedToTheDisplaysProfile) {
+    const std::string p3 = testsupport::MakeProfile(testsupport::TestProfile::DisplayP3);
+    const std::string tagged = dir_.File("p3.jpg"), untagged = dir_.File("plain.jpg"), broken = dir_.File("broken.jpg");
+    ASSERT_TRUE(testsupport::WriteBytes(tagged, ColourfulJpeg(64, 48, p3)));
+    ASSERT_TRUE(testsupport::WriteBytes(untagged, ColourfulJpeg(64, 48, "")));
+    ASSERT_TRUE(testsupport::WriteBytes(broken, ColourfulJpeg(64, 48, p3.substr(0, p3.size() / 2))));
+    const std::string p3File = dir_.File("p3.icc");
+    ASSERT_TRUE(testsupport::WriteBytes(p3File, p3));
+    auto decode = [&](const std::string& path) {
+        worker_.Start({path, 64, 48});
+        const std::size_t before = reports_.size();
+        EXPECT_TRUE(PumpUntil([&] { return reports_.size() > before; }));
+        return reports_.empty() ? Report{} : reports_.back();
+    };
+    const Report plain = decode(untagged);
+    EXPECT_EQ(plain.colours, "");
+    // The same pixels, as stored: the JPEG's profile changes nothing of the decode itself.
+    const std::vector<std::uint32_t> stored = plain.pixels;
+    ASSERT_EQ(stored.size(), 64u * 48u);
+
+    for (const std::string& display : {std::string(), win32::DisplayProfilePath(GetDesktopWindow())}) {
+        SCOPED_TRACE("display profile '" + display + "'");
+        worker_.SetDisplayProfile(display);
+        const Report converted = decode(tagged);
+        EXPECT_EQ(converted.colours, "colours converted");
+        EXPECT_GT(LargestDifference(converted.pixels, stored), 10);
+        EXPECT_LE(LargestDifference(converted.pixels, ToSrgb(stored, p3)), 1);
+    }
+    worker_.SetDisplayProfile(p3File);
+    const Report same = decode(tagged);
+    EXPECT_EQ(same.colours, "");
+    EXPECT_EQ(LargestDifference(same.pixels, stored), 0);
+    const Report damaged = decode(broken);
+    EXPECT_EQ(damaged.colours, "colours as stored (damaged colour profile)");
+    EXPECT_EQ(LargestDifference(damaged.pixels, stored), 0);
+}
+
+// The display's profile as Windows gives it: none, or a file that holds an ICC profile.
+TEST(DisplayProfile, IsNoneOrAnIccProfileFile) {
+    const std::string path = win32::DisplayProfilePath(GetDesktopWindow());
+    if (path.empty()) return;
+    const std::string bytes = testsupport::ReadBytes(path);
+    ASSERT_GE(bytes.size(), 128u) << path;
+    EXPECT_EQ(bytes.substr(36, 4), "acsp") << path;
 }
 
 TEST_F(PictureWorkerTest, ItsThreadEndsWithIt) {

@@ -195,6 +195,33 @@ TEST_F(WinFileSystemTest, AFolderListingMarksHiddenAndSystemFoldersAndLinks) {
     EXPECT_EQ(fs_.ResolvedPath(Root() + "\\missing"), "");
 }
 
+// A file's attributes as the system keeps them, read without opening it. Wine keeps only
+// hidden and system besides what the Unix file says (read-only, a directory): it takes the
+// placeholder attributes of a cloud drive from SetFileAttributesW and reads them back as
+// they were, so here a file is only in the cloud exactly when the system kept the mark.
+TEST_F(WinFileSystemTest, AFilesAttributesAreReadAsTheSystemKeepsThem) {
+    MakeFile("plain.jpg");
+    MakeFile("hidden.jpg");
+    MakeFile("offline.jpg");
+    MakeFile("recalled.jpg");
+    const std::string plain = Root() + "\\plain.jpg", hidden = Root() + "\\hidden.jpg";
+    const std::string offline = Root() + "\\offline.jpg", recalled = Root() + "\\recalled.jpg";
+    ASSERT_TRUE(SetFileAttributesW(win32::Widen(hidden).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    SetFileAttributesW(win32::Widen(offline).c_str(), FILE_ATTRIBUTE_OFFLINE);
+    SetFileAttributesW(win32::Widen(recalled).c_str(), 0x400000 /* FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS */);
+
+    EXPECT_EQ(fs_.FileAttributes(plain) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY), 0u);
+    EXPECT_FALSE(toolkit::OnlyInCloud(fs_.FileAttributes(plain)));
+    EXPECT_EQ(fs_.FileAttributes(hidden) & FILE_ATTRIBUTE_HIDDEN, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_FALSE(toolkit::OnlyInCloud(fs_.FileAttributes(hidden)));
+    EXPECT_EQ(fs_.FileAttributes(Root() + "\\missing.jpg"), 0u);
+    for (const std::string& path : {offline, recalled}) {
+        const DWORD kept = GetFileAttributesW(win32::Widen(path).c_str());
+        EXPECT_EQ(fs_.FileAttributes(path), kept);
+        EXPECT_EQ(toolkit::OnlyInCloud(fs_.FileAttributes(path)), (kept & (FILE_ATTRIBUTE_OFFLINE | 0x400000)) != 0);
+    }
+}
+
 TEST(WinFileSystemDrives, ListsDriveRootsIncludingTheSystemDrive) {
     win32::WinFileSystem fs;
     const Names drives = fs.Drives();

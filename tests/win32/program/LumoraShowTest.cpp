@@ -14,11 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include <lcms2.h>
+
 #include "ShowWatch.h"
 #include "fixtures/Paths.h"
 #include "support/HeldPipe.h"
 #include "support/PictureWriter.h"
+#include "tests/support/ColourFixtures.h"
 #include "tests/support/JpegWriter.h"
+#include "tests/support/PictureBytes.h"
 
 using namespace showwatch;
 
@@ -157,6 +161,61 @@ TEST_F(LumoraShow, APictureThatCannotBeLoadedLeavesOnlyTheCaptionOnABlackScreen)
                    });
     EXPECT_GT(blackFrames, 0);
     EXPECT_EQ(stray, "");
+}
+
+// A photo in Display P3 (a JPEG carrying its profile, as phones write them) is drawn in
+// the screen's colours: Wine names sRGB's profile for its monitor, so the colours are
+// lcms2's conversion of P3 to sRGB; the same pixels without a profile are drawn as stored.
+TEST_F(LumoraShow, APhotoWithAColourProfileIsDrawnInTheScreensColours) {
+    const std::string pics = Path("pics");
+    MakeDirectory(pics);
+    // Colours P3 has and sRGB must change to show: each quadrant moves by 12 or more.
+    const std::uint32_t stored[4] = {0xDC3C28, 0x3CB446, 0xC8AA3C, 0x963CA0};
+    testsupport::JpegOptions options;
+    options.quality = 95;
+    options.fullChroma = true;
+    const std::string jpeg = testsupport::EncodeJpeg(
+        400, 300, testsupport::Quadrants(400, 300, stored[0], stored[1], stored[2], stored[3]), options);
+    const std::string p3 = testsupport::MakeProfile(testsupport::TestProfile::DisplayP3);
+    ASSERT_TRUE(testsupport::WriteBytes(pics + "\\phone.jpg", testsupport::WithJpegProfile(jpeg, p3)));
+    ASSERT_TRUE(testsupport::WriteBytes(pics + "\\plain.jpg", jpeg));
+    std::uint32_t converted[4];
+    cmsHPROFILE from = cmsOpenProfileFromMem(p3.data(), static_cast<cmsUInt32Number>(p3.size()));
+    cmsHPROFILE to = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_BGRA_8, to, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    ASSERT_NE(t, nullptr);
+    cmsDoTransform(t, stored, converted, 4);
+    cmsDeleteTransform(t);
+    cmsCloseProfile(from);
+    cmsCloseProfile(to);
+
+    // The quadrants' middles of the picture centred on the 1024 x 768 screen.
+    const int xs[2] = {412, 612}, ys[2] = {309, 459};
+    auto shows = [&](const Capture& shot, const std::uint32_t (&colours)[4]) {
+        for (int q = 0; q < 4; ++q) {
+            const std::uint32_t px = shot.Pixel(xs[q % 2], ys[q / 2]);
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((px >> shift) & 0xFF) - int((colours[q] >> shift) & 0xFF)) > 6) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(Start(Concat({"0010", "2", pics + "\\phone.jpg", pics + "\\plain.jpg"}, Tail())));
+    bool sawConverted = false, sawStored = false, sawOther = false;
+    WaitUntil(
+        [&] {
+            const Capture shot = CaptureScreen();
+            if (shot.Pixel(xs[0], ys[0]) == kBlack) return false;
+            if (shows(shot, converted)) sawConverted = true;
+            else if (shows(shot, stored)) sawStored = true;
+            else sawOther = true;
+            std::this_thread::sleep_for(50ms);
+            return (sawConverted && sawStored) || !program->Running();
+        },
+        Millis(8 * kDurationMs + 10000));
+    EXPECT_TRUE(sawConverted) << "the photo with its profile was never drawn in sRGB's colours";
+    EXPECT_TRUE(sawStored) << "the photo without a profile was never drawn as stored";
+    EXPECT_TRUE(program->Running()) << program->Describe();
+    (void)sawOther;  // a fade or a half-drawn frame between the two
 }
 
 // A picture whose decode would take seconds (a crafted JPEG: its scans visit every
