@@ -6,13 +6,19 @@
 //           scans decoded at a half, a quarter and an eighth of their size
 //   gif     plain, interlaced, transparent, animated, a first image off its screen
 //   header  one picture of each type the header reader knows
-// Exits 1 when a file cannot be made.
+//   icc     colour profiles made with lcms2: sRGB, Display P3, Adobe RGB's and ProPhoto's
+//           spaces, grey, Lab, CMYK, a device link
+//   png-profile   PNGs with iCCP, sRGB, gAMA and cHRM
+//   webp-profile  the WebP named after it, made an extended file with an ICCP chunk
+// JPEGs carry profiles too, whole and in parts. Exits 1 when a file cannot be made.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/ColourFixtures.h"
 #include "tests/support/GifWriter.h"
 #include "tests/support/JpegWriter.h"
 #include "tests/support/PictureBytes.h"
@@ -98,6 +104,53 @@ void Jpegs() {
     const std::size_t length = exif.size() + 2;
     Put("orientation-6-big-endian.jpg", plain.substr(0, 2) + "\xFF\xE1" + static_cast<char>(length >> 8) +
                                             static_cast<char>(length & 0xFF) + exif + plain.substr(2));
+    // Colour profiles: in one marker, in parts of 150 bytes in reverse order, grey.
+    using testsupport::TestProfile;
+    const std::string p3 = testsupport::MakeProfile(TestProfile::DisplayP3);
+    Put("profile.jpg", testsupport::WithJpegProfile(plain, p3));
+    std::vector<int> reversed;
+    for (int i = static_cast<int>((p3.size() + 149) / 150) - 1; i >= 0; --i) reversed.push_back(i);
+    Put("profile-in-parts.jpg", testsupport::WithJpegProfile(plain, p3, 150, reversed));
+    JpegOptions grey;
+    grey.grey = true;
+    Put("profile-grey.jpg", testsupport::WithJpegProfile(testsupport::EncodeJpeg(32, 16, Pixels(32, 16), grey),
+                                                         testsupport::MakeProfile(TestProfile::Grey)));
+}
+
+void Profiles() {
+    using testsupport::TestProfile;
+    const struct {
+        const char* name;
+        TestProfile profile;
+    } profiles[] = {{"srgb", TestProfile::Srgb},       {"display-p3", TestProfile::DisplayP3},
+                    {"adobe-rgb", TestProfile::AdobeRgbLike}, {"prophoto", TestProfile::ProPhotoLike},
+                    {"grey", TestProfile::Grey},       {"lab", TestProfile::Lab},
+                    {"cmyk", TestProfile::Cmyk},       {"device-link", TestProfile::DeviceLink}};
+    for (const auto& p : profiles) Put(std::string(p.name) + ".icc", testsupport::MakeProfile(p.profile));
+}
+
+std::string Be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+void PngProfiles() {
+    using testsupport::PngChunk;
+    const std::string png = testsupport::EncodePng(24, 16, Pixels(24, 16));
+    std::string chrm;
+    for (double v : {0.3127, 0.3290, 0.64, 0.33, 0.21, 0.71, 0.15, 0.06}) chrm += Be32(static_cast<std::uint32_t>(v * 100000));
+    Put("iccp.png", testsupport::WithPngChunks(png, PngChunk("iCCP", testsupport::IccpData(testsupport::MakeProfile(
+                                                                          testsupport::TestProfile::ProPhotoLike)))));
+    Put("srgb.png", testsupport::WithPngChunks(png, PngChunk("sRGB", std::string(1, '\0'))));
+    Put("gama-chrm.png", testsupport::WithPngChunks(png, PngChunk("gAMA", Be32(45455)) + PngChunk("cHRM", chrm)));
+}
+
+void WebPProfiles(const std::string& source) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string webp((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fixture's canvas: a simple lossy file of 67 x 45.
+    Put("iccp.webp", webp.empty() ? std::string()
+                                  : testsupport::WithWebPProfile(webp, 67, 45,
+                                                                 testsupport::MakeProfile(testsupport::TestProfile::DisplayP3)));
 }
 
 GifImage Image(int width, int height, int colours) {
@@ -156,8 +209,8 @@ void Headers() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_seeds jpeg|gif|header DIRECTORY\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: make_seeds jpeg|gif|header|icc|png-profile|webp-profile DIRECTORY [WEBP]\n");
         return 2;
     }
     const std::string kind = argv[1];
@@ -165,6 +218,9 @@ int main(int argc, char** argv) {
     if (kind == "jpeg") Jpegs();
     else if (kind == "gif") Gifs();
     else if (kind == "header") Headers();
+    else if (kind == "icc") Profiles();
+    else if (kind == "png-profile") PngProfiles();
+    else if (kind == "webp-profile" && argc == 4) WebPProfiles(argv[3]);
     else {
         std::fprintf(stderr, "make_seeds: no kind '%s'\n", kind.c_str());
         return 2;

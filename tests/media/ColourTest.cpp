@@ -140,6 +140,7 @@ int Moved(const Picture& a, const Picture& b, int by) {
 TEST(Colour, TheProfileOfEveryFormatIsFoundAndApplied) {
     const std::string p3 = MakeProfile(TestProfile::DisplayP3), adobe = MakeProfile(TestProfile::AdobeRgbLike);
     const std::string prophoto = MakeProfile(TestProfile::ProPhotoLike), grey = MakeProfile(TestProfile::Grey);
+    const std::string table = MakeProfile(TestProfile::TableRgb);
     struct Case {
         const char* name;
         std::string bytes;
@@ -152,6 +153,8 @@ TEST(Colour, TheProfileOfEveryFormatIsFoundAndApplied) {
         {"JPEG, the profile in parts of 100 bytes, the last first",
          testsupport::WithJpegProfile(Jpeg(), adobe, 100, {5, 4, 3, 2, 1, 0}), kWidth, kHeight, adobe, Kind::Icc},
         {"grey JPEG with a grey profile", testsupport::WithJpegProfile(Jpeg(true), grey), kWidth, kHeight, grey, Kind::Icc},
+        {"JPEG, a profile of tables and no matrix", testsupport::WithJpegProfile(Jpeg(), table), kWidth, kHeight, table,
+         Kind::Icc},
         {"PNG, iCCP", testsupport::WithPngChunks(Png(), testsupport::PngChunk("iCCP", testsupport::IccpData(prophoto))),
          kWidth, kHeight, prophoto, Kind::Icc},
         {"PNG, gAMA and cHRM", testsupport::WithPngChunks(Png(), Gama(45455) + Chrm(kAdobeChromaticities)), kWidth,

@@ -35,6 +35,12 @@ cmsHPROFILE Rgb(const cmsCIExyY& white, const cmsCIExyYTRIPLE& primaries, cmsTon
     return profile;
 }
 
+// Samples an sRGB to Lab transform (the cargo) into a table.
+cmsInt32Number SampleSrgbToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    cmsDoTransform(cargo, in, out, 1);
+    return TRUE;
+}
+
 }  // namespace
 
 std::string MakeProfile(TestProfile which) {
@@ -68,6 +74,28 @@ std::string MakeProfile(TestProfile which) {
         cmsPipelineInsertStage(toLab, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
         cmsWriteTag(profile, cmsSigAToB0Tag, toLab);
         cmsPipelineFree(toLab);
+        return Saved(profile);
+    }
+    case TestProfile::TableRgb: {
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile(), lab = cmsCreateLab4Profile(nullptr);
+        cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_PERCEPTUAL, 0);
+        cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+        cmsSetProfileVersion(profile, 4.3);
+        cmsSetDeviceClass(profile, cmsSigDisplayClass);
+        cmsSetColorSpace(profile, cmsSigRgbData);
+        cmsSetPCS(profile, cmsSigLabData);
+        cmsPipeline* table = cmsPipelineAlloc(nullptr, 3, 3);
+        cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
+        cmsStageSampleCLut16bit(clut, SampleSrgbToLab, toLab, 0);
+        cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        cmsPipelineInsertStage(table, cmsAT_END, clut);
+        cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        cmsWriteTag(profile, cmsSigAToB0Tag, table);
+        cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+        cmsPipelineFree(table);
+        cmsDeleteTransform(toLab);
+        cmsCloseProfile(srgb);
+        cmsCloseProfile(lab);
         return Saved(profile);
     }
     case TestProfile::DeviceLink: {

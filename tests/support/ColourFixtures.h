@@ -19,6 +19,7 @@ enum class TestProfile {
     Lab,           // a Lab colour space profile: not for RGB pixels
     Cmyk,          // a CMYK printer's profile (a table of two points a side)
     DeviceLink,    // a device link (RGB to RGB): no picture's own colours
+    TableRgb,      // sRGB's colours as a table (a CLUT of 17 points a side) to Lab, no matrix
 };
 
 // The profile's ICC bytes.
