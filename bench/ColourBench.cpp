@@ -1,11 +1,13 @@
 // What a picture's colour profile costs the picture worker and how close its colours come
-// to lcms2's own conversion (bench/colour-bench runs both steps and ImageMagick between):
+// to lcms2's own conversion (bench/colour-bench runs the steps, heif-enc and ImageMagick
+// between them):
 //   colour_bench write DIR    a 1920 x 1080 photo as a JPEG in Adobe RGB (colord's
-//                             AdobeRGB1998.icc in DIR), a JPEG in Display P3 (made with
-//                             lcms2) and a PNG in ProPhoto RGB (colord's ProPhotoRGB.icc),
-//                             srgb.icc (lcms2's), and each decoded by Lumora to its own size,
-//                             with and without its colours converted (DIR\ours-NAME.ppm,
-//                             DIR\stored-NAME.ppm); then the conversion of 1920 x 1080 timed
+//                             AdobeRGB1998.icc in DIR), a JPEG and a PNG in Display P3 (made
+//                             with lcms2; the PNG for heif-enc to make display-p3.heic of),
+//                             a PNG in ProPhoto RGB (colord's ProPhotoRGB.icc), and srgb.icc
+//   colour_bench decode DIR   each decoded by Lumora to its own size, with and without its
+//                             colours converted (DIR\ours-NAME.ppm, DIR\stored-NAME.ppm),
+//                             and the conversion of 1920 x 1080 timed
 //   colour_bench compare DIR  the mean and largest error per channel of ours against
 //                             DIR\ref-NAME.ppm (ImageMagick's -profile to srgb.icc)
 #include <windows.h>
@@ -31,10 +33,12 @@ struct Picture {
     const char* name;
     const char* file;
     const char* profileFile;  // in DIR; empty: made here
+    bool written;             // by write; display-p3.heic is heif-enc's
 };
-const Picture kPictures[] = {{"adobe-rgb", "adobe-rgb.jpg", "AdobeRGB1998.icc"},
-                             {"display-p3", "display-p3.jpg", ""},
-                             {"prophoto", "prophoto.png", "ProPhotoRGB.icc"}};
+const Picture kPictures[] = {{"adobe-rgb", "adobe-rgb.jpg", "AdobeRGB1998.icc", true},
+                             {"display-p3", "display-p3.jpg", "", true},
+                             {"display-p3-heic", "display-p3.heic", "", false},
+                             {"prophoto", "prophoto.png", "ProPhotoRGB.icc", true}};
 
 std::string Read(const std::string& path) {
     std::string bytes;
@@ -104,26 +108,41 @@ std::vector<std::uint32_t> Decode(const std::string& bytes, media::ColourManagem
     return pixels;
 }
 
+std::string Profile(const std::string& dir, const Picture& p) {
+    return *p.profileFile ? Read(dir + "\\" + p.profileFile) : testsupport::MakeProfile(testsupport::TestProfile::DisplayP3);
+}
+
 int WriteAll(const std::string& dir) {
     const std::vector<std::uint32_t> photo = Photo();
     testsupport::JpegOptions options;
     options.quality = 95;
     options.fullChroma = true;
     const std::string jpeg = testsupport::EncodeJpeg(kWidth, kHeight, photo, options);
+    const std::string png = testsupport::EncodePng(kWidth, kHeight, photo);
+    auto withIccp = [&](const std::string& profile) {
+        return testsupport::WithPngChunks(png, testsupport::PngChunk("iCCP", testsupport::IccpData(profile)));
+    };
     Write(dir + "\\srgb.icc", testsupport::MakeProfile(testsupport::TestProfile::Srgb));
-    std::printf("Colour conversion of %d x %d on the picture worker's thread (B,G,R,X in place):\n", kWidth, kHeight);
     for (const Picture& p : kPictures) {
-        const std::string profile = *p.profileFile ? Read(dir + "\\" + p.profileFile)
-                                                   : testsupport::MakeProfile(testsupport::TestProfile::DisplayP3);
+        const std::string profile = Profile(dir, p);
         if (profile.empty()) {
             std::fprintf(stderr, "colour_bench: no %s in %s\n", p.profileFile, dir.c_str());
             return 1;
         }
-        const std::string file = std::string(p.file).find(".png") != std::string::npos
-                                     ? testsupport::WithPngChunks(testsupport::EncodePng(kWidth, kHeight, photo),
-                                                                  testsupport::PngChunk("iCCP", testsupport::IccpData(profile)))
-                                     : testsupport::WithJpegProfile(jpeg, profile);
-        Write(dir + "\\" + p.file, file);
+        if (!p.written) {
+            Write(dir + "\\display-p3-for-heic.png", withIccp(profile));
+            continue;
+        }
+        Write(dir + "\\" + p.file, std::string(p.file).find(".png") != std::string::npos ? withIccp(profile)
+                                                                                      : testsupport::WithJpegProfile(jpeg, profile));
+    }
+    return 0;
+}
+
+int DecodeAll(const std::string& dir) {
+    std::printf("Colour conversion of %d x %d on the picture worker's thread (B,G,R,X in place):\n", kWidth, kHeight);
+    for (const Picture& p : kPictures) {
+        const std::string file = Read(dir + "\\" + p.file);
         media::DecodeControl plain, managed;
         media::ColourConverter converter;
         const std::vector<std::uint32_t> stored = Decode(file, nullptr, plain);
@@ -139,7 +158,7 @@ int WriteAll(const std::string& dir) {
         media::ColourConverter fresh;
         media::DecodeControl control;
         const double first = bench::TimeOnce([&] { fresh.Manage(plain.colours, {pixels.data(), kWidth, kHeight}, control); });
-        std::printf("  %-12s transform made and applied %6.1f ms\n", p.name, first);
+        std::printf("  %-16s transform made and applied %6.1f ms\n", p.name, first);
         bench::Time((std::string(p.name) + ", transform kept").c_str(), 40, [&] {
             pixels = stored;
             fresh.Manage(plain.colours, {pixels.data(), kWidth, kHeight}, control);
@@ -152,7 +171,7 @@ int WriteAll(const std::string& dir) {
 int CompareAll(const std::string& dir) {
     std::printf("Against ImageMagick's -profile to lcms2's sRGB, over the whole %d x %d picture (of 255):\n", kWidth,
                 kHeight);
-    std::printf("  %-12s %-10s %22s %14s\n", "picture", "drawn", "mean error R, G, B", "largest");
+    std::printf("  %-16s %-10s %22s %14s\n", "picture", "drawn", "mean error R, G, B", "largest");
     for (const Picture& p : kPictures) {
         const std::vector<std::uint32_t> reference = ReadPpm(dir + "\\ref-" + p.name + ".ppm");
         if (reference.empty()) {
@@ -170,7 +189,7 @@ int CompareAll(const std::string& dir) {
                     largest = std::max(largest, d);
                 }
             const double n = drawn.empty() ? 1 : double(drawn.size());
-            std::printf("  %-12s %-10s %6.2f, %5.2f, %5.2f %14d\n", p.name,
+            std::printf("  %-16s %-10s %6.2f, %5.2f, %5.2f %14d\n", p.name,
                         std::string(kind) == "ours" ? "converted" : "as stored", sum[0] / n, sum[1] / n, sum[2] / n,
                         largest);
         }
@@ -182,13 +201,14 @@ int CompareAll(const std::string& dir) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: colour_bench write|compare DIR\n");
+        std::fprintf(stderr, "usage: colour_bench write|decode|compare DIR\n");
         return 2;
     }
     const std::wstring what = argv[1];
     char dir[MAX_PATH * 3];
     WideCharToMultiByte(CP_ACP, 0, argv[2], -1, dir, sizeof dir, nullptr, nullptr);
     if (what == L"write") return WriteAll(dir);
+    if (what == L"decode") return DecodeAll(dir);
     if (what == L"compare") return CompareAll(dir);
     return 2;
 }

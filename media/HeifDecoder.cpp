@@ -858,11 +858,43 @@ Failure ReadHeifSize(ByteSource& source, PictureHeader& header) {
     return Failure::None;
 }
 
+// What the primary picture says of its colours: its ICC profile ('prof' or 'rICC' colour
+// box), else the primaries and transfer of its nclx colour box; a sequence's frame, or a
+// picture with no colour box, says nothing.
+void ReadColours(const Opened& o, PictureColours& colours) {
+    if (!o.handle) return;
+    heif_colorspace space = heif_colorspace_undefined;
+    heif_chroma chroma = heif_chroma_444;
+    heif_image_handle_get_preferred_decoding_colorspace(o.handle.get(), &space, &chroma);
+    colours.grey = space == heif_colorspace_monochrome;
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(o.handle.get());
+    if (size > kMaxProfileBytes) {
+        colours.SetUnusable(unusable::TooLarge);
+        return;
+    }
+    if (size > 0) {
+        std::vector<std::uint8_t> profile(size);
+        if (heif_image_handle_get_raw_color_profile(o.handle.get(), profile.data()).code == heif_error_Ok)
+            colours.SetIcc(std::move(profile));
+        else
+            colours.SetUnusable(unusable::Damaged);
+        return;
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(o.handle.get(), &nclx).code == heif_error_Ok && nclx) {
+        colours.kind = PictureColours::Kind::Coded;
+        colours.primaries = nclx->color_primaries;
+        colours.transfer = nclx->transfer_characteristics;
+    }
+    heif_nclx_color_profile_free(nclx);
+}
+
 Failure DecodeHeif(ByteSource& file, const PictureHeader&, const PixelTarget& target, DecodeControl& control) {
     SharedSource source(file);
     Reader reader(source);
     Opened o;
     if (const Failure f = Open(reader, o); f != Failure::None) return f;
+    ReadColours(o, control.colours);
     reader.control = &control;
     if (control.Cancelled()) return Failure::Cancelled;
     GridDecode decode(o, reader, source, control);

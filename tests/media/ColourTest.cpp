@@ -1,5 +1,6 @@
 // Pictures' colours: the profile of every format found (JPEG's APP2 markers, whole or in
-// parts in any order; PNG's iCCP, sRGB, gAMA with cHRM; WebP's ICCP) and applied after the
+// parts in any order; PNG's iCCP, sRGB, gAMA with cHRM; WebP's ICCP; HEIF's colour box, an
+// ICC profile or nclx codes) and applied after the
 // decode as lcms2 converts it; pictures without one left byte for byte as decoded; a
 // damaged or unusable profile left unapplied, with its reason. The converter's own
 // cases: HEIF's coded primaries and transfer, a display with a profile of its own, the
@@ -57,6 +58,9 @@ std::string CmykJpeg() {
 }
 std::string Png() { return testsupport::EncodePng(kWidth, kHeight, Colourful(kWidth, kHeight)); }
 std::string WebP() { return mediatest::ReadFile(std::string(WEBP_FIXTURE_DIR) + "/lossless.webp"); }
+std::string Heif(const std::string& kind, const std::string& name) {
+    return mediatest::ReadFile(std::string(HEIF_FIXTURE_DIR) + "/" + kind + "/" + name + "." + kind);
+}
 constexpr int kWebPWidth = 67, kWebPHeight = 45;
 
 std::string Be32(std::uint32_t v) {
@@ -165,6 +169,9 @@ TEST(Colour, TheProfileOfEveryFormatIsFoundAndApplied) {
          kWidth, kHeight, p3, Kind::Icc},
         {"WebP, ICCP", testsupport::WithWebPProfile(WebP(), kWebPWidth, kWebPHeight, p3), kWebPWidth, kWebPHeight, p3,
          Kind::Icc},
+        // heif-enc's HEIC carries colord's Adobe RGB profile; avifenc's AVIF codes Display P3.
+        {"HEIC, an ICC profile", Heif("heic", "adobe-rgb"), 67, 45, mediatest::ReadFile(COLORD_ADOBE_RGB), Kind::Icc},
+        {"AVIF, Display P3 by its nclx codes", Heif("avif", "display-p3"), 67, 45, p3, Kind::Coded},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +221,8 @@ TEST(Colour, PicturesThatSayNothingOfTheirColoursOrAreSrgbAreDrawnExactlyAsDecod
          kWidth, kHeight},
         {"WebP", WebP(), kWebPWidth, kWebPHeight},
         {"BMP", testsupport::EncodeBmp(kWidth, kHeight, Colourful(kWidth, kHeight)), kWidth, kHeight},
+        {"HEIC without a colour box", Heif("heic", "lossless"), 67, 45},
+        {"AVIF coded as sRGB", Heif("avif", "lossless"), 67, 45},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

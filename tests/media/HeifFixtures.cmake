@@ -16,6 +16,7 @@ find_program(HEIF_CONVERT_PROGRAM heif-convert REQUIRED)
 find_program(AVIFENC_PROGRAM avifenc REQUIRED)
 find_program(AVIFDEC_PROGRAM avifdec REQUIRED)
 
+set(colord_adobe_rgb /usr/share/color/icc/colord/AdobeRGB1998.icc)  # colord-data (scripts/setup)
 set(heif_fixture_dir ${CMAKE_CURRENT_BINARY_DIR}/fixtures/heif)
 set(heic_fixture_dir ${heif_fixture_dir}/heic)
 set(avif_fixture_dir ${heif_fixture_dir}/avif)
@@ -36,7 +37,10 @@ set(flat_picture -size 67x45 "xc:#3C8AD2" -depth 8)
 set(grid_picture -size 150x100 -seed 9 plasma:fractal -depth 8)
 set(gridalpha_picture ${grid_picture} -alpha set -channel A -fx "(i+2*j)/(w+2*h-3)" +channel)
 set(agrid_picture -size 192x128 -seed 11 plasma:fractal -depth 8)
-set(sources cloudy translucent grey deep flat grid gridalpha agrid)
+# The cloudy picture said to be in Adobe RGB (colord's profile, given to it unconverted),
+# for heif-enc to carry as the HEIC's ICC profile.
+set(adobe_picture ${cloudy_picture} -profile ${colord_adobe_rgb})
+set(sources cloudy translucent grey deep flat grid gridalpha agrid adobe)
 set(heif_sources)
 set(heif_references)
 foreach(source IN LISTS sources)
@@ -82,6 +86,10 @@ set(heif_fixtures
   "heic 10bit cloudy ${HEIF_ENC_PROGRAM} ${heic_lossless} -b 10 deep.png -o OUT"
   "heic 12bit cloudy ${HEIF_ENC_PROGRAM} ${heic_lossless} -b 12 deep.png -o OUT"
   "heic alpha translucent ${HEIF_ENC_PROGRAM} ${heic_lossless} translucent.png -o OUT"
+  # Colours: an ICC profile (Adobe RGB) in a HEIC's colour box, and Display P3 by an AVIF's
+  # nclx codes (heif-enc writes none).
+  "heic adobe-rgb cloudy ${HEIF_ENC_PROGRAM} ${heic_lossless} adobe.png -o OUT"
+  "avif display-p3 cloudy ${AVIFENC_PROGRAM} -y 444 --min 0 --max 0 --cicp 12/13/1 cloudy.png OUT"
   "avif lossless cloudy ${AVIFENC_PROGRAM} -l cloudy.png OUT"
   "avif lossy decoded ${AVIFENC_PROGRAM} --min 20 --max 20 -y 420 cloudy.png OUT"
   "avif limited decoded ${AVIFENC_PROGRAM} --min 20 --max 20 -y 420 -r limited cloudy.png OUT"
