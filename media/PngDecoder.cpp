@@ -163,7 +163,8 @@ public:
     }
 
     bool Cancelled() const { return cancelled_; }
-    // A colour profile was passed over before the image data.
+    // A colour profile (iCCP) came before the image data; the control's colours hold it, or why it
+    // cannot be used.
     bool HasProfile() const { return profile_; }
     std::uint64_t BytesFetched() const { return reader_.BytesFetched(); }
 
