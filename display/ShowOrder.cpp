@@ -4,6 +4,7 @@
 // entry after entry. A walk stands in for a directory's file list.
 #include "display/ShowOrder.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace display {
@@ -170,7 +171,10 @@ std::function<settings::ShowState()> ShowOrder::StateLater() {
     state.EntryText = shown_.entryText;
     state.NextEntry = shown_.nextEntry;
     if (!shuffled_) return [state] { return state; };
-    auto round = std::make_shared<ShuffledPictures::RoundCopy>(shuffled_->CopyRound(ahead_.size(), state.Shown));
+    // Each picture told ahead was drawn from the round; a step without one drew nothing.
+    const auto ahead = static_cast<std::size_t>(
+        std::count_if(ahead_.begin(), ahead_.end(), [](const Step& step) { return step.picture.has_value(); }));
+    auto round = std::make_shared<ShuffledPictures::RoundCopy>(shuffled_->CopyRound(ahead, state.Shown));
     return [state, round] {
         settings::ShowState whole = state;
         whole.Round = round->Paths();

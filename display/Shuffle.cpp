@@ -169,6 +169,7 @@ void ShuffledPictures::Restore(const std::vector<std::string>& round, std::size_
         pictures_[id].inRound = true;
         (i < shown ? drawn_ : rest).push_back(id);
     }
+    ended_.clear();
     deck_.Restore(std::move(rest));
     if (!drawn_.empty()) last_ = drawn_.back();
 }
@@ -252,6 +253,7 @@ bool ShuffledPictures::BeginRound() {
         if (p.inRound) all.push_back(i);
     }
     if (all.empty()) return false;
+    ended_.push_back(std::move(drawn_));
     drawn_.clear();
     deck_.NewRound(std::move(all), last_);
     if (!walks_.empty()) {
@@ -285,6 +287,10 @@ std::optional<std::string> ShuffledPictures::Next() {
         if (Gone(*id)) continue;
         drawn_.push_back(*id);
         last_ = *id;
+        // A round that ended is let go once no picture told ahead can be one of its own.
+        std::size_t after = drawn_.size();
+        for (std::size_t i = 1; i < ended_.size(); ++i) after += ended_[i].size();
+        if (!ended_.empty() && after > AheadKept) ended_.erase(ended_.begin());
         return PathOf(*id);
     }
 }
@@ -298,13 +304,28 @@ ShuffledPictures::RoundCopy ShuffledPictures::CopyRound(std::size_t ahead, std::
     // A round that is over with the whole source known: the next show starts the next one,
     // without listing every folder again first.
     if (ahead == 0 && deck_.Left() == 0 && complete_ && !drawn_.empty()) BeginRound();
-    shown = drawn_.size() >= ahead ? drawn_.size() - ahead : 0;
     RoundCopy copy;
     copy.prefixes_.reserve(folders_.size());
     for (const Folder& f : folders_) copy.prefixes_.push_back(f.prefix);
+    const auto take = [&](std::uint32_t id) { copy.pictures_.emplace_back(pictures_[id].folder, pictures_[id].name); };
+    if (ahead > drawn_.size()) {
+        // The first picture told ahead came in a round that has ended since (the show
+        // looked past its end): that round, with its last pictures still to come.
+        std::size_t back = ahead - drawn_.size();
+        for (auto round = ended_.rbegin(); round != ended_.rend(); ++round) {
+            if (back > round->size()) {
+                back -= round->size();
+                continue;
+            }
+            shown = round->size() - back;
+            copy.pictures_.reserve(round->size());
+            for (std::uint32_t id : *round) take(id);
+            return copy;
+        }
+    }
+    shown = drawn_.size() >= ahead ? drawn_.size() - ahead : 0;
     const std::vector<std::uint32_t> rest = deck_.Rest();
     copy.pictures_.reserve(drawn_.size() + rest.size());
-    const auto take = [&](std::uint32_t id) { copy.pictures_.emplace_back(pictures_[id].folder, pictures_[id].name); };
     for (std::uint32_t id : drawn_) take(id);
     for (std::uint32_t id : rest) take(id);
     return copy;

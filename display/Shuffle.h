@@ -57,6 +57,10 @@ class ShuffledPictures {
 public:
     // The most folders one Discover call lists.
     static constexpr int FoldersPerStep = 16;
+    // The most pictures a show tells ahead of those it has shown (a few a screen): a round
+    // that ended is kept until this many have been drawn after it, so that the state knows
+    // the round of a picture told ahead and not shown.
+    static constexpr std::size_t AheadKept = 64;
 
     ShuffledPictures(toolkit::FileSystem& files, const ShowSource& source, std::uint64_t seed,
                      PictureWalk::LeftOut leftOut = nullptr);
@@ -73,7 +77,8 @@ public:
     bool Discover();
     bool Discovered() const { return complete_; }
     // The round as it stands: the pictures drawn in it, then the rest in the order it will
-    // come. The last ahead pictures drawn were not shown: shown counts the others.
+    // come. The last ahead pictures drawn were not shown: shown counts the others. Where
+    // they reach back into a round that has ended, that round, its last ones to come.
     std::vector<std::string> Round(std::size_t ahead, std::size_t& shown);
     // The same round, taken now at the cost of a copy of its pictures' names; its paths are
     // made by Paths, later and on any thread.
@@ -157,6 +162,9 @@ private:
     std::unordered_map<std::string, std::uint32_t> folderIds_;
     ShuffleDeck deck_;
     std::vector<std::uint32_t> drawn_;  // this round's, in order
+    // The rounds that ended last, each drawn whole, oldest first: those a picture told
+    // ahead may belong to (AheadKept).
+    std::vector<std::vector<std::uint32_t>> ended_;
     std::optional<std::uint32_t> last_;
 };
 

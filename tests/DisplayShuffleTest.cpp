@@ -202,6 +202,39 @@ TEST(ShuffleOfATree, AStateTakenForLaterIsTheStateOfWhenItWasTaken) {
     EXPECT_EQ(settings::WriteShowState(later()), now);
 }
 
+// The pictures told ahead (the next turn's: two portraits side by side, the other
+// monitors') are not shown yet, even where they reach into the next round or two: the
+// state is that of the show without them, and its next show starts with them.
+TEST(ShuffleOfATree, AStateKeepsThePicturesToldAheadToComeWhateverRoundTheyReach) {
+    const struct {
+        const char* what;
+        int pictures, shown, ahead;
+    } cases[] = {
+        {"within the round", 6, 2, 3},
+        {"into the next round", 4, 3, 3},
+        {"two rounds on", 2, 1, 4},
+        {"from a round's first", 3, 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFileSystem fs;
+        for (int i = 0; i < c.pictures; ++i) fs.files["C:\\P"].push_back("p" + std::to_string(i) + ".jpg");
+        display::ShowSource source = BigSource();
+        source.Directory = "C:\\P";
+        source.Subfolders = false;
+        display::ShowOrder plain(fs, source, std::nullopt, 11), looking(fs, source, std::nullopt, 11);
+        for (int i = 0; i < c.shown; ++i) ASSERT_EQ(plain.Next(), looking.Next());
+        std::vector<std::string> toldAhead;
+        for (int i = 0; i < c.ahead; ++i) toldAhead.push_back(looking.Peek(static_cast<size_t>(i)));
+        const settings::ShowState state = looking.State();
+        if (c.shown < c.pictures) {
+            EXPECT_EQ(settings::WriteShowState(state), settings::WriteShowState(plain.State()));
+        }
+        display::ShowOrder next(fs, source, state, 12);
+        EXPECT_EQ(next.Next().value_or(""), toldAhead[0]);
+    }
+}
+
 TEST(ShuffleOfATree, TheTreeInOrderStartsWithOneListing) {
     BigTree fs;
     display::ShowSource source = BigSource();
