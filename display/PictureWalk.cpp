@@ -54,6 +54,7 @@ PictureWalk::PictureWalk(toolkit::FileSystem& files, std::string root, std::stri
       leftOut_(std::move(leftOut)) {}
 
 void PictureWalk::Restart() {
+    sought_ = false;
     stack_.clear();
     started_ = false;
     done_ = false;
@@ -105,6 +106,11 @@ void PictureWalk::Enter(const std::string& path, const std::string& real) {
 bool PictureWalk::Advance() {
     if (!started_) {
         started_ = true;
+        if (soughtRoot_) {
+            stack_.push_back(std::move(*soughtRoot_));
+            soughtRoot_.reset();
+            return true;
+        }
         const std::string real = files_.ResolvedPath(root_);
         Enter(root_, real.empty() ? root_ : real);
         return true;
@@ -120,6 +126,10 @@ bool PictureWalk::Advance() {
             Enter(path, real);
             return true;
         }
+        if (stack_.size() == 1 && sought_) {
+            soughtRoot_ = std::move(top);
+            soughtRoot_->nextPicture = soughtRoot_->nextSubfolder = 0;
+        }
         stack_.pop_back();
     }
     done_ = true;
@@ -130,8 +140,10 @@ std::optional<std::string> PictureWalk::Next() {
     for (;;) {
         if (!stack_.empty()) {
             Folder& top = stack_.back();
-            if (top.nextPicture < top.pictures.size())
+            if (top.nextPicture < top.pictures.size()) {
+                sought_ = false;
                 return toolkit::JoinPath(top.path, top.pictures[top.nextPicture++]);
+            }
         }
         if (done_ || !Advance()) return std::nullopt;
     }
@@ -139,6 +151,7 @@ std::optional<std::string> PictureWalk::Next() {
 
 bool PictureWalk::NextFolder(std::string& folder, std::vector<std::string>& pictures) {
     pictures.clear();
+    sought_ = false;
     if (done_ || !Advance()) return false;
     Folder& top = stack_.back();
     folder = top.path;
@@ -150,6 +163,7 @@ bool PictureWalk::NextFolder(std::string& folder, std::vector<std::string>& pict
 
 bool PictureWalk::SeekAfter(const std::string& path) {
     Restart();
+    soughtRoot_.reset();
     if (path.size() <= root_.size() || !IsWithin(path, root_)) return false;
     std::vector<std::string> names;
     std::size_t start = root_.size() + (root_.back() == '\\' ? 0 : 1);
@@ -161,6 +175,7 @@ bool PictureWalk::SeekAfter(const std::string& path) {
     }
     if (names.size() > 1 && !subfolders_) return false;
     Advance();
+    sought_ = true;
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
         Folder& top = stack_.back();
         top.nextPicture = top.pictures.size();  // a folder's pictures come before its subfolders

@@ -33,7 +33,9 @@ public:
     // The pictures of the next folder the walk reaches (full paths, by name), and that
     // folder in folder; false once the walk has passed every folder.
     bool NextFolder(std::string& folder, std::vector<std::string>& pictures);
-    // Starts the walk again at the root; folders are listed afresh as it reaches them.
+    // Starts the walk again at the root; folders are listed afresh as it reaches them, but
+    // for the root after a seek that nothing came of (it sought the walk's last picture):
+    // the seek's listing of it is taken again.
     void Restart();
     // Starts the walk again and moves it to just after path, so that Next() gives the
     // first picture that comes after path in the walk's order, whether path itself is
@@ -69,6 +71,8 @@ private:
     bool subfolders_;
     LeftOut leftOut_;
     std::vector<Folder> stack_;
+    bool sought_ = false;               // the root was listed by a seek, and nothing came since
+    std::optional<Folder> soughtRoot_;  // that listing, once the walk has passed it
     bool started_ = false;
     bool done_ = false;
     int listings_ = 0;

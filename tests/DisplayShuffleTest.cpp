@@ -245,4 +245,45 @@ TEST(ShuffleOfATree, TheTreeInOrderStartsWithOneListing) {
     EXPECT_EQ(order.Peek(0), "C:\\Big\\t0\\s0\\p1.jpg");
 }
 
+// Going on after the last picture of a folder: round again to its first, from the listing
+// the show made to find its place, not a second one.
+TEST(ShowOrderResumed, AfterAFoldersLastPictureItsFirstComesWithoutListingTheFolderAgain) {
+    FakeFileSystem fs;
+    fs.files["C:\\A"] = {"a2.jpg", "a1.jpg"};
+    fs.files["C:\\T"] = {"t.jpg"};
+    fs.dirs["C:\\T"] = {"s"};
+    fs.files["C:\\T\\s"] = {"s1.jpg"};
+    const struct {
+        const char* what;
+        settings::PictureMode mode;
+        bool subfolders;
+        std::string last, first;
+        int listings;
+    } cases[] = {
+        {"one folder", settings::PictureMode::SingleDirectory, false, "C:\\A\\a2.jpg", "C:\\A\\a1.jpg", 1},
+        {"with its subfolders", settings::PictureMode::SingleDirectory, true, "C:\\T\\s\\s1.jpg", "C:\\T\\t.jpg", 2},
+        {"several folders: the same one", settings::PictureMode::MultiDirectory, false, "C:\\A\\a2.jpg",
+         "C:\\A\\a1.jpg", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        display::ShowSource source;
+        source.Mode = c.mode;
+        source.Directory = c.subfolders ? "C:\\T" : "C:\\A";
+        source.Entries = {"C:\\A", "C:\\T"};
+        source.Patterns = "*.jpg";
+        source.Subfolders = c.subfolders;
+        source.Resume = true;
+        settings::ShowState state;
+        state.ModeCode = settings::ModeCodeOf(c.mode);
+        state.Last = c.last;
+        state.Entry = 0;
+        state.EntryText = "C:\\A";
+        fs.listings = 0;
+        display::ShowOrder order(fs, source, state, 1);
+        EXPECT_EQ(order.Next().value_or(""), c.first);
+        EXPECT_EQ(fs.listings, c.listings);
+    }
+}
+
 }  // namespace
