@@ -121,6 +121,9 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine, settings::Setting
     Modes(3).SetEnabled(false);
     ModeData(1).SetVisible(false);
     Image1.SetVisible(false);
+    // A picture's header is read off the window thread, so that no file holds the window;
+    // the picture is fitted once its size has come.
+    Image1.SetLoadsInBackground(true);
     for (toolkit::Label* label : {&Label1, &DirHolder, &Label4, &Label3}) label->SetFont(DialogFont());
     Label2.SetFont(toolkit::Font{"MS Sans Serif", 9.75f, false});
     Label1.SetAlignment(toolkit::Alignment::Center);
@@ -164,6 +167,7 @@ Options::Options(OptionsHost& host, toolkit::Machine& machine, settings::Setting
     Command1.OnClick = [this] { Command1_Click(); };
     Command3.OnClick = [this] { Command3_Click(); };
     File1.OnClick = [this] { File1_Click(); };
+    Image1.OnPictureSized = [this] { FitPreview(); };
     File2.OnClick = [this] { File2_Click(); };
     File3.OnClick = [this] { File3_Click(); };
     Label3.OnClick = [this] { Label3_Click(); };

@@ -212,6 +212,8 @@ private:
     void FollowDrive(toolkit::DriveListBox& drive, toolkit::DirListBox& dir, std::string& shownDrive);
     // A file list's click: the picture of its selected entry in the preview.
     void PreviewSelected(const toolkit::FileListBox& list);
+    // The picture loaded in Image1, its size known: fitted into Frame2, centred and shown.
+    void FitPreview();
     // A key event's answer: when key is wanted, without Shift, Ctrl or Alt, the reaction
     // runs and the key is taken.
     bool KeyDoes(int key, int shift, int wanted, void (Options::*reaction)());

@@ -1,6 +1,7 @@
 // The picture preview and the song test: a picture chosen in File1 or File2 is shown in
 // the preview box by the fit and centre rules, a song chosen in File3 is named in Label2
-// and played by the window's own player on a click on Label3, which stops it again.
+// and played by the window's own player on a click on Label3, which stops it again. The
+// picture's header is read off the window thread, and the picture fitted when it comes.
 #include "options/Options.h"
 
 #include "toolkit/FileSystem.h"
@@ -13,6 +14,10 @@ void Options::PreviewPicture(const std::string& dir, const std::string& name) {
     Image1.SetVisible(false);
     Image1.SetStretch(false);
     if (!Image1.LoadPicture(toolkit::JoinPath(dir, name))) return;
+    if (!Image1.SizePending()) FitPreview();  // else once its header has been read
+}
+
+void Options::FitPreview() {
     // The box is read now; Image1's position is relative to Frame2, which clips it.
     toolkit::FitPicture(Frame2.Width(), Frame2.Height(), Image1);
     toolkit::CenterPicture(Frame2.Width(), Frame2.Height(), Image1);

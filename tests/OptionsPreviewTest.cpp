@@ -90,6 +90,36 @@ TEST(OptionsPreview, APictureThatCannotBeLoadedLeavesThePreviewEmptySilently) {
     EXPECT_TRUE(w.Image1.Visible());
 }
 
+// The header is read off the window thread: a click reads nothing there and leaves the
+// box empty until the size has come; then the picture shown last is fitted and centred
+// as ever, and one that cannot be loaded leaves the box empty, silently.
+TEST(OptionsPreview, APicturesHeaderIsReadOffTheWindowThreadAndThePictureFittedWhenItComes) {
+    FakeImageBinding binding;  // outlives the window
+    binding.holdSizes = true;
+    Preview run;
+    options::Options& w = run.Open();
+    binding.Attach(w.Image1, run.pictures);
+    w.Dir1.SetPath("C:\\P");
+    const int reads = run.pictures.reads;
+    run.Choose(w.File1, "wide.jpg");
+    run.Choose(w.File1, "tall.jpg");  // before the first one's size came
+    EXPECT_EQ(run.pictures.reads, reads);
+    EXPECT_FALSE(w.Image1.Visible());
+    binding.AnswerSize();
+    EXPECT_TRUE(w.Image1.Visible());
+    EXPECT_EQ(w.Image1.PicturePath(), "C:\\P\\tall.jpg");
+    EXPECT_TRUE(w.Image1.Stretch());
+    EXPECT_EQ((std::vector<float>{w.Image1.Left(), w.Image1.Top(), w.Image1.Width(), w.Image1.Height()}),
+              (std::vector<float>{-154.5f, 0, 2604, 3255}));
+    run.Choose(w.File1, "broken.jpg");
+    EXPECT_FALSE(w.Image1.Visible());
+    binding.AnswerSize();
+    EXPECT_FALSE(w.Image1.Visible());
+    EXPECT_FALSE(w.Image1.HasPicture());
+    EXPECT_TRUE(run.dialogs.messages.empty());
+    EXPECT_EQ(binding.sizesRead, (Strings{"C:\\P\\wide.jpg", "C:\\P\\tall.jpg", "C:\\P\\broken.jpg"}));
+}
+
 TEST(OptionsPreview, AClickWithoutASelectedEntryShowsNothing) {
     Preview run;
     options::Options& w = run.Open();
