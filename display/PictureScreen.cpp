@@ -30,6 +30,9 @@ PictureScreen::PictureScreen(toolkit::Form& form, toolkit::Image& image, toolkit
     caption_.SetOutline(true);
     caption_.SetMiddleEllipsis(true);
     LoadInBackground(image_);
+    image_.OnSizeReadAhead = [this] {
+        if (OnSizeReadAhead) OnSizeReadAhead();
+    };
 }
 
 void PictureScreen::LoadInBackground(toolkit::Image& image) {
@@ -71,8 +74,9 @@ bool PictureScreen::OnlyInCloud(const std::string& path) const {
 
 bool PictureScreen::Portrait(const std::string& path) {
     if (path.empty() || OnlyInCloud(path)) return false;
-    const toolkit::PictureSize size = pictures_.ReadSize(path);
-    return size.Failure.empty() && size.Width > 0 && size.Width < size.Height;
+    // The first widget reads both of a pair ahead (the next picture and the one after it).
+    const std::optional<toolkit::PictureSize> size = image_.KnownSize(path);
+    return size && size->Failure.empty() && size->Width > 0 && size->Width < size->Height;
 }
 
 PictureScreen::Box PictureScreen::Half(bool right) const {
@@ -138,12 +142,14 @@ bool PictureScreen::ShowPair(const std::string& left, const std::string& right) 
     return first && second;
 }
 
-void PictureScreen::Prepare(const Showing& next) {
+void PictureScreen::Prepare(const Showing& next, const std::string& after) {
     if (next.second.empty() || !image2_) {
         image_.SetNextPicture(Preparable(next.first), form_.Width(), form_.Height(), rule_);
+        image_.SetPictureAfter(image2_ ? Preparable(after) : std::string());
         if (image2_) image2_->SetNextPicture({}, 0, 0);
         return;
     }
+    image_.SetPictureAfter({});
     const Box half = Half(false);
     image_.SetNextPicture(Preparable(next.first), half.width, half.height, toolkit::FitRule::Whole);
     image2_->SetNextPicture(Preparable(next.second), half.width, half.height, toolkit::FitRule::Whole);

@@ -8,6 +8,7 @@
 // counts as one that cannot be loaded, and is never named to be decoded ahead.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,8 +37,8 @@ public:
     // The gap between two pictures side by side, as a part of the window's width.
     static constexpr float PairGapPart = 1.0f / 64;
 
-    // Shows its pictures in image, named by caption, both on form; reads the sizes of
-    // pictures to pair from pictures, and the files' attributes from files. Every caption
+    // Shows its pictures in image, named by caption, both on form, with a second image on
+    // pictures for two side by side; reads the files' attributes from files. Every caption
     // is drawn with an outline and shortened in its middle when it is too long for its box.
     PictureScreen(toolkit::Form& form, toolkit::Image& image, toolkit::Label& caption,
                   toolkit::PictureSource& pictures, toolkit::FileSystem& files);
@@ -64,13 +65,18 @@ public:
     // Whether two portraits go side by side here: the choice is on and the window is wider
     // than it is tall (each window decides by its own shape).
     bool PairsHere() const;
-    // Whether the picture at path is taller than it is wide, as its header says; false for
-    // one that cannot be loaded.
+    // Whether the picture at path is taller than it is wide, as its header says, read off
+    // the window thread by the first widget (as the picture it shows, the next one or the
+    // one after it); false for one that cannot be loaded, and for one whose size is not
+    // known yet.
     bool Portrait(const std::string& path);
 
     // Tells the widgets the pictures of the next turn: the first alone (second empty), or
-    // the two side by side; an empty first names none.
-    void Prepare(const Showing& next);
+    // the two side by side; an empty first names none. For one alone, after is the
+    // picture after it, whose size decides with the first's whether the two go side by
+    // side: its header is read ahead, and OnSizeReadAhead raised once it has been.
+    void Prepare(const Showing& next, const std::string& after = {});
+    std::function<void()> OnSizeReadAhead;
 
     // A picture shown here is still on its way to the screen.
     bool PictureOnItsWay() const;
@@ -103,7 +109,7 @@ private:
     toolkit::Form& form_;
     toolkit::Image& image_;
     toolkit::Label& caption_;
-    toolkit::PictureSource& pictures_;
+    toolkit::PictureSource& pictures_;  // the second image's
     toolkit::FileSystem& files_;
     float captionWidth_;  // the caption's own width, for one picture
     settings::CaptionKind captionKind_ = settings::CaptionKind::Path;

@@ -24,7 +24,8 @@ std::uint64_t RandomSeed(const void* window) {
 
 // Whether first and the picture after it (told ahead only when needed) go side by side
 // on screen: two portraits, on a screen that pairs them; never a picture with itself (a
-// list of one).
+// list of one). Their sizes are what the screen's widgets have read off the window
+// thread: one not known yet is shown alone.
 bool Pairs(PictureScreen& screen, const std::string& first, ShowOrder& order, std::size_t ahead) {
     if (!screen.PairsHere() || first.empty() || !screen.Portrait(first)) return false;
     const std::string after = order.Peek(ahead);
@@ -41,6 +42,11 @@ void MainForm::TakeChoices(const settings::Settings& s) {
     if (patterns != File1.Pattern()) File1.SetPattern(patterns);
     screen_->TakeChoices(ShowChoices, RunMode());
     if (screen_->Second()) screen_->Second()->OnPictureArrived = [this] { Image1_PictureArrived(); };
+    // The sizes that decide a pair come off the window thread: the next turn is told
+    // again once they have.
+    screen_->OnSizeReadAhead = [this] {
+        if (order_) PrepareOrderedPictures();
+    };
 
     bool otherMonitor = false;
     if (ShowChoices.EveryMonitor && RunMode())
@@ -89,6 +95,7 @@ void MainForm::AddScreen(CoverForm& cover) {
     searches_.resize(ScreenCount());
     const std::size_t i = covers_.size();
     cover.Screen->TakeChoices(ShowChoices, true);
+    cover.Screen->OnSizeReadAhead = screen_->OnSizeReadAhead;
     for (toolkit::Image* image : {cover.Image1.get(), cover.Screen->Second()})
         if (image) image->OnPictureArrived = [this, i] { ScreenPictureArrived(i); };
     // Single-directory mode shows its first picture while loading; the others with the first tick.
@@ -198,13 +205,17 @@ void MainForm::PrepareOrderedPictures() {
     for (std::size_t i = 0; i < ScreenCount(); ++i) {
         PictureScreen& screen = ScreenAt(i);
         Showing next;
+        std::string after;  // whose size is still wanted to decide a pair
         if (running && replay) {
             if (i < replay->size()) next = (*replay)[i];
         } else if (running) {
             next.first = order_->Peek(ahead++);
-            if (Pairs(screen, next.first, *order_, ahead)) next.second = order_->Peek(ahead++);
+            if (Pairs(screen, next.first, *order_, ahead))
+                next.second = order_->Peek(ahead++);
+            else if (screen.PairsHere() && !next.first.empty())
+                after = order_->Peek(ahead);
         }
-        screen.Prepare(next);
+        screen.Prepare(next, after);
     }
     // A new round of a shuffled tree, begun by a picture shown or told ahead, lists its
     // folders again between pictures.

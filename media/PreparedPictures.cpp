@@ -13,13 +13,15 @@ bool Holds(const std::optional<DecodedPicture>& held, const PictureKey& key) {
     return held && held->key == key;
 }
 
-// Header reads remembered: the size waited for and the next picture's, with one to spare.
-constexpr std::size_t kHeadersKept = 3;
+// Header reads remembered: the size waited for, the next picture's and the one read
+// ahead, with one to spare.
+constexpr std::size_t kHeadersKept = 4;
 
 }  // namespace
 
-PreparedPictures::PreparedPictures(PictureJobs& jobs, std::function<void()> arrived, std::function<void()> sized)
-    : jobs_(jobs), arrived_(std::move(arrived)), sized_(std::move(sized)) {}
+PreparedPictures::PreparedPictures(PictureJobs& jobs, std::function<void()> arrived, std::function<void()> sized,
+                                   std::function<void()> readAhead)
+    : jobs_(jobs), arrived_(std::move(arrived)), sized_(std::move(sized)), readAhead_(std::move(readAhead)) {}
 
 // Held for key, and the file still as it was decoded.
 bool PreparedPictures::Fresh(const std::optional<DecodedPicture>& held, const PictureKey& key) {
@@ -106,6 +108,14 @@ void PreparedPictures::Prepare(const std::string& path, Fit fit) {
     Schedule();
 }
 
+void PreparedPictures::ReadAhead(const std::string& path) {
+    if (path.empty())
+        aheadPath_.reset();
+    else
+        aheadPath_ = path;
+    Schedule();
+}
+
 void PreparedPictures::FitNext() {
     if (!nextPath_ || !fit_) return;
     const std::optional<HeaderSize> size = KnownSize(*nextPath_);
@@ -123,6 +133,7 @@ std::optional<PreparedPictures::Job> PreparedPictures::Wanted() const {
     if (wantedSize_ && !HeaderRead(*wantedSize_)) return Job{0, {*wantedSize_, 0, 0}, Purpose::ShowSize};
     if (wantedShown_ && !Holds(shown_, *wantedShown_)) return Job{0, *wantedShown_, Purpose::Show};
     if (nextPath_ && !HeaderRead(*nextPath_)) return Job{0, {*nextPath_, 0, 0}, Purpose::PrepareSize};
+    if (aheadPath_ && !HeaderRead(*aheadPath_)) return Job{0, {*aheadPath_, 0, 0}, Purpose::AheadSize};
     if (wantedNext_ && !Holds(shown_, *wantedNext_) && !Holds(next_, *wantedNext_))
         return Job{0, *wantedNext_, Purpose::Prepare};
     return std::nullopt;
@@ -166,6 +177,9 @@ void PreparedPictures::StartJob(const Job& wanted) {
         nextPath_.reset();
         fit_ = nullptr;
         break;
+    case Purpose::AheadSize:
+        aheadPath_.reset();
+        break;
     case Purpose::Prepare:
         wantedNext_.reset();
         break;
@@ -186,11 +200,14 @@ void PreparedPictures::Arrived(std::uint64_t id, DecodedPicture picture) {
         if (headers_.size() >= kHeadersKept) headers_.erase(headers_.begin());
         const HeaderSize size{picture.pictureWidth, picture.pictureHeight, picture.failure, picture.decodeMs};
         headers_.push_back(Header{path, picture.stamp, size});
+        // Told while a size is read ahead: the next picture's or that one.
+        const bool ahead = aheadPath_ && (*aheadPath_ == path || (nextPath_ && *nextPath_ == path));
         FitNext();
         const bool waited = wantedSize_ && *wantedSize_ == path;
         if (waited) wantedSize_.reset();
         Schedule();
         if (waited && sized_) sized_();
+        if (ahead && readAhead_) readAhead_();
         return;
     }
     if (wantedShown_ && *wantedShown_ == picture.key && !Holds(shown_, picture.key)) {
@@ -214,6 +231,7 @@ void PreparedPictures::Clear() {
     wantedNext_.reset();
     wantedSize_.reset();
     nextPath_.reset();
+    aheadPath_.reset();
     fit_ = nullptr;
     headers_.clear();
 }

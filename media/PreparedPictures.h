@@ -9,13 +9,14 @@
 //   if (auto* p = pictures.Picture({path, w, h})) draw(*p);   // in the paint
 //   pictures.Prepare({nextPath, nw, nh}); // what will probably be shown next
 //   pictures.Prepare(nextPath, fit);      // the same, at the size fit gives its header's size
+//   pictures.ReadAhead(afterPath);        // its size is wanted too: read before nextPath's decode
 //   pictures.ReadSize(path);              // the image waits for path's size: read first
 //   if (auto size = pictures.KnownSize(path)) ...  // once read (or known from a preparation)
 //   jobs report:  pictures.Arrived(id, std::move(decoded));
 //
 // At most one job runs at a time (a header read or a decode), the most urgent first: the
-// size the image waits for, the shown picture's decode, the next picture's size, its
-// decode. At most two pictures are held: the shown one and the next one (or the decode in
+// size the image waits for, the shown picture's decode, the next picture's size, the size
+// read ahead, the next picture's decode. At most two pictures are held: the shown one and the next one (or the decode in
 // progress).
 #pragma once
 
@@ -102,8 +103,10 @@ public:
 
     // arrived runs when the picture last passed to Show has been decoded (or has failed
     // to decode), so the caller draws again; sized when the size ReadSize waits for is
-    // known (read, or found unreadable).
-    PreparedPictures(PictureJobs& jobs, std::function<void()> arrived, std::function<void()> sized = nullptr);
+    // known (read, or found unreadable); readAhead, while a size is read ahead, when it or
+    // the next picture's has been read.
+    PreparedPictures(PictureJobs& jobs, std::function<void()> arrived, std::function<void()> sized = nullptr,
+                     std::function<void()> readAhead = nullptr);
     PreparedPictures(const PreparedPictures&) = delete;
     PreparedPictures& operator=(const PreparedPictures&) = delete;
 
@@ -139,6 +142,10 @@ public:
     // The same for the picture at path, at the size fit gives it once its header has been
     // read (in the background too).
     void Prepare(const std::string& path, Fit fit);
+    // Reads path's header as well, after the next picture's and before its decode, so that
+    // KnownSize has it soon (the picture after the next one, whose size decides how the
+    // next is shown). Replaces an earlier one; empty asks for none.
+    void ReadAhead(const std::string& path);
     // True when key has been prepared and waits for its Show.
     bool Prepared(const PictureKey& key) const { return next_ && next_->key == key; }
     // Lets go of every picture and cancels the decode in progress.
@@ -152,12 +159,12 @@ public:
 
 private:
     // What a job is for, the most urgent first. A header read's key has no size.
-    enum class Purpose { ShowSize, Show, PrepareSize, Prepare };
+    enum class Purpose { ShowSize, Show, PrepareSize, AheadSize, Prepare };
     struct Job {
         std::uint64_t id;
         PictureKey key;
         Purpose purpose;
-        bool Header() const { return purpose == Purpose::ShowSize || purpose == Purpose::PrepareSize; }
+        bool Header() const { return purpose != Purpose::Show && purpose != Purpose::Prepare; }
     };
     struct Header {
         std::string path;
@@ -177,6 +184,7 @@ private:
     PictureJobs& jobs_;
     std::function<void()> arrived_;
     std::function<void()> sized_;
+    std::function<void()> readAhead_;
     std::optional<DecodedPicture> shown_;
     bool shownWasPrepared_ = false;
     std::optional<DecodedPicture> next_;
@@ -184,6 +192,7 @@ private:
     std::optional<PictureKey> wantedNext_;   // what Prepare was last given, or its fit
     std::optional<std::string> wantedSize_;  // the size ReadSize waits for
     std::optional<std::string> nextPath_;    // a preparation whose size is not known yet
+    std::optional<std::string> aheadPath_;   // the size ReadAhead asked for
     Fit fit_;
     std::vector<Header> headers_;  // the newest few header reads, newest last
     std::optional<Job> job_;

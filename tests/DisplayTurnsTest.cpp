@@ -32,15 +32,17 @@ struct Turns : FakeLumora {
     FakeClock clock;
     FakeImageBinding image, second;
     bool bindImages = false;
+    FakePictures* offThread = nullptr;  // what the bindings read, when not pictures
 
     void Start(const Strings& ini, const std::string& arguments = "/S") {
-        windows.bind = [this](toolkit::Form& form) {
+        FakePictures& read = offThread ? *offThread : pictures;
+        windows.bind = [this, &read](toolkit::Form& form) {
             clock.Bind(form);
-            if (auto* show = dynamic_cast<display::MainForm*>(&form); show && bindImages) image.Attach(show->Image1, pictures);
+            if (auto* show = dynamic_cast<display::MainForm*>(&form); show && bindImages) image.Attach(show->Image1, read);
         };
         Settings(ini);
         Run(arguments);
-        if (bindImages && Form().Screen().Second()) second.Attach(*Form().Screen().Second(), pictures);
+        if (bindImages && Form().Screen().Second()) second.Attach(*Form().Screen().Second(), read);
     }
     // What the show's window was last given to show: "a", or "a+b" side by side.
     std::string Shown() {
@@ -255,6 +257,37 @@ TEST(DisplayTurns, TwoPortraitsInARowAreShownSideBySide) {
     EXPECT_FALSE(right.Visible());
     EXPECT_FALSE(rightCaption.Visible());
     EXPECT_EQ(form.Label1.Width(), 7455);
+}
+
+// The sizes that decide a pair are those the bindings have read off the window thread,
+// where nothing is read: a picture whose size is not known yet is shown alone; once the
+// preparation has read the next two headers, the pair is prepared, each at its half's
+// size, and shown.
+TEST(DisplayTurns, TwoPortraitsArePairedBySizesReadOffTheWindowThread) {
+    Turns run;
+    FakePictures offThread;
+    for (const char* p : {"p1", "p2", "p3", "p4"}) run.pictures.sizes[p] = offThread.sizes[p] = {300, 600};
+    run.offThread = &offThread;
+    run.bindImages = true;
+    run.image.holdAhead = true;
+    run.Start(List({"p1", "p2", "p3", "p4"}, {"PortraitPairs=True"}));
+    display::MainForm& form = run.Form();
+    auto tick = [&] {  // and the pictures it shows arrive
+        form.Timer1.Tick();
+        run.image.Arrive();
+        if (!form.Screen().Shown().second.empty()) run.second.Arrive();
+        return run.Shown();
+    };
+    EXPECT_EQ(run.image.heldAhead, (Strings{"p1", "p2"}));
+    EXPECT_EQ(tick(), "p1");
+    EXPECT_EQ(form.Image1.PictureAfterPath(), "p3");
+    run.image.ReadAhead();
+    EXPECT_EQ(form.Image1.NextPicturePath(), "p2");
+    EXPECT_EQ(form.Screen().Second()->NextPicturePath(), "p3");
+    EXPECT_EQ(form.Image1.NextBoxWidth(), 393.75f);
+    EXPECT_EQ(tick(), "p2+p3");
+    EXPECT_EQ(tick(), "p4");  // p4's size is still being read
+    EXPECT_EQ(run.pictures.reads, 0);
 }
 
 // Shuffled, the pairs still show every picture once a round; each monitor pairs by its own

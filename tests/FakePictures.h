@@ -3,7 +3,9 @@
 // when the test lets the read it holds go on) and says when its picture has arrived.
 #pragma once
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,13 +31,18 @@ struct FakePictures : toolkit::PictureSource {
 // Stands where the window binding of an image would: the size of a picture loaded in the
 // background comes from sizes, at once or, while holdSizes is set, when the test answers;
 // the test says when the picture the image waits for has arrived, and sees every picture
-// that could not be shown and why.
-struct FakeImageBinding : toolkit::ControlPeer {
+// that could not be shown and why. While the image names a picture after the next one,
+// the headers of both are read ahead, at once or, while holdAhead is set, when the test
+// lets them go on; what it has read it knows.
+struct FakeImageBinding : toolkit::ControlPeer, toolkit::KnownSizes {
     toolkit::Image* image = nullptr;
     toolkit::PictureSource* sizes = nullptr;
     bool holdSizes = false;
+    bool holdAhead = false;
     std::vector<std::string> sizesRead;  // every path whose size was asked for
     std::vector<std::string> failed;     // "path (reason)"
+    std::vector<std::string> heldAhead;  // headers to read ahead, held
+    std::map<std::string, toolkit::PictureSize> known;
 
     void Attach(toolkit::Image& i, toolkit::PictureSource& source) {
         image = &i;
@@ -43,6 +50,13 @@ struct FakeImageBinding : toolkit::ControlPeer {
         i.AttachPeer(this);
     }
     void StateChanged(toolkit::Control&, const toolkit::ChangeNotice& notice) override {
+        if (notice.What == toolkit::Change::NextPicture && !image->PictureAfterPath().empty()) {
+            for (const std::string& path : {image->NextPicturePath(), image->PictureAfterPath()})
+                if (!path.empty() && !known.count(path) &&
+                    std::find(heldAhead.begin(), heldAhead.end(), path) == heldAhead.end())
+                    heldAhead.push_back(path);
+            if (!holdAhead) Read(heldAhead);  // untold: the image's own call is under way
+        }
         if (notice.What != toolkit::Change::Picture) return;
         if (image->SizePending()) {
             sizesRead.push_back(image->PicturePath());
@@ -52,8 +66,28 @@ struct FakeImageBinding : toolkit::ControlPeer {
         }
     }
     // The held read of the size of the picture loaded last ends.
-    void AnswerSize() { image->SizeRead(sizes->ReadSize(image->PicturePath())); }
+    void AnswerSize() {
+        const toolkit::PictureSize size = sizes->ReadSize(image->PicturePath());
+        known[image->PicturePath()] = size;
+        image->SizeRead(size);
+    }
+    // The held reads ahead end, and the image hears of it.
+    void ReadAhead() {
+        Read(heldAhead);
+        image->SizeReadAhead();
+    }
+    std::optional<toolkit::PictureSize> KnownSize(const std::string& path) override {
+        const auto it = known.find(path);
+        if (it == known.end()) return std::nullopt;
+        return it->second;
+    }
     void Arrive() { image->PictureArrived(); }
     // The picture on its way turns out not to decode.
     void Fail(const std::string& reason = "damaged") { image->PictureArrived(reason); }
+
+private:
+    void Read(std::vector<std::string>& paths) {
+        for (const std::string& path : paths) known[path] = sizes->ReadSize(path);
+        paths.clear();
+    }
 };

@@ -95,7 +95,8 @@ protected:
 
     FakeJobs jobs_;
     int arrivals_ = 0, sized_ = 0;
-    media::PreparedPictures pictures_{jobs_, [this] { ++arrivals_; }, [this] { ++sized_; }};
+    int readAhead_ = 0;
+    media::PreparedPictures pictures_{jobs_, [this] { ++arrivals_; }, [this] { ++sized_; }, [this] { ++readAhead_; }};
     const PictureKey a_{"a.jpg", 20, 15}, b_{"b.jpg", 20, 15}, c_{"c.jpg", 20, 15};
 };
 
@@ -356,6 +357,38 @@ TEST_F(PreparedPicturesTest, APreparationByPathReadsItsSizeThenDecodesAtTheFitte
     jobs_.Finish(pictures_, Failure::NotAPicture);
     EXPECT_EQ(jobs_.InHand(), "-");
     EXPECT_EQ(pictures_.KnownSize("notes.txt")->failure, Failure::NotAPicture);
+}
+
+// The size of the picture after the next one is read after the next one's and before
+// the next one's decode; each of the two tells when it has come, the size waited for
+// still going first of all.
+TEST_F(PreparedPicturesTest, ASizeReadAheadComesAfterTheNextPicturesSizeAndBeforeItsDecode) {
+    const media::PreparedPictures::Fit half = [](PictureKey& key) { key.width /= 2, key.height /= 2; };
+    pictures_.ReadAhead("c.jpg");
+    pictures_.Prepare("b.jpg", half);
+    EXPECT_EQ(jobs_.InHand(), "b.jpg (size)");
+    jobs_.Finish(pictures_);
+    EXPECT_EQ(readAhead_, 1);
+    EXPECT_EQ(jobs_.InHand(), "c.jpg (size)");
+    pictures_.ReadSize("a.jpg");
+    EXPECT_EQ(jobs_.InHand(), "a.jpg (size)");
+    jobs_.Finish(pictures_);
+    EXPECT_EQ(jobs_.InHand(), "c.jpg (size)");
+    jobs_.sizes["c.jpg"] = {30, 60};
+    jobs_.Finish(pictures_);
+    EXPECT_EQ(readAhead_, 2);
+    EXPECT_EQ(sized_, 1);
+    ASSERT_TRUE(pictures_.KnownSize("c.jpg"));
+    EXPECT_EQ(pictures_.KnownSize("c.jpg")->height, 60);
+    EXPECT_TRUE(pictures_.KnownSize("a.jpg") && pictures_.KnownSize("b.jpg"));
+    ASSERT_TRUE(jobs_.current);
+    EXPECT_EQ(jobs_.current->key, b_);
+    // Known already, or none asked for: nothing is read.
+    jobs_.Finish(pictures_);
+    pictures_.ReadAhead("c.jpg");
+    pictures_.ReadAhead("");
+    EXPECT_EQ(jobs_.InHand(), "-");
+    EXPECT_EQ(readAhead_, 2);
 }
 
 // A runner that cannot run anything (no thread, no window for its reports): a picture to

@@ -92,6 +92,22 @@ void Image::SetNextPicture(const std::string& path, float boxWidth, float boxHei
     Changed(Change::NextPicture);
 }
 
+void Image::SetPictureAfter(const std::string& path) {
+    if (path == afterPath_) return;
+    afterPath_ = path;
+    Changed(Change::NextPicture);
+}
+
+void Image::SizeReadAhead() {
+    if (OnSizeReadAhead) OnSizeReadAhead();
+}
+
+std::optional<PictureSize> Image::KnownSize(const std::string& path) {
+    if (!loadsInBackground_ || !Peer()) return pictures_.ReadSize(path);
+    auto* sizes = dynamic_cast<KnownSizes*>(Peer());
+    return sizes ? sizes->KnownSize(path) : std::nullopt;
+}
+
 void Image::SetSoftBackground(bool on) {
     if (softBackground_ == on) return;
     softBackground_ = on;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Control.h"
@@ -29,6 +30,16 @@ class PictureSource {
 public:
     virtual ~PictureSource() = default;
     virtual PictureSize ReadSize(const std::string& path) = 0;
+};
+
+// What the binding of an image that loads in the background has read of pictures'
+// headers off the window thread.
+class KnownSizes {
+public:
+    virtual ~KnownSizes() = default;
+    // The size of the picture at path, read for the file as it is now; nothing when it
+    // has not been read (or the file has changed since).
+    virtual std::optional<PictureSize> KnownSize(const std::string& path) = 0;
 };
 
 class Image : public Control {
@@ -100,6 +111,20 @@ public:
     // here.
     void SetNextPicture(const std::string& path, float boxWidth, float boxHeight,
                         FitRule rule = FitRule::LongerSide);
+    // The picture after the next one, whose size decides with the next one's how the next
+    // is shown (two portraits side by side): the binding reads its header ahead too, and
+    // OnSizeReadAhead is raised as each of the two headers has been read. Empty names none.
+    void SetPictureAfter(const std::string& path);
+    const std::string& PictureAfterPath() const { return afterPath_; }
+    std::function<void()> OnSizeReadAhead;
+    // Called by the binding: the header of the next picture or of the one after it has
+    // been read, while a picture after the next one is named.
+    void SizeReadAhead();
+    // The size of the picture at path, as far as it is known without reading its header
+    // on the window thread: what the binding has read (the picture loaded, the next one,
+    // the one after it); nothing when not read yet. An image that does not load in the
+    // background, or has no binding, reads it at once.
+    std::optional<PictureSize> KnownSize(const std::string& path);
     const std::string& NextPicturePath() const { return nextPath_; }
     float NextBoxWidth() const { return nextBoxWidth_; }
     float NextBoxHeight() const { return nextBoxHeight_; }
@@ -131,6 +156,7 @@ private:
     bool arrived_ = false;
     std::string failedPath_, failure_;
     std::string nextPath_;
+    std::string afterPath_;
     float nextBoxWidth_ = 0, nextBoxHeight_ = 0;
     FitRule nextRule_ = FitRule::LongerSide;
     bool earlyFailures_ = false;

@@ -430,6 +430,28 @@ TEST_F(BindingsTest, AnImageLoadingInTheBackgroundHasItsHeaderReadOnTheWorker) {
     EXPECT_THAT(lines[2], ::testing::MatchesRegex(ms + "failed \\(too slow\\) decode .*lumora-binding.*\r"));
 }
 
+// The next picture and the one after it have their headers read ahead on the worker: the
+// image hears of it and knows both sizes, nothing read on its own thread.
+TEST_F(BindingsTest, AnImageHasTheHeadersOfItsNextPictureAndTheOneAfterItReadAhead) {
+    testsupport::TempDir dir("ahead");
+    const std::string log = dir.File("timing.log"), next = dir.File("next.bmp"), after = dir.File("after.bmp");
+    WriteTwoColourBmp(next, 300, 600);
+    WriteTwoColourBmp(after, 200, 100);
+    FixedSizePictures pictures;  // never asked: it would say 0 x 0
+    TimedImage timed(log, pictures);
+    ASSERT_TRUE(timed.Show(true));
+    toolkit::Image& image = timed.image;
+    int told = 0;
+    image.OnSizeReadAhead = [&] { ++told; };
+    EXPECT_FALSE(image.KnownSize(after));
+    image.SetNextPicture(next, 4500, 4500);
+    image.SetPictureAfter(after);
+    ASSERT_TRUE(PumpUntil([&] { return told > 0 && image.KnownSize(next) && image.KnownSize(after); }));
+    EXPECT_EQ(image.KnownSize(next)->Height, 600);
+    EXPECT_EQ(image.KnownSize(after)->Width, 200);
+    EXPECT_EQ(timed.binding->Worker().HeadersRead(), 2u);
+}
+
 // A picture the fit rule makes less than half a pixel thick (3000 x 1 into a box 400
 // pixels wide: 0.13 pixels high) is prepared, drawn one pixel thick where the centre rule
 // puts it, and has its line in the timing log, as has the picture after it.

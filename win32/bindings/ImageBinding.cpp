@@ -39,6 +39,12 @@ RECT DrawnBox(const toolkit::Image& image, float twipsPerPixel) {
     return box;
 }
 
+// A header's size as the image takes it.
+toolkit::PictureSize SizeOf(const media::HeaderSize& size) {
+    if (size.failure != media::Failure::None) return {0, 0, media::FailureText(size.failure)};
+    return {size.width, size.height, {}};
+}
+
 }  // namespace
 
 ImageBinding::ImageBinding(toolkit::Image& image, ControlHost& host)
@@ -48,7 +54,11 @@ ImageBinding::ImageBinding(toolkit::Image& image, ControlHost& host)
                     Repaint(image_);
                     if (image_.EarlyFailures()) host_.RequestUpdate();  // before that paint
                 },
-                [this] { host_.RequestUpdate(); }),
+                [this] { host_.RequestUpdate(); },
+                [this] {
+                    readAhead_ = true;
+                    host_.RequestUpdate();
+                }),
       worker_([this](std::uint64_t id, media::DecodedPicture picture) { pictures_.Arrived(id, std::move(picture)); }) {
     host_.RequestUpdate();  // an image bound late may show a picture already
 }
@@ -135,11 +145,15 @@ void ImageBinding::Answer(const media::HeaderSize& size) {
     answering_ = true;
     answeredMs_ = size.readMs;
     sizeAsked_.reset();
-    if (size.failure == media::Failure::None)
-        image_.SizeRead({size.width, size.height, {}});
-    else
-        image_.SizeRead({0, 0, media::FailureText(size.failure)});
+    image_.SizeRead(SizeOf(size));
     answering_ = false;
+}
+
+std::optional<toolkit::PictureSize> ImageBinding::KnownSize(const std::string& path) {
+    if (gone_) return std::nullopt;
+    const std::optional<media::HeaderSize> size = pictures_.KnownSize(path);
+    if (!size) return std::nullopt;
+    return SizeOf(*size);
 }
 
 void ImageBinding::Update() {
@@ -147,6 +161,11 @@ void ImageBinding::Update() {
     // The size read on the worker has come: the image's handler fits the picture.
     if (image_.SizePending())
         if (const std::optional<media::HeaderSize> size = pictures_.KnownSize(image_.PicturePath())) Answer(*size);
+    // A size read ahead has come: the window may now decide how it shows the next picture.
+    if (readAhead_) {
+        readAhead_ = false;
+        image_.SizeReadAhead();
+    }
     Sync();
     if (nextNamed_) {
         nextNamed_ = false;
@@ -191,7 +210,10 @@ void ImageBinding::Sync() {
 
 void ImageBinding::PrepareNext() {
     const std::string& path = image_.NextPicturePath();
-    if (path.empty()) return;
+    if (path.empty()) {
+        pictures_.ReadAhead({});
+        return;
+    }
     // The size the show will give it, from its header read on the worker: its own size in
     // twips, then the fit rule, then the paint's rounding to pixels; its soft background
     // that of its box.
@@ -211,6 +233,7 @@ void ImageBinding::PrepareNext() {
             key.backHeight = static_cast<int>(std::lround(static_cast<double>(boxHeight) / tpp));
         }
     });
+    pictures_.ReadAhead(image_.PictureAfterPath());  // after the next picture's own header
 }
 
 void ImageBinding::WindowGone() {

@@ -15,19 +15,16 @@
 #include <string>
 
 #include "media/PreparedPictures.h"
+#include "toolkit/Image.h"
 #include "win32/bindings/ControlBinding.h"
 #include "win32/platform/PictureWorker.h"
 #include "win32/platform/TimingLog.h"
-
-namespace toolkit {
-class Image;
-}
 
 namespace win32 {
 
 class ControlHost;
 
-class ImageBinding : public ControlBinding {
+class ImageBinding : public ControlBinding, public toolkit::KnownSizes {
 public:
     ImageBinding(toolkit::Image& image, ControlHost& host);
     void StateChanged(toolkit::Control& control, const toolkit::ChangeNotice& notice) override;
@@ -40,6 +37,9 @@ public:
     // True while the picture the image is to draw now has not been decoded, or its size
     // not yet read.
     bool Waiting() const override;
+    // What the worker has read of the headers of the picture shown, the next one and the
+    // one after it.
+    std::optional<toolkit::PictureSize> KnownSize(const std::string& path) override;
 
     const media::PreparedPictures& Prepared() const { return pictures_; }
     const PictureWorker& Worker() const { return worker_; }
@@ -63,6 +63,7 @@ private:
     std::optional<media::PictureKey> shownKey_;  // what pictures_ was last told to show
     bool painted_ = false;                       // shownKey_ has reached the screen
     bool nextNamed_ = false;                     // the next picture changed since the update
+    bool readAhead_ = false;                     // a header read ahead has come: the image hears of it
     bool gone_ = false;
     bool reporting_ = false;                     // telling the image of a failure logged already
     std::optional<Clock::time_point> showStarted_;  // when the showing of a picture began
