@@ -282,16 +282,20 @@ TEST_F(LumoraShow, APictureWhoseFileHoldsItsReadIsGivenUpAndTheShowGoesOn) {
 }
 
 // A key typed while a picture's file holds its reader ends the show at once: the program
-// is gone while the test still holds the file.
+// is gone while the test still holds the file. The same where the show pairs portraits,
+// which takes their sizes as the worker reads them.
 TEST_F(LumoraShow, AKeyTypedWhileAPicturesFileHoldsItsReadEndsTheShowAtOnce) {
-    testsupport::HeldPipe pipe("key");
-    ASSERT_TRUE(pipe.Ok());
-    ASSERT_TRUE(Start(Concat({"0010", "1", pipe.Path()}, Tail())));
-    ASSERT_TRUE(pipe.WaitForReader(15000)) << program->Describe();
-    ASSERT_TRUE(pipe.Write("GIF89a"));
-    ASSERT_TRUE(Activate(window));
-    TypeText("k");
-    EXPECT_TRUE(program->WaitForExit(10s)) << program->Describe();
+    for (const std::vector<std::string> choices : {std::vector<std::string>{}, {"PortraitPairs=True"}}) {
+        SCOPED_TRACE(choices.empty() ? "without choices" : choices[0]);
+        testsupport::HeldPipe pipe("key");
+        ASSERT_TRUE(pipe.Ok());
+        ASSERT_TRUE(Start(Concat(Concat({"0010", "1", pipe.Path()}, Tail()), choices)));
+        ASSERT_TRUE(pipe.WaitForReader(15000)) << program->Describe();
+        ASSERT_TRUE(pipe.Write("GIF89a"));
+        ASSERT_TRUE(Activate(window));
+        TypeText("k");
+        EXPECT_TRUE(program->WaitForExit(10s)) << program->Describe();
+    }
 }
 
 // Pictures of four quadrants with a square of a colour of their own in the middle, by
