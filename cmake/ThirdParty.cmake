@@ -46,14 +46,16 @@ endfunction()
 # For Windows: <windows_flags> (the recipe's optimisation: small for what is seldom run, fast
 # for what every pixel passes through), a section per function and datum, so the programs'
 # --gc-sections leaves out what they never reach, and the system C library's stdio (mingw's
-# own adds some 35 KB for a library's one sscanf). Natively: -O2 -g. Both without asserts,
+# own adds some 35 KB for a library's one sscanf). Natively: -O2 -g1, line tables only, enough for
+# the sanitizers' reports (full debug info made libheif alone 300 MB, and every test and fuzz
+# binary that links it as large, several gigabytes of build in all). Both without asserts,
 # as the library ships. A library compiled here gets the build's instrumentation from
 # add_compile_options; third_party_external adds it for the others.
 function(third_party_flags out_var)
   if(WIN32)
     set(flags ${ARGN} -ffunction-sections -fdata-sections -D__USE_MINGW_ANSI_STDIO=0)
   else()
-    set(flags -O2 -g)
+    set(flags -O2 -g1)
   endif()
   set(${out_var} ${flags} -DNDEBUG PARENT_SCOPE)
 endfunction()
