@@ -1,11 +1,11 @@
 # dav1d: Debian's own source package, its AV1 decoder library built static by its own
 # Meson build (no tools, no tests, no log messages), 8-bit and 10/12-bit pictures, with its
-# assembly (nasm), offered as the imported target `dav1d`, which libheif decodes AVIF
-# through.
+# SSSE3 and AVX2 assembly (nasm) but not its AVX-512 (cmake/Dav1dPatch.cmake), offered as
+# the imported target `dav1d`, which the HEIF decoder calls for AVIF's coded pictures.
 include(${CMAKE_CURRENT_LIST_DIR}/ThirdParty.cmake)
 
 set(DAV1D_VERSION 1.0.0)
-debian_source(dav1d ${DAV1D_VERSION} include/dav1d/dav1d.h dav1d_source)
+debian_source(dav1d ${DAV1D_VERSION} include/dav1d/dav1d.h dav1d_source PATCH ${CMAKE_CURRENT_LIST_DIR}/Dav1dPatch.cmake)
 
 if(NOT WIN32)
   find_package(Threads REQUIRED)
@@ -73,7 +73,10 @@ third_party_external(dav1d
       <SOURCE_DIR>/include/dav1d/dav1d.h <SOURCE_DIR>/include/dav1d/headers.h <SOURCE_DIR>/include/dav1d/picture.h
       <BINARY_DIR>/meson/include/dav1d/version.h <INSTALL_DIR>/include/dav1d/)
 
-# Its entry points, and assembly of both depths (AVX2) proves the SIMD code is in.
+# Its entry points, and assembly of both depths (SSSE3, AVX2) proves the SIMD code is in;
+# none of the AVX-512 routines of either depth is.
 third_party_imported(dav1d dav1d lib/libdav1d.a
   DEFINES dav1d_open dav1d_send_data dav1d_get_picture dav1d_ipred_dc_8bpc_avx2 dav1d_ipred_dc_16bpc_avx2
+    dav1d_ipred_dc_8bpc_ssse3
+  ABSENT "dav1d_[a-z0-9_]*_(8|16)bpc_avx512icl"
   LINK $<$<NOT:$<BOOL:${WIN32}>>:Threads::Threads> $<$<NOT:$<BOOL:${WIN32}>>:m> ${CMAKE_DL_LIBS})

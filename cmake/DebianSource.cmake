@@ -5,14 +5,17 @@
 # is not there. <marker> is a file the unpacked tree must hold. The package is the newest
 # revision apt knows, or the revision DEBIAN_VERSION <epoch:version-revision> names. With
 # TRIXIE it comes from Debian 13, through the apt configuration scripts/setup-sources
-# writes for that suite alone.
+# writes for that suite alone. With PATCH <script>, the tree is a copy changed by that
+# CMake script (run with -DSOURCE=<tree>, failing when the tree is not as it expects), in a
+# directory of its own named after the script's contents, so that a changed script makes
+# a fresh copy and every build directory compiles the same changed tree.
 #
 # apt fetches the package's files (checked against the signed index) and dpkg-source
 # unpacks them with Debian's patches applied. dpkg-source is told not to check the files
 # itself, since some packages list an upstream signature (.asc) the archive lacks, which
 # would stop it; the archives' checksums in the .dsc are checked here instead.
 function(debian_source package version marker out_var)
-  cmake_parse_arguments(PARSE_ARGV 4 arg "TRIXIE" "DEBIAN_VERSION" "")
+  cmake_parse_arguments(PARSE_ARGV 4 arg "TRIXIE" "DEBIAN_VERSION;PATCH" "")
   set(apt apt-get)
   if(arg_TRIXIE)
     set(apt ${CMAKE_COMMAND} -E env APT_CONFIG=/etc/apt/lumora-trixie/apt.conf apt-get)
@@ -23,6 +26,45 @@ function(debian_source package version marker out_var)
   endif()
   set(cache ${PROJECT_SOURCE_DIR}/build/third_party/${package})
   set(source ${cache}/${package}-${version})
+  if(arg_PATCH)
+    file(SHA256 ${arg_PATCH} patch_sum)
+    string(SUBSTRING ${patch_sum} 0 12 patch_sum)
+    set(pristine ${source})
+    set(source ${pristine}-changed-${patch_sum})
+    if(NOT EXISTS ${source}/${marker})
+      set(forward "")
+      if(arg_TRIXIE)
+        list(APPEND forward TRIXIE)
+      endif()
+      if(arg_DEBIAN_VERSION)
+        list(APPEND forward DEBIAN_VERSION ${arg_DEBIAN_VERSION})
+      endif()
+      debian_source(${package} ${version} ${marker} pristine ${forward})
+      file(MAKE_DIRECTORY ${cache})
+      file(LOCK ${cache}/.lock GUARD FUNCTION TIMEOUT 900 RESULT_VARIABLE lock_error)
+      if(lock_error)
+        message(FATAL_ERROR "${package}: cannot lock ${cache}: ${lock_error}")
+      endif()
+      if(NOT EXISTS ${source}/${marker})
+        # Changed beside the cache and moved in whole, as a fetch is.
+        set(work ${cache}/change)
+        file(REMOVE_RECURSE ${work})
+        file(MAKE_DIRECTORY ${work})
+        file(COPY ${pristine}/ DESTINATION ${work}/tree)
+        execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE=${work}/tree -P ${arg_PATCH}
+          RESULT_VARIABLE patch_result OUTPUT_VARIABLE patch_output ERROR_VARIABLE patch_output)
+        if(NOT patch_result EQUAL 0)
+          file(REMOVE_RECURSE ${work})
+          message(FATAL_ERROR "${package}: ${arg_PATCH} could not change the source:\n${patch_output}")
+        endif()
+        file(REMOVE_RECURSE ${source})
+        file(RENAME ${work}/tree ${source})
+        file(REMOVE_RECURSE ${work})
+      endif()
+    endif()
+    set(${out_var} ${source} PARENT_SCOPE)
+    return()
+  endif()
   # Several build directories may configure at once: one fetches, the others wait.
   if(NOT EXISTS ${source}/${marker})
     file(MAKE_DIRECTORY ${cache})

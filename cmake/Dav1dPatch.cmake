@@ -1,0 +1,25 @@
+# Run by the build on a copy of dav1d's source (cmake -DSOURCE=<tree> -P this file): the
+# library without its AVX-512 code. Each x86 init function returns where it would go on to
+# the AVX-512 routines, so none of them is referenced, and the files of AVX-512 assembly
+# are not built (refmvs.asm keeps its small AVX-512 routine among the others, unused).
+# Processors with AVX-512 run the AVX2 routines: on the AVX-512 machine the benchmarks ran
+# on, a 12 MP AVIF decoded in the same time either way; the programs are 212 KB smaller.
+foreach(part cdef_init_tmpl filmgrain_init_tmpl ipred_init_tmpl itx_init_tmpl loopfilter_init_tmpl
+             looprestoration_init_tmpl mc_init_tmpl refmvs_init)
+  set(file ${SOURCE}/src/x86/${part}.c)
+  file(READ ${file} text)
+  string(REPLACE "if (!(flags & DAV1D_X86_CPU_FLAG_AVX512ICL))" "if (1) /* no AVX-512 routines here */"
+    changed "${text}")
+  if(changed STREQUAL text)
+    message(FATAL_ERROR "${file}: no AVX-512 branch where one was expected")
+  endif()
+  file(WRITE ${file} "${changed}")
+endforeach()
+
+set(file ${SOURCE}/src/meson.build)
+file(READ ${file} text)
+string(REGEX REPLACE "[ \t]*'x86/[a-z0-9_]*avx512\\.asm',\n" "" changed "${text}")
+if(changed STREQUAL text OR changed MATCHES "avx512")
+  message(FATAL_ERROR "${file}: the AVX-512 assembly is not listed as expected")
+endif()
+file(WRITE ${file} "${changed}")
