@@ -1,6 +1,16 @@
 # Debian's own source package of a library, fetched once with `apt-get source` into a
 # cache under build/third_party that every build directory shares.
 
+# Locks the cache of the package for the rest of the calling function: several build
+# directories may configure at once; one fetches (or changes a copy), the others wait.
+macro(debian_source_lock)
+  file(MAKE_DIRECTORY ${cache})
+  file(LOCK ${cache}/.lock GUARD FUNCTION TIMEOUT 900 RESULT_VARIABLE lock_error)
+  if(lock_error)
+    message(FATAL_ERROR "${package}: cannot lock ${cache}: ${lock_error}")
+  endif()
+endmacro()
+
 # Sets <out_var> to the unpacked source of <package> <version>, fetching it first when it
 # is not there. <marker> is a file the unpacked tree must hold. The package is the newest
 # revision apt knows, or the revision DEBIAN_VERSION <epoch:version-revision> names. With
@@ -40,11 +50,7 @@ function(debian_source package version marker out_var)
         list(APPEND forward DEBIAN_VERSION ${arg_DEBIAN_VERSION})
       endif()
       debian_source(${package} ${version} ${marker} pristine ${forward})
-      file(MAKE_DIRECTORY ${cache})
-      file(LOCK ${cache}/.lock GUARD FUNCTION TIMEOUT 900 RESULT_VARIABLE lock_error)
-      if(lock_error)
-        message(FATAL_ERROR "${package}: cannot lock ${cache}: ${lock_error}")
-      endif()
+      debian_source_lock()
       if(NOT EXISTS ${source}/${marker})
         # Changed beside the cache and moved in whole, as a fetch is.
         set(work ${cache}/change)
@@ -65,13 +71,8 @@ function(debian_source package version marker out_var)
     set(${out_var} ${source} PARENT_SCOPE)
     return()
   endif()
-  # Several build directories may configure at once: one fetches, the others wait.
   if(NOT EXISTS ${source}/${marker})
-    file(MAKE_DIRECTORY ${cache})
-    file(LOCK ${cache}/.lock GUARD FUNCTION TIMEOUT 900 RESULT_VARIABLE lock_error)
-    if(lock_error)
-      message(FATAL_ERROR "${package}: cannot lock ${cache}: ${lock_error}")
-    endif()
+    debian_source_lock()
     if(NOT EXISTS ${source}/${marker})
       # Unpack beside the cache and move in whole, so a broken fetch leaves nothing behind.
       set(fetch ${cache}/fetch)
