@@ -24,6 +24,10 @@
 //       which --before runs another build of Lumora.scr too, side by side), its CPU
 //       between ticks with nothing to prepare, and (with --soak) its handles and memory
 //       before and after TICKS ticks at 50 ms.
+//   picture_bench heif-peaks [--rounds N] [--dir D] [--lumora PATH] [--before PATH]
+//       The show's peak working set over the HEIC photos alone, then the AVIF ones (a round
+//       and a half each, one shown and one prepared), by this build and by --before's
+//       Lumora.scr in turn, N times.
 //   picture_bench frames [--frames N] [--dir D] [--lumora PATH]
 //       An animated GIF of N frames (default 5000 and 500) of 1000x1000 on a 1000x1000
 //       screen, shown alone by Lumora.scr at 700 ms: a key is typed 1 s after the show's
@@ -505,6 +509,31 @@ std::unique_ptr<driver::Program> StartShow(const driver::TempDirectory& dir, con
     return program;
 }
 
+// The show's peak working set over the HEIC photos alone, then the AVIF ones, a round and a
+// half each (one shown and one prepared), by each build in turn.
+void HeifPeaks(const std::string& dir, const std::vector<Picture>& list,
+               const std::vector<std::pair<const char*, std::string>>& builds) {
+    for (const Format format : {Format::Heif, Format::Avif}) {
+        std::vector<std::string> photos;
+        for (const Picture& p : list)
+            if (p.format == format) photos.push_back(dir + "\\" + p.name);
+        for (const auto& build : builds) {
+            if (build.second.empty()) continue;
+            driver::TempDirectory run("picture-bench-heif");
+            auto shown = StartShow(run, build.second, photos, 700, run.File("timing.log"));
+            if (!shown) continue;
+            driver::WaitUntil([&] { return LogLines(run.File("timing.log")).size() >= 6 || !shown->Running(); },
+                              std::chrono::seconds(30));
+            HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, shown->Id());
+            std::printf("peak working set showing the %s photos, %s: %.1f MB\n", format == Format::Heif ? "HEIC" : "AVIF",
+                        build.first, static_cast<double>(Sample(h).peakWorkingSet) / 1048576.0);
+            std::fflush(stdout);
+            CloseHandle(h);
+            shown->Kill();
+        }
+    }
+}
+
 int Show(const std::string& dir, const std::string& lumora, const std::string& before, int rounds, int soakTicks) {
     const std::vector<Picture> list = Measured();
     if (!MakePictures(dir, list)) return 1;
@@ -590,21 +619,7 @@ int Show(const std::string& dir, const std::string& lumora, const std::string& b
 
     // The HEIC photos alone, then the AVIF ones, a round and a half each: the peak with
     // one shown and one prepared.
-    for (const Format format : {Format::Heif, Format::Avif}) {
-        std::vector<std::string> photos;
-        for (const Picture& p : list)
-            if (p.format == format) photos.push_back(dir + "\\" + p.name);
-        driver::TempDirectory run("picture-bench-heif");
-        auto shown = StartShow(run, lumora, photos, 700, run.File("timing.log"));
-        if (!shown) continue;
-        driver::WaitUntil([&] { return LogLines(run.File("timing.log")).size() >= 6 || !shown->Running(); },
-                          std::chrono::seconds(30));
-        HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, shown->Id());
-        std::printf("peak working set showing the %s photos %.1f MB\n", format == Format::Heif ? "HEIC" : "AVIF",
-                    static_cast<double>(Sample(h).peakWorkingSet) / 1048576.0);
-        CloseHandle(h);
-        shown->Kill();
-    }
+    HeifPeaks(dir, list, {{"this build", lumora}});
 
     // Nothing to prepare: one small picture shown over and over, already decoded.
     {
@@ -751,11 +766,16 @@ int wmain(int argc, wchar_t** argv) {
     if (!args.empty() && args[0] == "pictures") return MakePictures(dir, Pictures()) ? 0 : 1;
     if (!args.empty() && args[0] == "decode") return Decode(dir, runs, only, beforeBench);
     if (!args.empty() && args[0] == "show") return Show(dir, lumora, before, rounds, soak);
+    if (!args.empty() && args[0] == "heif-peaks") {
+        for (int i = 0; i < rounds; ++i) HeifPeaks(dir, Measured(), {{"this build", lumora}, {"before", before}});
+        return 0;
+    }
     if (!args.empty() && args[0] == "frames") return Frames(dir, lumora, frames);
     std::fprintf(stderr, "usage: picture_bench pictures [--dir D]\n"
                          "       picture_bench grid OUT COLUMNS WIDTH HEIGHT TILE...\n"
                          "       picture_bench decode [--runs N] [--dir D] [--only TEXT] [--before-bench PATH]\n"
                          "       picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH] [--before PATH]\n"
+                         "       picture_bench heif-peaks [--rounds N] [--dir D] [--lumora PATH] [--before PATH]\n"
                          "       picture_bench frames [--frames N] [--dir D] [--lumora PATH]\n");
     return 2;
 }

@@ -1,15 +1,18 @@
-// HEIF decoding: libheif reads the container through the byte source and decodes one coded
-// picture (a grid's tile, or the whole picture) at a time, its planes as stored, without its
-// transformations. The tiles of one row of the grid are decoded side by side on up to four
-// threads (each with the file opened by a libheif context of its own), a few of the next
-// row ahead; once a row of tiles is there, its rows are turned
-// into colour here (the file's matrix and range, at 8 bits) and go into the box scaler,
-// which crops nothing and turns the picture upright as it writes. So a decode holds a row
-// of tiles in their planes, never the whole picture in colour.
+// HEIF decoding: libheif reads the container through the byte source. An AVIF's coded
+// pictures (its tiles, or the whole picture) go to dav1d straight from their items, a
+// HEIC's through libheif's own decode (libde265), each one coded picture at a time, its
+// planes as stored, without its transformations. The tiles of one row of the grid are
+// decoded side by side on up to four threads (each with the file opened by a libheif
+// context of its own), a few of the next row ahead; once a row of tiles is there, its rows
+// are turned into colour here (the file's matrix and range, at 8 bits) and go into the box
+// scaler, which crops nothing and turns the picture upright as it writes. So a decode holds
+// a row of tiles in their planes, never the whole picture in colour; a picture that is no
+// grid is held once, in dav1d's planes (libheif would copy them).
 #include "media/HeifDecoder.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -19,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include <dav1d/dav1d.h>
 #include <libheif/heif.h>
+#include <libheif/heif_items.h>
 #include <libheif/heif_properties.h>
 #include <libheif/heif_security.h>
 #include <libheif/heif_sequences.h>
@@ -32,10 +37,37 @@ namespace media {
 
 namespace {
 
-// The most tiles decoded at once, each on a thread of its own.
+// The most threads one decode works on, its own among them.
 constexpr unsigned kMaxThreads = 4;
 // The EXIF block read for its orientation: its first directory lies near its start.
 constexpr std::size_t kMaxExifBytes = 1 << 20;
+
+// --- Threads besides the decoding one, shared by every decode of the process: two
+// decodes at once (the picture shown and the one prepared ahead) take no more of them
+// between them than one would alone.
+
+std::atomic<unsigned> freeHelpers{kMaxThreads - 1};
+
+// Up to wanted helper threads, as many as are free; given back when it goes.
+class Helpers {
+public:
+    explicit Helpers(unsigned wanted) {
+        for (unsigned seen = freeHelpers.load(); seen > 0;) {
+            const unsigned take = std::min(seen, wanted);
+            if (freeHelpers.compare_exchange_weak(seen, seen - take)) {
+                count_ = take;
+                break;
+            }
+        }
+    }
+    ~Helpers() { freeHelpers += count_; }
+    Helpers(const Helpers&) = delete;
+    Helpers& operator=(const Helpers&) = delete;
+    unsigned Count() const { return count_; }
+
+private:
+    unsigned count_ = 0;
+};
 
 // --- The container, read through the byte source
 
@@ -211,11 +243,20 @@ int ToExif(const Turn& t) {
     return 1;
 }
 
+// Who decodes the coded pictures: dav1d, from the items' data (AV1: a picture, a grid of
+// them, a sequence's frame), or libheif (HEVC through libde265, and AV1 laid out in ways
+// the first does not take: an alpha tiled otherwise than its picture, derived pictures).
+enum class Codec { Av1, Libheif };
+
 // Where a picture is decoded from and how it is drawn.
 struct Layout {
+    Codec codec = Codec::Libheif;
     // The stored picture: a grid of tiles (a picture that is no grid is one tile).
     int width = 0, height = 0;
     int columns = 1, rows = 1, tileWidth = 0, tileHeight = 0;
+    bool grid = false;  // AV1: the tiles are items of a grid, else the picture's own item
+    // AV1: its alpha, an item of the picture's size or a grid of the same tiles.
+    bool alpha = false, premultiplied = false;
     // The part of it that is shown (its clean aperture), in stored coordinates.
     int cropLeft = 0, cropTop = 0, cropWidth = 0, cropHeight = 0;
     int orientation = 1;
@@ -232,6 +273,7 @@ struct Layout {
 struct Opened {
     Context context;
     Handle handle;                                   // the primary picture
+    Handle alpha;                                    // AV1: its alpha
     std::unique_ptr<heif_track, TrackDelete> track;  // or a sequence's first visual track
     Layout layout;
 };
@@ -315,12 +357,216 @@ Failure ReadTransformations(heif_context* context, heif_image_handle* handle, La
     return Failure::None;
 }
 
+// --- AV1 through dav1d
+
+// A picture dav1d decoded, released with it.
+class Av1Picture {
+public:
+    Av1Picture() = default;
+    Av1Picture(Av1Picture&& o) noexcept : picture_(o.picture_), held_(o.held_) { o.held_ = false; }
+    Av1Picture& operator=(Av1Picture&& o) noexcept {
+        if (this != &o) {
+            Release();
+            picture_ = o.picture_;
+            held_ = o.held_;
+            o.held_ = false;
+        }
+        return *this;
+    }
+    Av1Picture(const Av1Picture&) = delete;
+    Av1Picture& operator=(const Av1Picture&) = delete;
+    ~Av1Picture() { Release(); }
+
+    bool Held() const { return held_; }
+    const Dav1dPicture& Get() const { return picture_; }
+    Dav1dPicture* Fill() {
+        Release();
+        std::memset(&picture_, 0, sizeof picture_);
+        return &picture_;
+    }
+    void Filled() { held_ = true; }
+
+private:
+    void Release() {
+        if (held_) dav1d_picture_unref(&picture_);
+        held_ = false;
+    }
+    Dav1dPicture picture_{};
+    bool held_ = false;
+};
+
+// One thread's AV1 decoder, opened at its first picture and used for each it decodes: a
+// coded picture at a time, nothing held between them but the decoder itself.
+class Av1Decoder {
+public:
+    Av1Decoder() = default;
+    Av1Decoder(const Av1Decoder&) = delete;
+    Av1Decoder& operator=(const Av1Decoder&) = delete;
+    ~Av1Decoder() {
+        if (context_) dav1d_close(&context_);
+    }
+
+    // Decodes data (one temporal unit, which dav1d releases through release(cookie)) to
+    // a picture of at most maxPixels, on threads threads.
+    Failure Decode(const std::uint8_t* data, std::size_t size, void (*release)(const std::uint8_t*, void*),
+                   void* cookie, unsigned threads, unsigned maxPixels, Av1Picture& out) {
+        Dav1dData in{};
+        if (dav1d_data_wrap(&in, data, size, release, cookie) < 0) {
+            release(data, cookie);
+            return Failure::TooLarge;
+        }
+        if (!context_) {
+            Dav1dSettings settings;
+            dav1d_default_settings(&settings);
+            settings.n_threads = static_cast<int>(std::max(1u, threads));
+            // One frame at a time: more in flight would keep every coefficient of each.
+            settings.max_frame_delay = 1;
+            // Film grain would take a second picture; the fitted picture averages it out.
+            settings.apply_grain = 0;
+            settings.all_layers = 0;  // the highest spatial layer alone
+            settings.frame_size_limit = maxPixels;
+            if (dav1d_open(&context_, &settings) < 0) {
+                context_ = nullptr;
+                dav1d_data_unref(&in);
+                return Failure::TooLarge;
+            }
+        } else {
+            dav1d_flush(context_);
+        }
+        Failure failure = Failure::Damaged;
+        for (;;) {
+            if (in.sz > 0) {
+                const int sent = dav1d_send_data(context_, &in);
+                if (sent < 0 && sent != DAV1D_ERR(EAGAIN)) {
+                    failure = sent == DAV1D_ERR(ENOMEM) ? Failure::TooLarge : Failure::Damaged;
+                    break;
+                }
+            }
+            const int got = dav1d_get_picture(context_, out.Fill());
+            if (got == 0) {
+                out.Filled();
+                failure = Failure::None;
+                break;
+            }
+            if (got != DAV1D_ERR(EAGAIN)) {
+                failure = got == DAV1D_ERR(ENOMEM) ? Failure::TooLarge : Failure::Damaged;
+                break;
+            }
+            if (in.sz == 0) break;  // all of it taken and no picture shown
+        }
+        dav1d_data_unref(&in);
+        return failure;
+    }
+
+private:
+    Dav1dContext* context_ = nullptr;
+};
+
+// An item's data (an AV1 picture's temporal unit), read through the context's reader, to
+// dav1d, which lets it go.
+Failure DecodeItem(heif_context* context, heif_item_id item, Reader& reader, Av1Decoder& decoder,
+                   unsigned threads, unsigned maxPixels, Av1Picture& out) {
+    std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    if (const heif_error e = heif_item_get_item_data(context, item, nullptr, &data, &size); e.code) {
+        heif_release_item_data(context, &data);
+        return FailureOf(e, reader);
+    }
+    auto release = [](const std::uint8_t* bytes, void*) {
+        auto* owned = const_cast<std::uint8_t*>(bytes);
+        heif_release_item_data(nullptr, &owned);
+    };
+    return decoder.Decode(data, size, release, nullptr, threads, maxPixels, out);
+}
+
+// A sequence's next frame, the same way.
+Failure DecodeSample(heif_track* track, Reader& reader, Av1Decoder& decoder, unsigned threads, unsigned maxPixels,
+                     Av1Picture& out) {
+    heif_raw_sequence_sample* sample = nullptr;
+    if (const heif_error e = heif_track_get_next_raw_sequence_sample(track, &sample); e.code) {
+        heif_raw_sequence_sample_release(sample);
+        return FailureOf(e, reader);
+    }
+    std::size_t size = 0;
+    const std::uint8_t* data = heif_raw_sequence_sample_get_data(sample, &size);
+    auto release = [](const std::uint8_t*, void* cookie) {
+        heif_raw_sequence_sample_release(static_cast<heif_raw_sequence_sample*>(cookie));
+    };
+    return decoder.Decode(data, size, release, sample, threads, maxPixels, out);
+}
+
+// The bytes dav1d's planes of a picture take: its sides rounded up to 128, the chroma as
+// its subsampling says.
+std::uint64_t Av1PlaneBytes(std::uint64_t width, std::uint64_t height, int bits, heif_chroma chroma, bool alpha) {
+    return PlaneBytes(((width + 127) & ~std::uint64_t{127}) * ((height + 127) & ~std::uint64_t{127}), bits, chroma,
+                      alpha);
+}
+
+// The alpha item of an AV1 picture, when it has one (0 when not).
+heif_item_id AlphaItem(heif_image_handle* handle) {
+    constexpr int kMost = 32;
+    heif_item_id all[kMost], others[kMost];
+    const int count = heif_image_handle_get_list_of_auxiliary_image_IDs(handle, 0, all, kMost);
+    const int otherCount =
+        heif_image_handle_get_list_of_auxiliary_image_IDs(handle, LIBHEIF_AUX_IMAGE_FILTER_OMIT_ALPHA, others, kMost);
+    for (int i = 0; i < count; ++i)
+        if (std::find(others, others + otherCount, all[i]) == others + otherCount) return all[i];
+    return 0;
+}
+
+// Whether dav1d takes the primary picture straight from its items: an AV1 picture, or a
+// grid of them, whose alpha (if any) is an AV1 picture of its size or a grid of its
+// tiles. Sets up the alpha's handle.
+bool TakenByDav1d(heif_context* context, Opened& o, const heif_image_tiling& tiling) {
+    heif_image_handle* handle = o.handle.get();
+    Layout& l = o.layout;
+    const heif_item_id id = heif_image_handle_get_item_id(handle);
+    const std::uint32_t type = heif_item_get_item_type(context, id);
+    l.grid = type == heif_item_type_grid;
+    if (l.grid) {
+        heif_item_id first = 0;
+        if (heif_image_handle_get_grid_image_tile_id(handle, 0, 0, 0, &first).code ||
+            heif_item_get_item_type(context, first) != heif_item_type_av01)
+            return false;
+    } else if (type != heif_item_type_av01) {
+        return false;
+    }
+    if (!heif_image_handle_has_alpha_channel(handle)) return true;
+    const heif_item_id alphaId = AlphaItem(handle);
+    heif_image_handle* alpha = nullptr;
+    if (!alphaId || heif_image_handle_get_auxiliary_image_handle(handle, alphaId, &alpha).code) return false;
+    o.alpha.reset(alpha);
+    const std::uint32_t alphaType = heif_item_get_item_type(context, alphaId);
+    heif_image_tiling alphaTiling{};
+    if (heif_image_handle_get_image_tiling(alpha, 0, &alphaTiling).code) return false;
+    if (l.grid) {
+        heif_item_id first = 0;
+        if (alphaType != heif_item_type_grid || heif_image_handle_get_grid_image_tile_id(alpha, 0, 0, 0, &first).code ||
+            heif_item_get_item_type(context, first) != heif_item_type_av01)
+            return false;
+    } else if (alphaType != heif_item_type_av01) {
+        return false;
+    }
+    if (alphaTiling.num_columns != tiling.num_columns || alphaTiling.num_rows != tiling.num_rows ||
+        alphaTiling.tile_width != tiling.tile_width || alphaTiling.tile_height != tiling.tile_height)
+        return false;
+    l.alpha = true;
+    l.premultiplied = heif_image_handle_is_premultiplied_alpha(handle) != 0;
+    return true;
+}
+
+// Lets go of the file: the handles first, which keep their context.
+void Close(Opened& o) {
+    o.track.reset();
+    o.alpha.reset();
+    o.handle.reset();
+    o.context.reset();
+}
+
 // Opens the file and lays out its primary picture (or its first frame), checked against
 // the limits.
 Failure Open(Reader& reader, Opened& o) {
-    // What it held before goes first: a handle keeps its context.
-    o.track.reset();
-    o.handle.reset();
+    Close(o);
     o.context.reset(heif_context_alloc());
     o.layout = Layout{};
     reader.position = 0;  // libheif reads from where the reader stands
@@ -374,9 +620,14 @@ Failure Open(Reader& reader, Opened& o) {
             l.fullRange = nclx->full_range_flag != 0;
         }
         heif_nclx_color_profile_free(nclx);
-        l.tileBytes = PlaneBytes(tilePixels, std::max(heif_image_handle_get_luma_bits_per_pixel(handle),
-                                                      heif_image_handle_get_chroma_bits_per_pixel(handle)),
-                                 chroma, heif_image_handle_has_alpha_channel(handle) != 0);
+        const int bits = std::max(heif_image_handle_get_luma_bits_per_pixel(handle),
+                                  heif_image_handle_get_chroma_bits_per_pixel(handle));
+        if (TakenByDav1d(o.context.get(), o, tiling)) {
+            l.codec = Codec::Av1;
+            l.tileBytes = Av1PlaneBytes(tiling.tile_width, tiling.tile_height, bits, chroma, l.alpha);
+        } else {
+            l.tileBytes = PlaneBytes(tilePixels, bits, chroma, heif_image_handle_has_alpha_channel(handle) != 0);
+        }
     } else if (heif_context_has_sequence(o.context.get())) {
         o.track.reset(heif_context_get_track(o.context.get(), 0));
         std::uint16_t w = 0, h = 0;
@@ -386,8 +637,14 @@ Failure Open(Reader& reader, Opened& o) {
         l.sequence = true;
         l.width = l.tileWidth = w;
         l.height = l.tileHeight = h;
-        // Assumed 4:4:4 at 16 bits with alpha: the codec's bit depth is known only once decoded.
-        l.tileBytes = PlaneBytes(std::uint64_t{w} * h, 16, heif_chroma_444, true);
+        // Assumed 4:4:4 at 16 bits (with alpha, through libheif): the codec's bit depth is
+        // known only once decoded.
+        if (heif_track_get_sample_entry_type_of_first_cluster(o.track.get()) == heif_item_type_av01) {
+            l.codec = Codec::Av1;
+            l.tileBytes = Av1PlaneBytes(w, h, 16, heif_chroma_444, false);
+        } else {
+            l.tileBytes = PlaneBytes(std::uint64_t{w} * h, 16, heif_chroma_444, true);
+        }
     } else {
         return Failure::Damaged;
     }
@@ -397,10 +654,11 @@ Failure Open(Reader& reader, Opened& o) {
         if (const Failure f = ReadTransformations(o.context.get(), o.handle.get(), l); f != Failure::None) return f;
     }
     if (std::uint64_t(l.cropWidth) * std::uint64_t(l.cropHeight) > kHeifMaxPixels) return Failure::TooLarge;
-    // A row of tiles and those decoded ahead; a single picture is held twice (the codec's
-    // copy and libheif's).
+    // A row of tiles and those decoded ahead; a single picture is held once by dav1d, twice
+    // through libheif (the codec's copy and libheif's).
     const std::uint64_t tiles = static_cast<std::uint64_t>(l.columns) * l.rows;
-    const std::uint64_t held = tiles == 1 ? 2 : std::min<std::uint64_t>(tiles, l.columns + kMaxThreads);
+    const std::uint64_t held = tiles > 1 ? std::min<std::uint64_t>(tiles, l.columns + kMaxThreads)
+                                         : l.codec == Codec::Av1 ? 1 : 2;
     if (l.tileBytes * held > MaxPictureBytes) return Failure::TooLarge;
     return Failure::None;
 }
@@ -449,8 +707,8 @@ bool Weights(int matrix, int primaries, double& kr, double& kb) {
 // (sum of weight * (sample - offset) + round) >> 16, clamped to 0..255.
 class Tile {
 public:
-    // False when its planes are of a kind this does not read. The colour description is the
-    // layout's, or else the tile's own.
+    // libheif's planes. False when they are of a kind this does not read. The colour
+    // description is the layout's, or else the tile's own.
     bool Take(heif_image* image, const Layout& layout) {
         image_.reset(image);
         width_ = heif_image_get_primary_width(image);
@@ -468,9 +726,6 @@ public:
             if (!Plane(heif_channel_Y, planes_[0]) || !Plane(heif_channel_Cb, planes_[1]) ||
                 !Plane(heif_channel_Cr, planes_[2]))
                 return false;
-            for (int c : {1, 2})
-                if (planes_[c].width < (width_ + shiftX_) >> shiftX_ || planes_[c].height < (height_ + shiftY_) >> shiftY_)
-                    return false;
             kind_ = Kind::YCbCr;
         } else if (space == heif_colorspace_RGB && (chroma == heif_chroma_444 || chroma == heif_chroma_planar)) {
             kind_ = Kind::Rgb;
@@ -481,14 +736,68 @@ public:
         } else {
             return false;
         }
-        for (int c = 0; c < (kind_ == Kind::Grey ? 1 : 3); ++c)
-            if (planes_[c].bits != planes_[0].bits || (c == 0 && (planes_[c].width < width_ || planes_[c].height < height_)))
-                return false;
         hasAlpha_ = heif_image_has_channel(image, heif_channel_Alpha) && Plane(heif_channel_Alpha, alpha_) &&
                     alpha_.width >= width_ && alpha_.height >= height_;
         premultiplied_ = heif_image_is_premultiplied_alpha(image) != 0;
-        Coefficients(layout);
-        return true;
+        int matrix = layout.matrix, primaries = layout.primaries;
+        bool full = layout.fullRange;
+        if (matrix < 0) {
+            matrix = 2;
+            heif_color_profile_nclx* nclx = nullptr;
+            if (heif_image_get_nclx_color_profile(image, &nclx).code == heif_error_Ok && nclx) {
+                matrix = nclx->matrix_coefficients;
+                primaries = nclx->color_primaries;
+                full = nclx->full_range_flag != 0;
+            }
+            heif_nclx_color_profile_free(nclx);
+        }
+        return Check() && (Coefficients(matrix, primaries, full), true);
+    }
+
+    // dav1d's planes (and its alpha's, when it has one), the same way; a colour description
+    // the layout lacks is the sequence header's.
+    bool Take(Av1Picture colour, Av1Picture alpha, const Layout& layout) {
+        colour_ = std::move(colour);
+        alphaPicture_ = std::move(alpha);
+        const Dav1dPicture& p = colour_.Get();
+        width_ = p.p.w;
+        height_ = p.p.h;
+        if (width_ <= 0 || height_ <= 0) return false;
+        auto plane = [](const Dav1dPicture& from, int c, int shiftX, int shiftY, PlaneView& v) {
+            v.data = static_cast<const std::uint8_t*>(from.data[c]);
+            if (!v.data || from.stride[c > 0] <= 0) return false;
+            v.stride = static_cast<std::size_t>(from.stride[c > 0]);
+            v.width = (from.p.w + shiftX) >> shiftX;
+            v.height = (from.p.h + shiftY) >> shiftY;
+            v.bits = from.p.bpc;
+            return true;
+        };
+        if (p.p.layout == DAV1D_PIXEL_LAYOUT_I400) {
+            kind_ = Kind::Grey;
+            if (!plane(p, 0, 0, 0, planes_[0])) return false;
+        } else {
+            kind_ = Kind::YCbCr;
+            shiftX_ = p.p.layout == DAV1D_PIXEL_LAYOUT_I444 ? 0 : 1;
+            shiftY_ = p.p.layout == DAV1D_PIXEL_LAYOUT_I420 ? 1 : 0;
+            if (!plane(p, 0, 0, 0, planes_[0]) || !plane(p, 1, shiftX_, shiftY_, planes_[1]) ||
+                !plane(p, 2, shiftX_, shiftY_, planes_[2]))
+                return false;
+        }
+        if (alphaPicture_.Held()) {
+            const Dav1dPicture& a = alphaPicture_.Get();
+            hasAlpha_ = plane(a, 0, 0, 0, alpha_) && alpha_.width >= width_ && alpha_.height >= height_;
+            // A limited range alpha (as its sequence header may say) spans 16 to 235 at 8 bits.
+            if (hasAlpha_ && a.seq_hdr && !a.seq_hdr->color_range) alphaLimited_ = true;
+        }
+        premultiplied_ = layout.premultiplied;
+        int matrix = layout.matrix, primaries = layout.primaries;
+        bool full = layout.fullRange;
+        if (matrix < 0) {
+            matrix = p.seq_hdr ? p.seq_hdr->mtrx : 2;
+            primaries = p.seq_hdr ? p.seq_hdr->pri : 2;
+            full = p.seq_hdr && p.seq_hdr->color_range;
+        }
+        return Check() && (Coefficients(matrix, primaries, full), true);
     }
 
     int Width() const { return width_; }
@@ -526,21 +835,22 @@ private:
         return p.data && p.width > 0 && p.height > 0 && p.bits >= 1 && p.bits <= 16 && storage == (p.bits > 8 ? 16 : 8);
     }
 
-    void Coefficients(const Layout& layout) {
+    // The planes cover the picture, all at one depth.
+    bool Check() const {
+        const int planes = kind_ == Kind::Grey ? 1 : 3;
+        for (int c = 0; c < planes; ++c) {
+            const PlaneView& p = planes_[c];
+            if (p.bits != planes_[0].bits || p.bits < 1 || p.bits > 16) return false;
+            const int shiftX = c == 0 || kind_ == Kind::Rgb ? 0 : shiftX_;
+            const int shiftY = c == 0 || kind_ == Kind::Rgb ? 0 : shiftY_;
+            if (p.width < (width_ + shiftX) >> shiftX || p.height < (height_ + shiftY) >> shiftY) return false;
+        }
+        return !hasAlpha_ || (alpha_.bits >= 1 && alpha_.bits <= 16);
+    }
+
+    void Coefficients(int matrix, int primaries, bool full) {
         const int bits = planes_[0].bits;
         const double top = static_cast<double>((1 << bits) - 1);
-        int matrix = layout.matrix, primaries = layout.primaries;
-        bool full = layout.fullRange;
-        heif_color_profile_nclx* nclx = nullptr;
-        if (matrix < 0) {
-            matrix = 2;
-            if (heif_image_get_nclx_color_profile(image_.get(), &nclx).code == heif_error_Ok && nclx) {
-                matrix = nclx->matrix_coefficients;
-                primaries = nclx->color_primaries;
-                full = nclx->full_range_flag != 0;
-            }
-            heif_nclx_color_profile_free(nclx);
-        }
         // Luma (and each channel of the identity) from its range to 0..255; colour
         // differences from theirs to -0.5..0.5 times 255.
         const double scale = 1 << (bits - 8 > 0 ? bits - 8 : 0);
@@ -576,7 +886,11 @@ private:
             weights_[1][2] = fixed(-2 * kr * (1 - kr) / kg * chromaScale);
             weights_[2][1] = fixed(2 * (1 - kb) * chromaScale);
         }
-        alphaTop_ = hasAlpha_ ? (1 << alpha_.bits) - 1 : 0;
+        if (hasAlpha_) {
+            const unsigned step = 1u << (alpha_.bits > 8 ? alpha_.bits - 8 : 0);
+            alphaLow_ = alphaLimited_ ? 16 * step : 0;
+            alphaHigh_ = alphaLimited_ ? 235 * step : (1u << alpha_.bits) - 1;
+        }
     }
 
     template <typename Sample>
@@ -605,10 +919,11 @@ private:
         if (!hasAlpha_) return;
         out -= 4 * static_cast<std::size_t>(count);
         const bool wideAlpha = alpha_.bits > 8;
+        const unsigned span = alphaHigh_ - alphaLow_;
         for (int i = 0; i < count; ++i, out += 4) {
             const int x = x0 + i;
             const unsigned raw = wideAlpha ? RowPointer<std::uint16_t>(alpha_, y)[x] : RowPointer<std::uint8_t>(alpha_, y)[x];
-            const unsigned alpha = (std::min(raw, alphaTop_) * 255 + alphaTop_ / 2) / alphaTop_;
+            const unsigned alpha = ((std::clamp(raw, alphaLow_, alphaHigh_) - alphaLow_) * 255 + span / 2) / span;
             if (alpha == 255) continue;
             for (int k = 0; k < 3; ++k)
                 out[k] = static_cast<std::uint8_t>(premultiplied_ ? std::min<unsigned>(out[k], alpha)
@@ -616,13 +931,14 @@ private:
         }
     }
 
-    Image image_;
+    Image image_;                       // libheif's planes
+    Av1Picture colour_, alphaPicture_;  // or dav1d's
     int width_ = 0, height_ = 0;
     Kind kind_ = Kind::YCbCr;
     PlaneView planes_[3];
     PlaneView alpha_;
-    bool hasAlpha_ = false, premultiplied_ = false;
-    unsigned alphaTop_ = 0;
+    bool hasAlpha_ = false, premultiplied_ = false, alphaLimited_ = false;
+    unsigned alphaLow_ = 0, alphaHigh_ = 1;
     int shiftX_ = 0, shiftY_ = 0;
     int offset_[3] = {};
     int weights_[3][3] = {};
@@ -662,9 +978,12 @@ public:
         };
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const int count = static_cast<int>(tiles_.size());
-        const unsigned threads = std::min<unsigned>({kMaxThreads, cores, static_cast<unsigned>(count)});
-        // A single picture may use the codec's own threads instead.
-        options_->num_codec_threads = count == 1 ? static_cast<int>(std::min(kMaxThreads, cores)) : 1;
+        // The tiles of a grid on threads of their own; a single picture on the codec's.
+        const unsigned wanted = std::min({kMaxThreads, cores, count == 1 ? kMaxThreads : static_cast<unsigned>(count)});
+        const Helpers helpers(wanted - 1);
+        const unsigned threads = count == 1 ? 1 : 1 + helpers.Count();
+        codecThreads_ = count == 1 ? 1 + helpers.Count() : 1;
+        options_->num_codec_threads = static_cast<int>(codecThreads_);
         window_ = count == 1 ? 1 : l_.columns + static_cast<int>(threads);
 
         BoxScaler scaler(l_.cropWidth, l_.cropHeight, target.pixels, target.width, target.height, l_.orientation);
@@ -693,16 +1012,19 @@ private:
         shared_.changed.notify_all();
     }
 
-    // Takes the next tile within the window and decodes it; false when there is none.
-    // The file as one thread reads it. libheif keeps every tile's data once read, for as
-    // long as its context lives: a thread opens the file again for each row of tiles, so
-    // that a context holds a row's data at most.
+    // The file as one thread reads it, and its AV1 decoder. libheif keeps each tile it
+    // decoded with its data and its codec (libde265's context, its pictures and a thread
+    // of its own) for as long as the file's context lives: a thread that decodes through
+    // libheif opens the file again for each tile. dav1d's tiles are read from their items,
+    // which keeps nothing.
     struct ThreadFile {
+        ThreadFile(Reader& r, Opened& o) : reader(r), opened(o) {}
         Reader& reader;
         Opened& opened;
-        int row;
+        Av1Decoder av1;
     };
 
+    // Takes the next tile within the window and decodes it; false when there is none.
     bool TakeOne(bool wait, ThreadFile& file) {
         int index = 0;
         {
@@ -717,12 +1039,13 @@ private:
         }
         Failure f = Failure::Cancelled;
         if (!control_.Cancelled()) {
-            f = Failure::None;
-            if (index / l_.columns != file.row) {
-                if (file.row >= 0) f = Open(file.reader, file.opened);
-                file.row = index / l_.columns;
+            if (l_.codec == Codec::Av1) {
+                f = DecodeAv1Tile(index, file);
+            } else {
+                f = file.opened.context ? Failure::None : Open(file.reader, file.opened);
+                if (f == Failure::None) f = DecodeTile(index, file);
+                Close(file.opened);  // and with it the tile's codec and data
             }
-            if (f == Failure::None) f = DecodeTile(index, file.opened, file.reader);
         }
         std::lock_guard<std::mutex> lock(shared_.mutex);
         results_[index] = f;
@@ -740,7 +1063,7 @@ private:
         Opened o;
         if (Open(reader, o) != Failure::None) return;  // the calling thread takes its tiles
         reader.control = &control_;
-        ThreadFile file{reader, o, 0};
+        ThreadFile file{reader, o};
         while (TakeOne(true, file)) {
         }
         for (std::uint64_t seen = workersRead_; reader.bytesRead > seen &&
@@ -748,8 +1071,15 @@ private:
         }
     }
 
-    Failure DecodeTile(int index, Opened& o, Reader& reader) {
+    // A tile that failed: a tile of a kind the codec refuses is damage in a picture that is one.
+    Failure TileFailure(Failure f) const {
+        if (control_.Cancelled()) return Failure::Cancelled;
+        return f == Failure::NotAPicture ? Failure::Damaged : f;
+    }
+
+    Failure DecodeTile(int index, ThreadFile& file) {
         const int tx = index % l_.columns, ty = index / l_.columns;
+        Opened& o = file.opened;
         heif_image* image = nullptr;
         heif_error e{};
         if (l_.sequence)
@@ -761,12 +1091,38 @@ private:
                                                     static_cast<std::uint32_t>(ty));
         if (e.code != heif_error_Ok) {
             heif_image_release(image);
-            if (control_.Cancelled()) return Failure::Cancelled;
-            // A tile of a kind the codec refuses is damage in a picture that is one.
-            const Failure f = FailureOf(e, reader);
-            return f == Failure::NotAPicture ? Failure::Damaged : f;
+            return TileFailure(FailureOf(e, file.reader));
         }
         return tiles_[index].Take(image, l_) ? Failure::None : Failure::Damaged;
+    }
+
+    // A tile's AV1 picture, and its alpha's, from their items (or the sequence's first
+    // sample), by the thread's dav1d.
+    Failure DecodeAv1Tile(int index, ThreadFile& file) {
+        const auto tx = static_cast<std::uint32_t>(index % l_.columns), ty = static_cast<std::uint32_t>(index / l_.columns);
+        Opened& o = file.opened;
+        heif_context* context = o.context.get();
+        const auto maxPixels = static_cast<unsigned>(std::uint64_t{static_cast<unsigned>(l_.tileWidth)} *
+                                                     static_cast<unsigned>(l_.tileHeight));
+        Av1Picture colour, alpha;
+        Failure f = Failure::None;
+        if (l_.sequence) {
+            f = DecodeSample(o.track.get(), file.reader, file.av1, codecThreads_, maxPixels, colour);
+        } else {
+            heif_item_id item = heif_image_handle_get_item_id(o.handle.get());
+            heif_item_id alphaItem = o.alpha ? heif_image_handle_get_item_id(o.alpha.get()) : 0;
+            if (l_.grid && (heif_image_handle_get_grid_image_tile_id(o.handle.get(), 0, tx, ty, &item).code ||
+                            (o.alpha && heif_image_handle_get_grid_image_tile_id(o.alpha.get(), 0, tx, ty, &alphaItem).code)))
+                return TileFailure(Failure::Damaged);
+            if (heif_item_get_item_type(context, item) != heif_item_type_av01 ||
+                (alphaItem && heif_item_get_item_type(context, alphaItem) != heif_item_type_av01))
+                return Failure::Damaged;
+            f = DecodeItem(context, item, file.reader, file.av1, codecThreads_, maxPixels, colour);
+            if (f == Failure::None && alphaItem)
+                f = DecodeItem(context, alphaItem, file.reader, file.av1, codecThreads_, maxPixels, alpha);
+        }
+        if (f != Failure::None) return TileFailure(f);
+        return tiles_[index].Take(std::move(colour), std::move(alpha), l_) ? Failure::None : Failure::Damaged;
     }
 
     // Waits for the tiles of row ty (decoding some itself when alone), then draws the
@@ -831,7 +1187,7 @@ private:
     Opened& o_;
     const Layout l_;  // a copy: the calling thread opens the file again as it goes
     Reader& reader_;
-    ThreadFile main_{reader_, o_, 0};
+    ThreadFile main_{reader_, o_};
     SharedSource& source_;
     std::atomic<std::uint64_t> workersRead_{0};
     DecodeControl& control_;
@@ -841,6 +1197,7 @@ private:
     std::vector<bool> done_;
     Shared shared_;
     int window_ = 1;
+    unsigned codecThreads_ = 1;  // dav1d's or libheif's codec's, for a single picture
     std::size_t heldBytes_ = 0, peakBytes_ = 0;
 };
 

@@ -1,10 +1,12 @@
 // The HEIC and AVIF decoder, through the programs' decoders: against the source pictures
 // of the lossless fixtures the build writes (heif-enc, avifenc; 8, 10 and 12 bits, alpha,
 // grey, grids, rotations, mirrors, crops, a sequence's first frame) and the encoders' own
-// decodes of the lossy ones; grids of HEIC tiles put together here with rotations, mirrors,
-// a crop and EXIF orientations; smaller sizes through the box scaler; the brands that tell
-// the format; files that claim more than the limits, cut short or damaged; a cancel inside
-// a grid, and read errors.
+// decodes of the lossy ones; grids of HEIC and of AVIF tiles put together here with
+// rotations, mirrors, a crop, EXIF orientations and alpha (a grid of it, or one picture for
+// a whole AVIF grid, which takes libheif's own decode); smaller sizes through the box
+// scaler; the brands that tell the format; files that claim more than the limits, or less
+// than an AV1 picture holds, cut short or damaged; a cancel inside a grid, read errors, two
+// decodes at once.
 #include "media/HeifDecoder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MediaTesting.h"
@@ -22,6 +25,9 @@ namespace {
 
 using media::Failure;
 using mediatest::Picture;
+using testsupport::CodedPicture;
+using testsupport::HeifPicture;
+using testsupport::Transformation;
 
 // Decodes through the programs' decoders into out; control, when given, brings the cancel
 // flag and takes the counters.
@@ -44,9 +50,6 @@ Failure DecodeCancelled(const std::string& bytes, int width, int height, media::
     counters = decoded.counters;
     return decoded.failure;
 }
-using testsupport::CodedPicture;
-using testsupport::HeifPicture;
-using testsupport::Transformation;
 
 std::string Fixture(const std::string& kind, const std::string& name) {
     return mediatest::ReadFile(std::string(HEIF_FIXTURE_DIR) + "/" + kind + "/" + name + "." + kind);
@@ -171,28 +174,35 @@ TEST(HeifDecoder, SmallerSizesAreTheBoxScalersReduction) {
     }
 }
 
-// --- Grids of HEIC tiles, put together here
+// --- Grids of HEIC and AVIF tiles, put together here
 
-CodedPicture Tile(const std::string& name, int i, std::optional<CodedPicture>* alpha = nullptr) {
+// A tile of the grid pictures, of "heic" or "avif" (or another of tiles/: "gridalpha-whole"
+// with kind "avif" and i < 0).
+CodedPicture Tile(const std::string& kind, const std::string& name, int i, std::optional<CodedPicture>* alpha = nullptr) {
     CodedPicture tile;
     std::optional<CodedPicture> a;
-    EXPECT_TRUE(testsupport::ReadCodedPicture(
-        mediatest::ReadFile(std::string(HEIF_FIXTURE_DIR) + "/tiles/" + name + "-" + std::to_string(i) + ".heic"), tile, a));
+    const std::string file = name + (i >= 0 ? "-" + std::to_string(i) : std::string()) + "." + kind;
+    EXPECT_TRUE(testsupport::ReadCodedPicture(mediatest::ReadFile(std::string(HEIF_FIXTURE_DIR) + "/tiles/" + file), tile, a))
+        << file;
     if (alpha) *alpha = a;
     return tile;
 }
 
 // The 150 x 100 picture in 3 x 2 tiles of 64 x 64 (alpha ones too, with alpha). heif-enc
-// wrote the tiles through BT.601 at 8 bits: each pixel within two steps of its source.
-constexpr int kTileTolerance = 2;
-HeifPicture Grid(bool alpha = false) {
+// wrote the HEIC tiles through BT.601 at 8 bits: each pixel within two steps of its
+// source; avifenc's lossless AVIF tiles are their source, but for alpha's rounding.
+const char* const kKinds[] = {"heic", "avif"};
+int TileTolerance(const std::string& kind) { return kind == "heic" ? 2 : 1; }
+
+HeifPicture Grid(const std::string& kind, bool alpha = false) {
     HeifPicture p;
+    p.brand = kind;
     p.columns = 3;
     p.gridWidth = 150;
     p.gridHeight = 100;
     for (int i = 0; i < 6; ++i) {
         std::optional<CodedPicture> a;
-        p.tiles.push_back(Tile(alpha ? "gridalpha" : "grid", i, &a));
+        p.tiles.push_back(Tile(kind, alpha ? "gridalpha" : "grid", i, &a));
         if (alpha) {
             EXPECT_TRUE(a.has_value());
             if (a) p.alphaTiles.push_back(*a);
@@ -226,30 +236,44 @@ TEST(HeifDecoder, AGridIsTurnedByItsRotationMirrorOrExifOrientation) {
         {"EXIF orientation beside a rotation", {Rotate(3)}, 6, 6},
         {"EXIF orientation beside a mirror", {Mirror(1)}, 8, 2},
     };
-    for (const GridCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        HeifPicture p = Grid();
-        p.transformations = c.transformations;
-        if (c.exif) p.exif = testsupport::ExifWithOrientation(c.exif);
-        ExpectDecodes(testsupport::WriteHeif(p), Turned(grid, c.orientation), kTileTolerance);
+    for (const char* kind : kKinds) {
+        for (const GridCase& c : cases) {
+            SCOPED_TRACE(std::string(kind) + ": " + c.name);
+            HeifPicture p = Grid(kind);
+            p.transformations = c.transformations;
+            if (c.exif) p.exif = testsupport::ExifWithOrientation(c.exif);
+            ExpectDecodes(testsupport::WriteHeif(p), Turned(grid, c.orientation), TileTolerance(kind));
+        }
     }
 }
 
 TEST(HeifDecoder, AGridWithAlphaOrACropIsShownAsItsSource) {
-    ExpectDecodes(testsupport::WriteHeif(Grid(true)), Reference("gridalpha"), kTileTolerance);
-    HeifPicture cropped = Grid();
-    cropped.transformations = {{Transformation::Crop, 0, 100, 60, 20, 10}};
-    ExpectDecodes(testsupport::WriteHeif(cropped), Cropped(Reference("grid"), 20, 10, 100, 60), kTileTolerance);
-    // A crop before a turn, in the stored picture's coordinates.
-    cropped.transformations.push_back(Rotate(1));
-    ExpectDecodes(testsupport::WriteHeif(cropped), Turned(Cropped(Reference("grid"), 20, 10, 100, 60), 8),
-                  kTileTolerance);
-    // At a fraction of its size, upright.
-    HeifPicture turned = Grid();
-    turned.transformations = {Rotate(3)};
-    Picture decoded;
-    ASSERT_EQ(DecodeInto(testsupport::WriteHeif(turned), 34, 50, decoded), Failure::None);
-    EXPECT_TRUE(mediatest::Same(decoded, mediatest::Scaled(Turned(Reference("grid"), 6), 34, 50), kTileTolerance));
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        const int tolerance = TileTolerance(kind);
+        ExpectDecodes(testsupport::WriteHeif(Grid(kind, true)), Reference("gridalpha"), tolerance);
+        HeifPicture cropped = Grid(kind);
+        cropped.transformations = {{Transformation::Crop, 0, 100, 60, 20, 10}};
+        ExpectDecodes(testsupport::WriteHeif(cropped), Cropped(Reference("grid"), 20, 10, 100, 60), tolerance);
+        // A crop before a turn, in the stored picture's coordinates.
+        cropped.transformations.push_back(Rotate(1));
+        ExpectDecodes(testsupport::WriteHeif(cropped), Turned(Cropped(Reference("grid"), 20, 10, 100, 60), 8), tolerance);
+        // At a fraction of its size, upright.
+        HeifPicture turned = Grid(kind);
+        turned.transformations = {Rotate(3)};
+        Picture decoded;
+        ASSERT_EQ(DecodeInto(testsupport::WriteHeif(turned), 34, 50, decoded), Failure::None);
+        EXPECT_TRUE(mediatest::Same(decoded, mediatest::Scaled(Turned(Reference("grid"), 6), 34, 50), tolerance));
+    }
+    // An AVIF grid whose alpha is one picture of its whole size, tiled otherwise than the
+    // colour, is decoded whole (by libheif).
+    HeifPicture whole = Grid("avif");
+    std::optional<CodedPicture> alpha;
+    Tile("avif", "gridalpha-whole", -1, &alpha);
+    ASSERT_TRUE(alpha.has_value());
+    whole.tiles = Grid("avif", true).tiles;
+    whole.alphaTiles = {*alpha};
+    ExpectDecodes(testsupport::WriteHeif(whole), Reference("gridalpha"), TileTolerance("avif"));
 }
 
 // --- The format, by the brands
@@ -286,7 +310,7 @@ TEST(HeifDecoder, TheBrandsTellTheFormat) {
 
 // A coded picture that claims a size; its data is nothing.
 CodedPicture Claimed(int width, int height) {
-    CodedPicture c = Tile("grid", 0);
+    CodedPicture c = Tile("heic", "grid", 0);
     c.width = width;
     c.height = height;
     return c;
@@ -342,38 +366,59 @@ TEST(HeifDecoder, FilesThatClaimTooMuchAreRefusedBeforeDecoding) {
     EXPECT_EQ(width, 8064);
 }
 
+// An AV1 picture is decoded no larger than its item says (dav1d is told the most pixels it
+// may make); one smaller than that leaves the rest black.
+TEST(HeifDecoder, AnAv1PictureIsDecodedNoLargerThanItsItemSays) {
+    const CodedPicture tile = Tile("avif", "grid", 0);  // 64 x 64
+    const Picture source = Cropped(Reference("grid"), 0, 0, 64, 64);
+    HeifPicture p;
+    p.brand = "avif";
+    p.tiles = {tile};
+    p.tiles[0].width = p.tiles[0].height = 32;
+    Picture decoded;
+    EXPECT_EQ(DecodeInto(testsupport::WriteHeif(p), 32, 32, decoded), Failure::Damaged);
+    p.tiles[0].width = p.tiles[0].height = 96;
+    ASSERT_EQ(DecodeInto(testsupport::WriteHeif(p), 96, 96, decoded), Failure::None);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x)
+            ASSERT_EQ(decoded.At(x, y), x < 64 && y < 64 ? source.At(x, y) : 0u) << "at (" << x << ", " << y << ")";
+}
+
 // --- Damage, cancels, read errors
 
 // A grid cut short inside its data shows the tiles before the cut, the rest black; a file
 // cut inside its boxes, or whose tiles are all damaged, is damaged.
 TEST(HeifDecoder, AGridCutShortShowsTheTilesItHolds) {
-    const std::string file = testsupport::WriteHeif(Grid());
     const Picture grid = Reference("grid");
-    // The tiles' data is the file's end, in their order: cut inside the fifth tile's.
-    std::size_t tail = 0;
-    for (int i = 4; i < 6; ++i) tail += Tile("grid", i).data.size();
-    const std::string cut = file.substr(0, file.size() - tail + 10);
-    Picture decoded;
-    media::DecodeControl control;
-    ASSERT_EQ(DecodeInto(cut, 150, 100, decoded, &control), Failure::None);
-    EXPECT_EQ(control.counters.rowsDecoded, 100);
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 150; ++x) {
-            const bool lost = y >= 64 && x >= 64;  // tiles 4 and 5
-            if (lost) {
-                ASSERT_EQ(decoded.At(x, y), 0u) << "at (" << x << ", " << y << ")";
-            } else {
-                for (int shift : {0, 8, 16})
-                    ASSERT_LE(std::abs(static_cast<int>((decoded.At(x, y) >> shift) & 0xFF) -
-                                       static_cast<int>((grid.At(x, y) >> shift) & 0xFF)),
-                              kTileTolerance)
-                        << "at (" << x << ", " << y << ")";
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        const std::string file = testsupport::WriteHeif(Grid(kind));
+        // The tiles' data is the file's end, in their order: cut inside the fifth tile's.
+        std::size_t tail = 0;
+        for (int i = 4; i < 6; ++i) tail += Tile(kind, "grid", i).data.size();
+        const std::string cut = file.substr(0, file.size() - tail + 10);
+        Picture decoded;
+        media::DecodeControl control;
+        ASSERT_EQ(DecodeInto(cut, 150, 100, decoded, &control), Failure::None);
+        EXPECT_EQ(control.counters.rowsDecoded, 100);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 150; ++x) {
+                const bool lost = y >= 64 && x >= 64;  // tiles 4 and 5
+                if (lost) {
+                    ASSERT_EQ(decoded.At(x, y), 0u) << "at (" << x << ", " << y << ")";
+                } else {
+                    for (int shift : {0, 8, 16})
+                        ASSERT_LE(std::abs(static_cast<int>((decoded.At(x, y) >> shift) & 0xFF) -
+                                           static_cast<int>((grid.At(x, y) >> shift) & 0xFF)),
+                                  TileTolerance(kind))
+                            << "at (" << x << ", " << y << ")";
+                }
             }
-        }
-    EXPECT_EQ(DecodeInto(file.substr(0, 200), 150, 100, decoded), Failure::Damaged);
-    HeifPicture spoilt = Grid();
-    for (CodedPicture& tile : spoilt.tiles) tile.data.assign(tile.data.size(), '\xA5');
-    EXPECT_EQ(DecodeInto(testsupport::WriteHeif(spoilt), 150, 100, decoded), Failure::Damaged);
+        EXPECT_EQ(DecodeInto(file.substr(0, 200), 150, 100, decoded), Failure::Damaged);
+        HeifPicture spoilt = Grid(kind);
+        for (CodedPicture& tile : spoilt.tiles) tile.data.assign(tile.data.size(), '\xA5');
+        EXPECT_EQ(DecodeInto(testsupport::WriteHeif(spoilt), 150, 100, decoded), Failure::Damaged);
+    }
 }
 
 // A source that sets the cancel flag at the first read that reaches past an offset, and
@@ -404,20 +449,44 @@ private:
 // Cancelled as the second tile's data is read, the decode reads nothing more, however many
 // tiles were under way on other threads, and draws no row.
 TEST(HeifDecoder, ACancelInsideAGridStopsWithinATile) {
-    const std::string file = testsupport::WriteHeif(Grid());
-    std::size_t tail = 0;
-    for (int i = 1; i < 6; ++i) tail += Tile("grid", i).data.size();
-    std::atomic<bool> cancel{false};
-    CancellingSource source(file, file.size() - tail, cancel);
-    media::DecodeControl control;
-    control.cancel = &cancel;
-    Picture decoded;
-    EXPECT_EQ(DecodeInto(source, 150, 100, decoded, &control), Failure::Cancelled);
-    EXPECT_EQ(source.ReadsPast(), 1);
-    EXPECT_EQ(control.counters.rowsDecoded, 0);
-    media::DecodeCounters counters;
-    EXPECT_EQ(DecodeCancelled(file, 150, 100, counters), Failure::Cancelled);
-    EXPECT_EQ(counters.rowsDecoded, 0);
+    for (const char* kind : kKinds) {
+        SCOPED_TRACE(kind);
+        const std::string file = testsupport::WriteHeif(Grid(kind));
+        std::size_t tail = 0;
+        for (int i = 1; i < 6; ++i) tail += Tile(kind, "grid", i).data.size();
+        std::atomic<bool> cancel{false};
+        CancellingSource source(file, file.size() - tail, cancel);
+        media::DecodeControl control;
+        control.cancel = &cancel;
+        Picture decoded;
+        EXPECT_EQ(DecodeInto(source, 150, 100, decoded, &control), Failure::Cancelled);
+        EXPECT_EQ(source.ReadsPast(), 1);
+        EXPECT_EQ(control.counters.rowsDecoded, 0);
+        media::DecodeCounters counters;
+        EXPECT_EQ(DecodeCancelled(file, 150, 100, counters), Failure::Cancelled);
+        EXPECT_EQ(counters.rowsDecoded, 0);
+    }
+}
+
+// Two decodes at once (a picture shown, the next prepared) share the helper threads and
+// each comes out whole, again and again.
+TEST(HeifDecoder, TwoDecodesAtOnceEachComeOutWhole) {
+    const std::string heic = testsupport::WriteHeif(Grid("heic")), avif = testsupport::WriteHeif(Grid("avif"));
+    const Picture grid = Reference("grid");
+    auto decodeMany = [&](const std::string& file, int tolerance, bool& same) {
+        same = true;
+        for (int i = 0; i < 8 && same; ++i) {
+            Picture decoded;
+            same = DecodeInto(file, 150, 100, decoded) == Failure::None &&
+                   mediatest::Same(decoded, grid, tolerance);
+        }
+    };
+    bool heicSame = false, avifSame = false;
+    std::thread other([&] { decodeMany(heic, TileTolerance("heic"), heicSame); });
+    decodeMany(avif, TileTolerance("avif"), avifSame);
+    other.join();
+    EXPECT_TRUE(heicSame);
+    EXPECT_TRUE(avifSame);
 }
 
 TEST(HeifDecoder, AReadErrorIsCannotRead) {

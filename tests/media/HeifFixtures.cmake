@@ -6,7 +6,7 @@
 # full and limited range. The reference of a lossless one is its source picture, of a lossy
 # one the encoder's own decoder's (heif-convert, avifdec repeating colour samples as Lumora
 # does), each a PAM file of the same name
-# in a directory beside them. The tiles of the HEIC grids are HEICs of their own, put
+# in a directory beside them. The tiles of the grids are HEICs and AVIFs of their own, put
 # together by the test (tests/support/HeifWriter). The test finds them through
 # HEIF_FIXTURE_DIR; the fuzz targets of the HEIF decoder take them as their seeds (the
 # targets heic_fixtures and avif_fixtures name their directories in SEED_DIRECTORY).
@@ -52,8 +52,10 @@ foreach(source IN LISTS sources)
   list(APPEND heif_references ${heif_fixture_dir}/decoded/${source}.pam)
 endforeach()
 
-# The tiles of the HEIC grids: 64 x 64 pieces of the grid pictures laid on 192 x 128, each
-# a HEIC of 4:4:4 (grid-0.heic ... grid-5.heic, gridalpha-0.heic ...).
+# The tiles of the grids: 64 x 64 pieces of the grid pictures laid on 192 x 128, each a
+# HEIC of 4:4:4 (grid-0.heic ... grid-5.heic, gridalpha-0.heic ...) and a lossless AVIF
+# (grid-0.avif ...); and the alpha grid picture as one AVIF of its own size
+# (gridalpha-whole.avif), whose alpha stands for a grid's as one picture.
 set(heic_lossless "-L -p chroma=444 --matrix_coefficients=0")
 separate_arguments(heic_lossless_args UNIX_COMMAND "${heic_lossless}")
 set(heif_tiles)
@@ -61,9 +63,10 @@ foreach(source grid gridalpha)
   set(tile_outputs)
   set(tile_commands)
   foreach(i RANGE 5)
-    list(APPEND tile_outputs ${heif_fixture_dir}/tiles/${source}-${i}.heic)
+    list(APPEND tile_outputs ${heif_fixture_dir}/tiles/${source}-${i}.heic ${heif_fixture_dir}/tiles/${source}-${i}.avif)
     list(APPEND tile_commands COMMAND ${HEIF_ENC_PROGRAM} ${heic_lossless_args} ${source}-tile-${i}.png
-      -o ${heif_fixture_dir}/tiles/${source}-${i}.heic)
+      -o ${heif_fixture_dir}/tiles/${source}-${i}.heic
+      COMMAND ${AVIFENC_PROGRAM} -l ${source}-tile-${i}.png ${heif_fixture_dir}/tiles/${source}-${i}.avif)
   endforeach()
   add_custom_command(OUTPUT ${tile_outputs}
     COMMAND ${CONVERT_PROGRAM} ${source}.png -background none -extent 192x128 -crop 64x64 +repage
@@ -71,10 +74,16 @@ foreach(source grid gridalpha)
     ${tile_commands}
     WORKING_DIRECTORY ${heif_work_dir}
     DEPENDS ${heif_work_dir}/${source}.png
-    COMMENT "Writing the HEIC tiles of ${source}"
+    COMMENT "Writing the HEIC and AVIF tiles of ${source}"
     VERBATIM)
   list(APPEND heif_tiles ${tile_outputs})
 endforeach()
+add_custom_command(OUTPUT ${heif_fixture_dir}/tiles/gridalpha-whole.avif
+  COMMAND ${AVIFENC_PROGRAM} -l gridalpha.png ${heif_fixture_dir}/tiles/gridalpha-whole.avif
+  WORKING_DIRECTORY ${heif_work_dir}
+  DEPENDS ${heif_work_dir}/gridalpha.png
+  VERBATIM)
+list(APPEND heif_tiles ${heif_fixture_dir}/tiles/gridalpha-whole.avif)
 
 # directory, name, the reference (a source's name, or "decoded": the decoder's own), then
 # the command that writes it (OUT is the file).

@@ -248,6 +248,14 @@ std::string WriteHeif(const HeifPicture& p) {
         const std::string urn = p.brand == "avif" ? "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha" : "urn:mpeg:hevc:2015:auxid:1";
         return FullBox("auxC", 0, 0, urn + std::string(1, '\0'));
     };
+    // The alpha as one coded picture of the primary's size.
+    auto singleAlpha = [&](const CodedPicture& c) {
+        Entry a = coded(next++, c, true);
+        a.properties.push_back(alphaAux());
+        for (const std::string& t : transformations) a.properties.push_back(t);
+        refs += reference("auxl", a.id, {primary});
+        entries.push_back(a);
+    };
     if (grid) {
         Entry g{primary, "grid", gridData(p.columns, rows), {ispe(p.gridWidth, p.gridHeight)}, false};
         // The tiles' colour description on the grid too, for readers that take it there.
@@ -261,7 +269,9 @@ std::string WriteHeif(const HeifPicture& p) {
             entries.push_back(coded(next++, tile, true));
         }
         refs += reference("dimg", primary, tileIds);
-        if (!p.alphaTiles.empty()) {
+        if (p.alphaTiles.size() == 1 && p.tiles.size() > 1) {
+            singleAlpha(p.alphaTiles[0]);
+        } else if (!p.alphaTiles.empty()) {
             const std::uint32_t alphaGrid = next++;
             Entry a{alphaGrid, "grid", gridData(p.columns, rows), {ispe(p.gridWidth, p.gridHeight), alphaAux()}, true};
             for (const std::string& t : transformations) a.properties.push_back(t);
@@ -279,11 +289,7 @@ std::string WriteHeif(const HeifPicture& p) {
         for (const std::string& t : transformations) e.properties.push_back(t);
         entries.push_back(e);
         if (!p.alphaTiles.empty()) {
-            Entry a = coded(next++, p.alphaTiles[0], true);
-            a.properties.push_back(alphaAux());
-            for (const std::string& t : transformations) a.properties.push_back(t);
-            refs += reference("auxl", a.id, {primary});
-            entries.push_back(a);
+            singleAlpha(p.alphaTiles[0]);
         }
     }
     if (!p.exif.empty()) {

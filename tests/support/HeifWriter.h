@@ -1,6 +1,7 @@
 // HEIF files the tests put together from coded pictures that Debian's encoders wrote
 // (heif-enc, avifenc): a grid of them, with a rotation, a mirror, a clean aperture or an
-// EXIF block the encoders cannot write as wanted, and their alpha pictures as an alpha grid.
+// EXIF block the encoders cannot write as wanted, and their alpha pictures as an alpha grid
+// (or one alpha picture for a whole grid).
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,7 @@ struct HeifPicture {
     std::vector<CodedPicture> tiles;
     int columns = 1;
     int gridWidth = 0, gridHeight = 0;  // a grid's picture size (0: no grid)
-    std::vector<CodedPicture> alphaTiles;  // the same layout, or none
+    std::vector<CodedPicture> alphaTiles;  // the same layout, one picture of a grid's whole size, or none
     std::vector<Transformation> transformations;
     std::string exif;  // a TIFF block (header and directories), or none
 };
