@@ -11,8 +11,9 @@ debian_source(libheif ${HEIF_VERSION} libheif/api/libheif/heif.h heif_source TRI
 
 # The decoders do the work for every pixel; the container code is small but runs once.
 if(WIN32)
-  # Static: no symbol of it is exported from the programs.
-  third_party_cmake_args(heif_args -Os -DLIBHEIF_STATIC_BUILD -DLIBDE265_STATIC_BUILD)
+  # Static: no symbol of it is exported from the programs. Without jump tables, which keep
+  # functions the program never calls (see the top-level CMakeLists.txt).
+  third_party_cmake_args(heif_args -Os -fno-jump-tables -DLIBHEIF_STATIC_BUILD -DLIBDE265_STATIC_BUILD)
 else()
   third_party_cmake_args(heif_args)
 endif()

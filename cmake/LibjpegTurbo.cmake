@@ -7,8 +7,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/ThirdParty.cmake)
 set(JPEG_TURBO_VERSION 2.1.5)
 debian_source(libjpeg-turbo ${JPEG_TURBO_VERSION} CMakeLists.txt jpeg_source)
 
-# Fast: every pixel of a JPEG passes through it.
-third_party_cmake_args(jpeg_args -O3)
+# Fast: every pixel of a JPEG passes through it. Without jump tables, which would keep the
+# encoder's colour conversions (their SIMD dispatch's switches share a section with the
+# decoder's): 29 KB less in each program, the decode as fast (0.94 to 1.02 of before).
+third_party_cmake_args(jpeg_args -O3 -fno-jump-tables)
 # Only the static library is built (its CMake target), not the programs beside it.
 third_party_make(jpeg_make CMAKE jpeg-static)
 third_party_external(jpeg
