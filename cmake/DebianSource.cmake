@@ -37,6 +37,8 @@ function(debian_source package version marker out_var)
   set(cache ${PROJECT_SOURCE_DIR}/build/third_party/${package})
   set(source ${cache}/${package}-${version})
   if(arg_PATCH)
+    # A changed script configures the build again (and so makes its copy).
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_PATCH})
     file(SHA256 ${arg_PATCH} patch_sum)
     string(SUBSTRING ${patch_sum} 0 12 patch_sum)
     set(pristine ${source})
