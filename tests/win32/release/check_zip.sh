@@ -37,7 +37,7 @@ distinct=$(printf '%s\n' "${sums[@]}" | sort -u | wc -l)
 [ "$distinct" -eq 9 ] || fail "Drowsel's pictures are not nine distinct ones ($distinct distinct)"
 
 size=$(stat -c %s "$work/Lumora.scr" 2>/dev/null || echo 0)
-[ "$size" -gt 0 ] && [ "$size" -lt 6000000 ] || fail "Lumora.scr is $size bytes (must be under 6 MB: 6 000 000 bytes)"
+[ "$size" -gt 0 ] && [ "$size" -lt 5000000 ] || fail "Lumora.scr is $size bytes (must be under 5 MB: 5 000 000 bytes)"
 
 "$wine_exec" "$tests" --gtest_filter='ShippedPrograms.*' \
     --lumora="$work/Lumora.scr" --drowsel="$work/Drowsel/Drowsel.scr" || fail "ShippedPrograms failed"
