@@ -169,8 +169,10 @@ TEST(Colour, TheProfileOfEveryFormatIsFoundAndApplied) {
          kWidth, kHeight, p3, Kind::Icc},
         {"WebP, ICCP", testsupport::WithWebPProfile(WebP(), kWebPWidth, kWebPHeight, p3), kWebPWidth, kWebPHeight, p3,
          Kind::Icc},
-        // heif-enc's HEIC carries colord's Adobe RGB profile; avifenc's AVIF codes Display P3.
+        // heif-enc's HEIC and an avifenc AVIF carry colord's Adobe RGB profile; another AVIF
+        // codes Display P3.
         {"HEIC, an ICC profile", Heif("heic", "adobe-rgb"), 67, 45, mediatest::ReadFile(COLORD_ADOBE_RGB), Kind::Icc},
+        {"AVIF, an ICC profile", Heif("avif", "adobe-rgb"), 67, 45, mediatest::ReadFile(COLORD_ADOBE_RGB), Kind::Icc},
         {"AVIF, Display P3 by its nclx codes", Heif("avif", "display-p3"), 67, 45, p3, Kind::Coded},
     };
     for (const Case& c : cases) {

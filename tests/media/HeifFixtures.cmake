@@ -95,9 +95,10 @@ set(heif_fixtures
   "heic 10bit cloudy ${HEIF_ENC_PROGRAM} ${heic_lossless} -b 10 deep.png -o OUT"
   "heic 12bit cloudy ${HEIF_ENC_PROGRAM} ${heic_lossless} -b 12 deep.png -o OUT"
   "heic alpha translucent ${HEIF_ENC_PROGRAM} ${heic_lossless} translucent.png -o OUT"
-  # Colours: an ICC profile (Adobe RGB) in a HEIC's colour box, and Display P3 by an AVIF's
-  # nclx codes (heif-enc writes none).
+  # Colours: an ICC profile (Adobe RGB) in a HEIC's and an AVIF's colour box, and Display
+  # P3 by an AVIF's nclx codes (heif-enc writes none).
   "heic adobe-rgb cloudy ${HEIF_ENC_PROGRAM} ${heic_lossless} adobe.png -o OUT"
+  "avif adobe-rgb cloudy ${AVIFENC_PROGRAM} -y 444 --min 0 --max 0 --icc ${colord_adobe_rgb} cloudy.png OUT"
   "avif display-p3 cloudy ${AVIFENC_PROGRAM} -y 444 --min 0 --max 0 --cicp 12/13/1 cloudy.png OUT"
   "avif lossless cloudy ${AVIFENC_PROGRAM} -l cloudy.png OUT"
   "avif lossy decoded ${AVIFENC_PROGRAM} --min 20 --max 20 -y 420 cloudy.png OUT"
