@@ -31,23 +31,39 @@ std::string DateText(const std::optional<media::PhotoDate>& date) {
     return std::string(text, static_cast<std::size_t>(n));
 }
 
-// The date the writer wrote; false when the text is none it would write.
+// Exactly two digits at text[at], as the writer pads them.
+bool TwoDigits(std::string_view text, std::size_t at, int& value) {
+    const char a = text[at], b = text[at + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9') return false;
+    value = (a - '0') * 10 + (b - '0');
+    return true;
+}
+
+// The date the writer wrote; false when the text is none it would write. Every digit and
+// separator is checked where the writer puts it, so the text is the one DateText gives.
 bool ParseDate(std::string_view text, std::optional<media::PhotoDate>& date) {
     if (text == "-") {
         date.reset();
         return true;
     }
     if (text.size() != 19 && text.size() != 26) return false;
-    date = media::ParseExifDateTime(text.data(), 19);
-    if (!date || text.substr(0, 19) != DateText(date).substr(0, 19)) return false;
+    int century = 0, year = 0;
+    if (!TwoDigits(text, 0, century) || !TwoDigits(text, 2, year) || text[4] != ':' || text[7] != ':' ||
+        text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        return false;
+    int fields[5];
+    for (int i = 0; i < 5; ++i)
+        if (!TwoDigits(text, 5 + static_cast<std::size_t>(i) * 3, fields[i])) return false;
+    date = media::ParseExifDateTime(text.data(), 19);  // the calendar's checks
+    if (!date) return false;
     if (text.size() == 26) {
-        std::uint64_t hours = 0, minutes = 0;
-        if (text[19] != ' ' || (text[20] != '+' && text[20] != '-') || text[23] != ':' ||
-            !ParseDecimal(text.substr(21, 2), 14, hours) || !ParseDecimal(text.substr(24, 2), 59, minutes))
+        int hours = 0, minutes = 0;
+        if (text[19] != ' ' || (text[20] != '+' && text[20] != '-') || text[23] != ':' || !TwoDigits(text, 21, hours) ||
+            !TwoDigits(text, 24, minutes) || hours > 14 || minutes > 59)
             return false;
         date->hasOffset = true;
-        date->offsetMinutes = static_cast<int>(hours * 60 + minutes) * (text[20] == '-' ? -1 : 1);
-        if (DateText(date) != text) return false;
+        date->offsetMinutes = (hours * 60 + minutes) * (text[20] == '-' ? -1 : 1);
+        if (date->offsetMinutes == 0 && text[20] == '-') return false;  // the writer writes +00:00
     }
     return true;
 }
@@ -103,6 +119,8 @@ std::optional<DateIndex> ReadDateIndex(std::string_view text) {
     }
     if (!NextField(lines, "Pictures", value) || !ParseDecimal(value, MaxDateIndexPictures, n)) return std::nullopt;
     DateIndex index;
+    // Each folder's names, found once by the folder's number rather than by its text.
+    std::vector<DateIndex::Names*> names(folders.size(), nullptr);
     for (std::uint64_t i = 0; i < n; ++i) {
         if (!lines.Next(line)) return std::nullopt;
         std::string_view parts[5];
@@ -119,10 +137,11 @@ std::optional<DateIndex> ReadDateIndex(std::string_view text) {
             !ParseDecimal(parts[2], UINT64_MAX, file.Size) || !ParseDecimal(parts[3], UINT64_MAX, file.WriteTime) ||
             !ParseDate(parts[4], file.Date))
             return std::nullopt;
-        const std::string folderText(folders[folder]), name(parts[1]);
-        if (index.Find(folderText, name, file.Size, file.WriteTime) || !index.Put(folderText, name, file)) {
-            return std::nullopt;  // twice, or more than the writer keeps
-        }
+        if (index.pictures_ >= MaxDateIndexPictures) return std::nullopt;  // more than the writer keeps
+        DateIndex::Names*& into = names[folder];
+        if (!into) into = &index.folders_[std::string(folders[folder])];
+        if (!into->emplace(std::string(parts[1]), file).second) return std::nullopt;  // twice
+        ++index.pictures_;
     }
     if (!lines.AtEnd() || index.Pictures() != n) return std::nullopt;
     index.MarkSaved();

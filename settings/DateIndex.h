@@ -34,6 +34,9 @@ struct DatedFile {
     }
 };
 
+class DateIndex;
+std::optional<DateIndex> ReadDateIndex(std::string_view text);
+
 class DateIndex {
 public:
     using Names = std::unordered_map<std::string, DatedFile>;
@@ -69,6 +72,8 @@ public:
     void MarkSaved() { changed_ = false; }
 
 private:
+    friend std::optional<DateIndex> ReadDateIndex(std::string_view text);
+
     Folders folders_;
     std::size_t pictures_ = 0;
     bool changed_ = false;
