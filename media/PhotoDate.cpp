@@ -438,16 +438,18 @@ std::optional<PhotoDate> ParseExifDateTime(const char* text, std::size_t length)
         d.minute = Digits(t.data() + 14, 2);
         d.second = Digits(t.data() + 17, 2);
     }
-    // Photography is younger than 1800: an earlier year is a field left empty or damaged.
-    if (d.year < 1800 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > DaysInMonth(d.year, d.month)) {
-        return std::nullopt;
-    }
-    if (d.hour < 0 || d.hour > 23 || d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 60) {
-        return std::nullopt;
-    }
-    // What a camera without a set clock writes.
-    if (d.year == 1970 && d.month == 1 && d.day == 1 && d.hour == 0 && d.minute == 0) return std::nullopt;
+    if (!PossibleDate(d)) return std::nullopt;
     return d;
+}
+
+bool PossibleDate(const PhotoDate& d) {
+    // Photography is younger than 1800: an earlier year is a field left empty or damaged.
+    if (d.year < 1800 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1 ||
+        d.day > DaysInMonth(d.year, d.month))
+        return false;
+    if (d.hour < 0 || d.hour > 23 || d.minute < 0 || d.minute > 59 || d.second < 0 || d.second > 60) return false;
+    // What a camera without a set clock writes.
+    return !(d.year == 1970 && d.month == 1 && d.day == 1 && d.hour == 0 && d.minute == 0);
 }
 
 DateRead ReadPhotoDate(ByteSource& source, std::uint64_t writeTime) {

@@ -42,6 +42,8 @@ DateRead ReadPhotoDate(ByteSource& source, std::uint64_t writeTime = 0);
 
 // The date in a "YYYY:MM:DD HH:MM:SS" text, checked; "-" also separates the date.
 std::optional<PhotoDate> ParseExifDateTime(const char* text, std::size_t length);
+// Whether the date and time of the day can be a photo's (the checks the text's date passes).
+bool PossibleDate(const PhotoDate& date);
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
 std::int64_t DaysFromCivil(int year, int month, int day);

@@ -4,7 +4,6 @@
 #include "settings/DateIndex.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
@@ -17,18 +16,42 @@ namespace {
 
 constexpr std::string_view kHeader = "Lumora date index 1";
 
-std::string DateText(const std::optional<media::PhotoDate>& date) {
-    if (!date) return "-";
-    char text[40];
-    const media::PhotoDate& d = *date;
-    int n = std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour,
-                          d.minute, d.second);
-    if (d.hasOffset) {
-        const int minutes = d.offsetMinutes < 0 ? -d.offsetMinutes : d.offsetMinutes;
-        n += std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), " %c%02d:%02d",
-                           d.offsetMinutes < 0 ? '-' : '+', minutes / 60, minutes % 60);
+// Appends n as width digits, zeros in front.
+void AppendDigits(std::string& text, int n, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+    text.append(digits, static_cast<std::size_t>(width));
+}
+
+// Appends the date as the file keeps it: "-", or "YYYY:MM:DD HH:MM:SS" and " +HH:MM".
+void AppendDate(std::string& text, const std::optional<media::PhotoDate>& date) {
+    if (!date) {
+        text.push_back('-');
+        return;
     }
-    return std::string(text, static_cast<std::size_t>(n));
+    const media::PhotoDate& d = *date;
+    AppendDigits(text, d.year, 4);
+    const std::pair<char, int> fields[5] = {{':', d.month}, {':', d.day}, {' ', d.hour}, {':', d.minute}, {':', d.second}};
+    for (const auto& [separator, value] : fields) {
+        text.push_back(separator);
+        AppendDigits(text, value, 2);
+    }
+    if (!d.hasOffset) return;
+    const int minutes = d.offsetMinutes < 0 ? -d.offsetMinutes : d.offsetMinutes;
+    text.append(d.offsetMinutes < 0 ? " -" : " +");
+    AppendDigits(text, minutes / 60, 2);
+    text.push_back(':');
+    AppendDigits(text, minutes % 60, 2);
+}
+
+void AppendNumber(std::string& text, std::uint64_t n) {
+    char digits[20];
+    int i = 20;
+    do {
+        digits[--i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    text.append(digits + i, static_cast<std::size_t>(20 - i));
 }
 
 // Exactly two digits at text[at], as the writer pads them.
@@ -40,31 +63,32 @@ bool TwoDigits(std::string_view text, std::size_t at, int& value) {
 }
 
 // The date the writer wrote; false when the text is none it would write. Every digit and
-// separator is checked where the writer puts it, so the text is the one DateText gives.
+// separator is checked where the writer puts it, so the text is the one AppendDate gives.
 bool ParseDate(std::string_view text, std::optional<media::PhotoDate>& date) {
     if (text == "-") {
         date.reset();
         return true;
     }
     if (text.size() != 19 && text.size() != 26) return false;
+    media::PhotoDate d;
     int century = 0, year = 0;
     if (!TwoDigits(text, 0, century) || !TwoDigits(text, 2, year) || text[4] != ':' || text[7] != ':' ||
-        text[10] != ' ' || text[13] != ':' || text[16] != ':')
+        text[10] != ' ' || text[13] != ':' || text[16] != ':' || !TwoDigits(text, 5, d.month) ||
+        !TwoDigits(text, 8, d.day) || !TwoDigits(text, 11, d.hour) || !TwoDigits(text, 14, d.minute) ||
+        !TwoDigits(text, 17, d.second))
         return false;
-    int fields[5];
-    for (int i = 0; i < 5; ++i)
-        if (!TwoDigits(text, 5 + static_cast<std::size_t>(i) * 3, fields[i])) return false;
-    date = media::ParseExifDateTime(text.data(), 19);  // the calendar's checks
-    if (!date) return false;
+    d.year = century * 100 + year;
+    if (!media::PossibleDate(d)) return false;
     if (text.size() == 26) {
         int hours = 0, minutes = 0;
         if (text[19] != ' ' || (text[20] != '+' && text[20] != '-') || text[23] != ':' || !TwoDigits(text, 21, hours) ||
             !TwoDigits(text, 24, minutes) || hours > 14 || minutes > 59)
             return false;
-        date->hasOffset = true;
-        date->offsetMinutes = (hours * 60 + minutes) * (text[20] == '-' ? -1 : 1);
-        if (date->offsetMinutes == 0 && text[20] == '-') return false;  // the writer writes +00:00
+        d.hasOffset = true;
+        d.offsetMinutes = (hours * 60 + minutes) * (text[20] == '-' ? -1 : 1);
+        if (d.offsetMinutes == 0 && text[20] == '-') return false;  // the writer writes +00:00
     }
+    date = d;
     return true;
 }
 
@@ -121,16 +145,27 @@ std::optional<DateIndex> ReadDateIndex(std::string_view text) {
     DateIndex index;
     // Each folder's names, found once by the folder's number rather than by its text.
     std::vector<DateIndex::Names*> names(folders.size(), nullptr);
+    // The picture lines are most of the file: each is taken in one pass over its bytes.
+    const char* at = text.data() + (text.size() - lines.BytesLeft());
+    const char* const end = text.data() + text.size();
     for (std::uint64_t i = 0; i < n; ++i) {
-        if (!lines.Next(line)) return std::nullopt;
         std::string_view parts[5];
-        for (int p = 0; p < 4; ++p) {
-            const std::size_t tab = line.find('\t');
-            if (tab == std::string_view::npos) return std::nullopt;
-            parts[p] = line.substr(0, tab);
-            line.remove_prefix(tab + 1);
+        int part = 0;
+        const char* start = at;
+        for (;; ++at) {
+            if (at == end) return std::nullopt;
+            const char c = *at;
+            if (c == '\t') {
+                if (part == 4) return std::nullopt;
+                parts[part++] = std::string_view(start, static_cast<std::size_t>(at - start));
+                start = at + 1;
+            } else if (c == '\r' || c == '\n') {
+                if (c == '\n' || part != 4 || end - at < 2 || at[1] != '\n') return std::nullopt;
+                parts[4] = std::string_view(start, static_cast<std::size_t>(at - start));
+                at += 2;
+                break;
+            }
         }
-        parts[4] = line;
         std::uint64_t folder = 0;
         DatedFile file;
         if (folders.empty() || !ParseDecimal(parts[0], folders.size() - 1, folder) || parts[1].empty() ||
@@ -143,46 +178,52 @@ std::optional<DateIndex> ReadDateIndex(std::string_view text) {
         if (!into->emplace(std::string(parts[1]), file).second) return std::nullopt;  // twice
         ++index.pictures_;
     }
-    if (!lines.AtEnd() || index.Pictures() != n) return std::nullopt;
+    if (at != end || index.Pictures() != n) return std::nullopt;
     index.MarkSaved();
     return index;
 }
 
 std::string WriteDateIndex(const DateIndex& index) {
     // Folders and names in order, so that the same index always makes the same text.
-    std::string text;
-    std::vector<const std::string*> folders;
-    for (const auto& [folder, names] : index.All()) {
-        if (Writable(folder) && !names.empty()) folders.push_back(&folder);
+    using Folder = DateIndex::Folders::value_type;
+    using Entry = DateIndex::Names::value_type;
+    std::vector<const Folder*> folders;
+    std::size_t size = 64, pictures = 0;
+    for (const Folder& folder : index.All()) {
+        if (!Writable(folder.first) || folder.second.empty()) continue;
+        folders.push_back(&folder);
+        size += folder.first.size() + 2;
+        for (const Entry& entry : folder.second) size += entry.first.size() + 64;
     }
-    const auto byText = [](const std::string* a, const std::string* b) { return *a < *b; };
-    std::sort(folders.begin(), folders.end(), byText);
-    auto line = [&](std::string_view a, std::string_view b = {}) {
-        text.append(a);
-        text.append(b);
-        text.append("\r\n");
-    };
-    line(kHeader);
-    line("Folders=", std::to_string(folders.size()));
-    std::size_t pictures = 0;
-    for (const std::string* folder : folders) {
-        line(*folder);
-        for (const auto& entry : index.All().at(*folder)) pictures += !entry.first.empty() && Writable(entry.first);
-    }
-    line("Pictures=", std::to_string(pictures));
+    std::sort(folders.begin(), folders.end(), [](const Folder* a, const Folder* b) { return a->first < b->first; });
+    std::vector<std::vector<const Entry*>> names(folders.size());
     for (std::size_t f = 0; f < folders.size(); ++f) {
-        const std::string number = std::to_string(f);
-        const DateIndex::Names& names = index.All().at(*folders[f]);
-        std::vector<const std::string*> order;
-        for (const auto& entry : names) {
-            if (!entry.first.empty() && Writable(entry.first)) order.push_back(&entry.first);
-        }
-        std::sort(order.begin(), order.end(), byText);
-        for (const std::string* name : order) {
-            const DatedFile& file = names.at(*name);
-            text.append(number).append("\t").append(*name).append("\t");
-            text.append(std::to_string(file.Size)).append("\t").append(std::to_string(file.WriteTime)).append("\t");
-            line(DateText(file.Date));
+        for (const Entry& entry : folders[f]->second)
+            if (!entry.first.empty() && Writable(entry.first)) names[f].push_back(&entry);
+        std::sort(names[f].begin(), names[f].end(), [](const Entry* a, const Entry* b) { return a->first < b->first; });
+        pictures += names[f].size();
+    }
+
+    std::string text;
+    text.reserve(size);
+    text.append(kHeader).append("\r\nFolders=");
+    AppendNumber(text, folders.size());
+    text.append("\r\n");
+    for (const Folder* folder : folders) text.append(folder->first).append("\r\n");
+    text.append("Pictures=");
+    AppendNumber(text, pictures);
+    text.append("\r\n");
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        for (const Entry* entry : names[f]) {
+            AppendNumber(text, f);
+            text.push_back('\t');
+            text.append(entry->first).push_back('\t');
+            AppendNumber(text, entry->second.Size);
+            text.push_back('\t');
+            AppendNumber(text, entry->second.WriteTime);
+            text.push_back('\t');
+            AppendDate(text, entry->second.Date);
+            text.append("\r\n");
         }
     }
     return text;
