@@ -18,6 +18,8 @@ struct Mark {
 };
 constexpr Mark kMarks[] = {
     {&Options::MnuShuffle, &settings::Choices::Shuffle},
+    {&Options::MnuByDate, &settings::Choices::ByDate},
+    {&Options::MnuOnThisDay, &settings::Choices::OnThisDay},
     {&Options::MnuResume, &settings::Choices::Resume},
     {&Options::MnuSubfolders, &settings::Choices::Subfolders},
     {&Options::MnuEveryMonitor, &settings::Choices::EveryMonitor},
@@ -29,8 +31,7 @@ constexpr Mark kMarks[] = {
     {&Options::MnuStepKeys, &settings::Choices::StepKeys},
 };
 
-// The caption submenu's items and the kind each one names. The name and date has no item
-// of its own until the show reads dates; it shows as the name, which it shows until then.
+// The caption submenu's items and the kind each one names.
 struct CaptionItem {
     toolkit::MenuItem Options::*Item;
     settings::CaptionKind Kind;
@@ -38,12 +39,9 @@ struct CaptionItem {
 constexpr CaptionItem kCaptionItems[] = {
     {&Options::MnuCaptionPath, settings::CaptionKind::Path},
     {&Options::MnuCaptionName, settings::CaptionKind::Name},
+    {&Options::MnuCaptionNameAndDate, settings::CaptionKind::NameAndDate},
     {&Options::MnuCaptionNone, settings::CaptionKind::None},
 };
-
-settings::CaptionKind Listed(settings::CaptionKind kind) {
-    return kind == settings::CaptionKind::NameAndDate ? settings::CaptionKind::Name : kind;
-}
 
 }  // namespace
 
@@ -82,7 +80,6 @@ void Options::MnuAvif_Click() {
 }
 
 void Options::MnuCaption_Click(settings::CaptionKind kind) {
-    unlistedCaption_ = settings::CaptionKind::Path;  // a choice made here is saved as made
     for (const CaptionItem& c : kCaptionItems) (this->*c.Item).SetChecked(c.Kind == kind);
 }
 
@@ -95,8 +92,6 @@ settings::Choices Options::MenuChoices() const {
     c.Avif = MnuAvif.Checked();
     for (const CaptionItem& item : kCaptionItems)
         if ((this->*item.Item).Checked()) c.Caption = item.Kind;
-    if (unlistedCaption_ != settings::CaptionKind::Path && Listed(unlistedCaption_) == c.Caption)
-        c.Caption = unlistedCaption_;
     return c;
 }
 
@@ -106,8 +101,7 @@ void Options::ApplyChoices(const settings::Choices& c) {
     MnuWebp.SetChecked(c.WebP);
     MnuHeic.SetChecked(c.Heic);
     MnuAvif.SetChecked(c.Avif);
-    MnuCaption_Click(Listed(c.Caption));
-    if (Listed(c.Caption) != c.Caption) unlistedCaption_ = c.Caption;
+    MnuCaption_Click(c.Caption);
     FollowPictureTypes();
 }
 

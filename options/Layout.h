@@ -49,6 +49,8 @@ inline constexpr ControlLayout kLayout[] = {
     // The show's choices, each a check mark.
     {"MnuShow", toolkit::ControlKind::MenuItem, "", 0, 0, 0, 0, "&Show"},
     {"MnuShuffle", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Shuffle"},
+    {"MnuByDate", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "By &Date Taken"},
+    {"MnuOnThisDay", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "O&n This Day"},
     {"MnuResume", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Go On Where It Stopped"},
     {"MnuSubfolders", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "Su&bfolders"},
     {"MnuEveryMonitor", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Every Monitor"},
@@ -59,6 +61,7 @@ inline constexpr ControlLayout kLayout[] = {
     {"MnuCaption", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Caption"},
     {"MnuCaptionPath", toolkit::ControlKind::MenuItem, "MnuCaption", 0, 0, 0, 0, "&Path"},
     {"MnuCaptionName", toolkit::ControlKind::MenuItem, "MnuCaption", 0, 0, 0, 0, "&Name"},
+    {"MnuCaptionNameAndDate", toolkit::ControlKind::MenuItem, "MnuCaption", 0, 0, 0, 0, "Name and &Date"},
     {"MnuCaptionNone", toolkit::ControlKind::MenuItem, "MnuCaption", 0, 0, 0, 0, "N&one"},
     {"MnuPortraitPairs", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "&Two Portraits Side by Side"},
     {"MnuSoftBackground", toolkit::ControlKind::MenuItem, "MnuShow", 0, 0, 0, 0, "S&oft Background"},

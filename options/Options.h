@@ -66,6 +66,8 @@ public:
     // The show's choices, each a check mark; all off at creation.
     toolkit::MenuItem MnuShow;
     toolkit::MenuItem MnuShuffle;
+    toolkit::MenuItem MnuByDate;
+    toolkit::MenuItem MnuOnThisDay;
     toolkit::MenuItem MnuResume;
     toolkit::MenuItem MnuSubfolders;
     toolkit::MenuItem MnuEveryMonitor;
@@ -76,6 +78,7 @@ public:
     toolkit::MenuItem MnuCaption;
     toolkit::MenuItem MnuCaptionPath;
     toolkit::MenuItem MnuCaptionName;
+    toolkit::MenuItem MnuCaptionNameAndDate;
     toolkit::MenuItem MnuCaptionNone;
     toolkit::MenuItem MnuPortraitPairs;
     toolkit::MenuItem MnuSoftBackground;
@@ -246,9 +249,6 @@ private:
     std::vector<std::string> laterLines_;
     // The file's text as the controls held it once the window had loaded.
     std::optional<std::string> loadedText_;
-    // The caption the file named when it is one the submenu has no item for (the name
-    // and date, marked as the name): saved as it was until another caption is chosen.
-    settings::CaptionKind unlistedCaption_ = settings::CaptionKind::Path;
 };
 
 }  // namespace options

@@ -27,6 +27,7 @@ constexpr Entry kChoices[] = {
     {"PassOverBroken", &Choices::PassOverBroken}, {"PortraitPairs", &Choices::PortraitPairs},
     {"SoftBackground", &Choices::SoftBackground}, {"StepKeys", &Choices::StepKeys},
     {"HEIC", &Choices::Heic},             {"AVIF", &Choices::Avif},
+    {"ByDate", &Choices::ByDate},         {"OnThisDay", &Choices::OnThisDay},
 };
 // The caption's line comes after them: its index is the table's size.
 constexpr const char* kCaptionName = "Caption";

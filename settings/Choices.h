@@ -10,7 +10,7 @@ namespace settings {
 
 // What the show's caption says of a picture: its path (with the word before it, as the
 // show has always named it), its file name alone, its name and the date it was taken
-// (the name alone until the show reads dates), or nothing.
+// (the name alone for a picture that holds no date), or nothing.
 enum class CaptionKind { Path, Name, NameAndDate, None };
 
 struct Choices {
@@ -28,6 +28,8 @@ struct Choices {
     bool PortraitPairs = false;   // two portraits in a row side by side on a landscape screen
     bool SoftBackground = false;  // a blurred, darkened copy of the picture instead of black
     bool StepKeys = false;        // Right, Left and Space step through and pause the show
+    bool ByDate = false;          // the pictures in the order they were taken, oldest first
+    bool OnThisDay = false;       // the show begins with the pictures taken on this day in earlier years
     CaptionKind Caption = CaptionKind::Path;
 
     bool operator==(const Choices& o) const;

@@ -13,16 +13,16 @@ using Strings = std::vector<std::string>;
 std::string Text(const Strings& lines) { return FakeLumora::Lines(lines); }
 
 std::vector<toolkit::MenuItem*> ChoiceItems(options::Options& w) {
-    return {&w.MnuShuffle,      &w.MnuResume,         &w.MnuSubfolders,    &w.MnuPng,
-            &w.MnuWebp,         &w.MnuHeic,           &w.MnuAvif,          &w.MnuEveryMonitor,
-            &w.MnuFade,         &w.MnuWholePicture,
+    return {&w.MnuShuffle,      &w.MnuByDate,         &w.MnuOnThisDay,     &w.MnuResume,
+            &w.MnuSubfolders,   &w.MnuPng,            &w.MnuWebp,          &w.MnuHeic,
+            &w.MnuAvif,         &w.MnuEveryMonitor,   &w.MnuFade,          &w.MnuWholePicture,
             &w.MnuPassOverBroken, &w.MnuPortraitPairs, &w.MnuSoftBackground, &w.MnuStepKeys};
 }
 
 // The caption submenu's marks, by caption.
 std::string CaptionMarks(options::Options& w) {
     std::string s;
-    for (toolkit::MenuItem* item : {&w.MnuCaptionPath, &w.MnuCaptionName, &w.MnuCaptionNone})
+    for (toolkit::MenuItem* item : {&w.MnuCaptionPath, &w.MnuCaptionName, &w.MnuCaptionNameAndDate, &w.MnuCaptionNone})
         s += item->Checked() ? item->Caption() + " " : "";
     return s;
 }
@@ -64,6 +64,7 @@ TEST(OptionsChoices, TheCaptionSubmenuMarksOneCaptionAndSavesItAsItsLine) {
         const char* marks;
         const char* line;  // after the fixed lines; empty: none
     } cases[] = {{&w.MnuCaptionName, "&Name ", "Caption=Name"},
+                 {&w.MnuCaptionNameAndDate, "Name and &Date ", "Caption=NameAndDate"},
                  {&w.MnuCaptionNone, "N&one ", "Caption=None"},
                  {&w.MnuCaptionNone, "N&one ", "Caption=None"},  // again: stays marked
                  {&w.MnuCaptionPath, "&Path ", ""}};
@@ -79,23 +80,19 @@ TEST(OptionsChoices, TheCaptionSubmenuMarksOneCaptionAndSavesItAsItsLine) {
     }
 }
 
-// The name and date, which this window has no item for, shows as the name and is saved as
-// it was, until another caption is chosen.
-TEST(OptionsChoices, ACaptionOfTheNameAndDateIsMarkedAsTheNameAndKeptUntilAnotherIsChosen) {
-    for (const bool chooseName : {false, true}) {
-        SCOPED_TRACE(chooseName ? "Name chosen again" : "untouched");
-        OptionsRun run;
-        Strings file = kFile;
-        file.push_back("Caption=NameAndDate");
-        run.Settings(file);
-        options::Options& w = run.Open();
-        EXPECT_EQ(CaptionMarks(w), "&Name ");
-        if (chooseName) w.MnuCaptionName.Click();
-        w.Command1.Click();
-        Strings saved = kFile;
-        saved.push_back(chooseName ? "Caption=Name" : "Caption=NameAndDate");
-        EXPECT_EQ(run.storage.files[OptionsRun::IniPath], Text(saved));
-    }
+// The dates' choices: a file's lines mark their items, and a save writes them back.
+TEST(OptionsChoices, TheDatesChoicesAndTheNameAndDateCaptionLoadFromTheirLinesAndSaveAsThem) {
+    OptionsRun run;
+    Strings file = kFile;
+    for (const char* l : {"Caption=NameAndDate", "OnThisDay=True"}) file.push_back(l);
+    run.Settings(file);
+    options::Options& w = run.Open();
+    EXPECT_EQ(CaptionMarks(w), "Name and &Date ");
+    EXPECT_EQ(Marks(w), "O&n This Day ");
+    w.MnuByDate.Click();
+    w.Command1.Click();
+    file.push_back("ByDate=True");
+    EXPECT_EQ(run.storage.files[OptionsRun::IniPath], Text(file));
 }
 
 TEST(OptionsChoices, TheChoicesLoadFromTheirLinesAndSaveAsThemKeepingEveryLineTheyDidNotChange) {

@@ -57,6 +57,8 @@ const Designed kDesign[] = {
     // The show's choices, a menu of their own after Options.
     {"MnuShow", K::MenuItem, "", 0, 0, 0, 0, "&Show"},
     {"MnuShuffle", K::MenuItem, "MnuShow", 0, 0, 0, 0, "&Shuffle"},
+    {"MnuByDate", K::MenuItem, "MnuShow", 0, 0, 0, 0, "By &Date Taken"},
+    {"MnuOnThisDay", K::MenuItem, "MnuShow", 0, 0, 0, 0, "O&n This Day"},
     {"MnuResume", K::MenuItem, "MnuShow", 0, 0, 0, 0, "&Go On Where It Stopped"},
     {"MnuSubfolders", K::MenuItem, "MnuShow", 0, 0, 0, 0, "Su&bfolders"},
     {"MnuEveryMonitor", K::MenuItem, "MnuShow", 0, 0, 0, 0, "&Every Monitor"},
@@ -66,6 +68,7 @@ const Designed kDesign[] = {
     {"MnuCaption", K::MenuItem, "MnuShow", 0, 0, 0, 0, "&Caption"},
     {"MnuCaptionPath", K::MenuItem, "MnuCaption", 0, 0, 0, 0, "&Path"},
     {"MnuCaptionName", K::MenuItem, "MnuCaption", 0, 0, 0, 0, "&Name"},
+    {"MnuCaptionNameAndDate", K::MenuItem, "MnuCaption", 0, 0, 0, 0, "Name and &Date"},
     {"MnuCaptionNone", K::MenuItem, "MnuCaption", 0, 0, 0, 0, "N&one"},
     {"MnuPortraitPairs", K::MenuItem, "MnuShow", 0, 0, 0, 0, "&Two Portraits Side by Side"},
     {"MnuSoftBackground", K::MenuItem, "MnuShow", 0, 0, 0, 0, "S&oft Background"},

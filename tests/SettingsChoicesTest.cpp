@@ -36,6 +36,8 @@ std::string Marks(const Choices& c) {
     s += c.StepKeys ? 'K' : '-';
     s += c.Heic ? 'I' : '-';
     s += c.Avif ? 'A' : '-';
+    s += c.ByDate ? 'D' : '-';
+    s += c.OnThisDay ? 'T' : '-';
     s += std::string(" ") + settings::CaptionValue(c.Caption);
     return s;
 }
@@ -61,19 +63,19 @@ TEST(SettingsChoices, EachChoiceIsReadByItsNameAndValue) {
         Lines lines;
         const char* marks;
     } cases[] = {
-        {{}, "-------------- Path"},
+        {{}, "---------------- Path"},
         {{"Shuffle=True", "Resume=True", "Subfolders=True", "PNG=True", "WebP=True", "EveryMonitor=True", "Fade=True",
           "WholePicture=True", "PassOverBroken=True", "PortraitPairs=True", "SoftBackground=True", "StepKeys=True",
-          "HEIC=True", "AVIF=True", "Caption=Name"},
-         "SRBPWEFHO2GKIA Name"},
+          "HEIC=True", "AVIF=True", "ByDate=True", "OnThisDay=True", "Caption=Name"},
+         "SRBPWEFHO2GKIADT Name"},
         {{"shuffle=true", " png = 1 ", "WEBP=TRUE", "fade=2.5", "heic=1", "Avif=true", "caption = none"},
-         "S--PW-F-----IA None"},  // case and numbers as flag lines
+         "S--PW-F-----IA-- None"},  // case and numbers as flag lines
         {{"Shuffle=False", "Resume=0", "Subfolders=yes", "PNG=", "Fade", "HEIF=True", "Caption=Title"},
-         "-------------- Path"},  // off or no value, no such name; a caption of no known kind
+         "---------------- Path"},  // off or no value, no such name; a caption of no known kind
         {{"Shuffle=True", "Shuffle=False", "Caption=None", "CAPTION=NameAndDate"},
-         "-------------- NameAndDate"},  // the last line of a name counts
+         "---------------- NameAndDate"},  // the last line of a name counts
         {{"Future=True", "# Shuffle=True", "Shuffle Mode=True", "Captions=Name"},
-         "-------------- Path"},  // other names
+         "---------------- Path"},  // other names
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.lines));
@@ -87,6 +89,9 @@ TEST(SettingsChoices, ASaveWritesTheChangedChoicesAndKeepsEveryOtherLineAsItStoo
     Choices firstRun;
     firstRun.WholePicture = firstRun.PassOverBroken = true;
     firstRun.Caption = settings::CaptionKind::Name;
+    Choices dated;
+    dated.ByDate = dated.OnThisDay = true;
+    dated.Caption = settings::CaptionKind::NameAndDate;
     const struct {
         const char* what;
         Lines before;
@@ -111,6 +116,8 @@ TEST(SettingsChoices, ASaveWritesTheChangedChoicesAndKeepsEveryOtherLineAsItStoo
         {"the caption's line where it stood, with its value", {"Caption=None", "StepKeys=True"}, firstRun,
          {"Caption=Name", "WholePicture=True", "PassOverBroken=True"}},
         {"the caption of the path has no line", {"x", "Caption=Name"}, Choices{}, {"x"}},
+        {"the dates' choices after the others, the caption last", {"Caption=Name"}, dated,
+         {"Caption=NameAndDate", "ByDate=True", "OnThisDay=True"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
