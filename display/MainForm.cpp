@@ -3,6 +3,7 @@
 #include "display/MainForm.h"
 
 #include "display/CoverForm.h"
+#include "display/DateKeeper.h"
 #include "display/Duration.h"
 #include "display/ShowOrder.h"
 #include "toolkit/FileSystem.h"
@@ -18,6 +19,7 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::Settings
       PictureDeadline(*this, "PictureDeadline", PictureWaitLimit, false),
       Timer2(*this, "Timer2", DiscoverInterval, false),
       StateSave(*this, "StateSave", StateSaveInterval, false),
+      DateSteps(*this, "DateSteps", DateStepInterval, false),
       Label1(*this, "Label1"),
       Image1(*this, "Image1", machine.Pictures),
       player_(machine.Players.CreatePlayer()),
@@ -51,6 +53,7 @@ MainForm::MainForm(ShowHost& host, toolkit::Machine& machine, settings::Settings
     Image1.OnPictureArrived = [this] { Image1_PictureArrived(); };
     Timer2.OnTick = [this] { Timer2_Timer(); };
     StateSave.OnTick = [this] { StateSave_Timer(); };
+    DateSteps.OnTick = [this] { DateSteps_Timer(); };
     MediaPlayer1.PlayStateChange = [this](int oldState, int newState) { NextSong(oldState, newState); };
 }
 
@@ -112,9 +115,12 @@ void MainForm::LoadFallback() {
 bool MainForm::Form_QueryUnload(toolkit::CloseReason reason) { return host_.RefuseClose(*this, reason); }
 
 void MainForm::Form_Unload() {
-    if (!RunMode()) return;
-    SaveShowState();
-    host_.LeaveSaverMode(*this);
+    if (RunMode()) SaveShowState();
+    if (dates_) {
+        dates_->Save();  // not in the preview: its keeper leaves the index as it is
+        dates_->Stop();
+    }
+    if (RunMode()) host_.LeaveSaverMode(*this);
 }
 
 void MainForm::Form_KeyPress(int) {
@@ -234,6 +240,7 @@ void MainForm::Image1_PictureArrived() {
     PictureDeadline.SetEnabled(false);
     if (!tickHeld_) {
         if (stateSaveDue_) SaveShowStateBehind();
+        DatesAtRest();
         return;
     }
     tickHeld_ = false;

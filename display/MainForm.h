@@ -11,6 +11,7 @@
 #include "display/PictureScreen.h"
 #include "display/ShowHistory.h"
 #include "display/ShowHost.h"
+#include "display/ShowSource.h"
 #include "settings/Choices.h"
 #include "settings/Settings.h"
 #include "toolkit/FileListBox.h"
@@ -27,6 +28,7 @@ namespace display {
 using settings::PictureMode;
 
 class CoverForm;
+class DateKeeper;
 class ShowOrder;
 
 class MainForm : public toolkit::Form {
@@ -48,6 +50,9 @@ public:
     // How often a running show with Shuffle or Resume saves its state, so that a crash, a
     // power cut or a kill loses no more of its place and order.
     static constexpr std::int64_t StateSaveInterval = 5 * 60 * 1000;
+    // With the dates: how often the keeper takes a step through the source while it finds
+    // the pictures (the index is written now and then as the state is, at StateSave).
+    static constexpr std::int64_t DateStepInterval = 10;
 
     // File1 starts at the directory the process was started in; the window's player comes
     // from the machine's player factory; the settings are read from storage.
@@ -71,7 +76,8 @@ public:
     toolkit::Timer HostCheck;  // preview only: ends the program when the pane is gone
     toolkit::Timer PictureDeadline;  // runs from a picture's showing until it has arrived
     toolkit::Timer Timer2;     // a shuffled tree: lists more of its folders between pictures
-    toolkit::Timer StateSave;  // Shuffle or Resume in run mode: saves the state now and then
+    toolkit::Timer StateSave;  // saves the state (Shuffle or Resume) and the dates' index now and then
+    toolkit::Timer DateSteps;  // the dates: the keeper's steps through the source
     toolkit::Label Label1;
     toolkit::Image Image1;
 
@@ -132,6 +138,8 @@ public:
     // Where the show's state is kept: "Lumora.state" beside the settings file; empty when
     // there is no settings file to keep it beside.
     std::string StatePath() const;
+    // What the show knows of its pictures' dates; null without the dates' choices.
+    DateKeeper* Dates() { return dates_.get(); }
 
 private:
     // The load sequence after saver mode: takes over the settings, opens the picture
@@ -169,6 +177,15 @@ private:
     void SaveShowState();
     // Saves it while the show runs: the storage writes it off the window thread.
     void SaveShowStateBehind();
+    // The dates (display/ShowDates.cpp): the keeper made for the caption of the name and
+    // date, By Date Taken or On This Day; its steps, the captions refreshed as dates come,
+    // and the index written when the show ends, now and then between pictures (with the
+    // state's saves) while it runs, and once it is full.
+    void TakeDates(const ShowSource& source);
+    void DateSteps_Timer();
+    void SaveFilledIndex();
+    void DatesAtRest();
+    void RefreshCaptions();
 
     // The screens of the show in order: this window's, then each cover's that shows pictures.
     std::size_t ScreenCount() const { return 1 + covers_.size(); }
@@ -204,6 +221,9 @@ private:
     int failedInARow_ = 0;           // songs that could not start since one last did
     bool tickHeld_ = false;          // a tick came while Image1's picture was on its way
     bool stateSaveDue_ = false;      // a save waits for Image1's picture to arrive
+    std::unique_ptr<DateKeeper> dates_;  // before the order, which goes first
+    bool dateSaveDue_ = false;
+    bool filledSaved_ = false;
     std::unique_ptr<ShowOrder> order_;
     std::vector<CoverForm*> covers_;  // the covers that show pictures, in their turn
     std::unique_ptr<PictureScreen> screen_;

@@ -4,18 +4,21 @@
 
 #include <algorithm>
 
+#include "display/DateKeeper.h"
 #include "toolkit/Fitting.h"
 
 namespace display {
 
-std::string CaptionText(const std::string& path, settings::CaptionKind kind) {
+std::string CaptionText(const std::string& path, settings::CaptionKind kind, const std::string& date) {
     switch (kind) {
     case settings::CaptionKind::Path:
         break;
     case settings::CaptionKind::Name:
     case settings::CaptionKind::NameAndDate: {
         const std::size_t slash = path.find_last_of("\\/");
-        return slash == std::string::npos ? path : path.substr(slash + 1);
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (kind == settings::CaptionKind::NameAndDate && !date.empty()) name += "  " + date;
+        return name;
     }
     case settings::CaptionKind::None:
         return {};
@@ -85,6 +88,20 @@ PictureScreen::Box PictureScreen::Half(bool right) const {
     return {right ? width + gap : 0.0f, 0.0f, width, form_.Height()};
 }
 
+std::string PictureScreen::Caption(const std::string& path) {
+    const bool dated = captionKind_ == settings::CaptionKind::NameAndDate && dates_ && !path.empty();
+    return CaptionText(path, captionKind_, dated ? dates_->CaptionDate(path) : std::string());
+}
+
+void PictureScreen::RefreshCaptions() {
+    if (captionKind_ != settings::CaptionKind::NameAndDate || shown_.first.empty()) return;
+    const std::string first = Caption(shown_.first);
+    if (caption_.Caption() != first) caption_.SetCaption(first);
+    if (shown_.second.empty() || !caption2_) return;
+    const std::string second = Caption(shown_.second);
+    if (caption2_->Caption() != second) caption2_->SetCaption(second);
+}
+
 void PictureScreen::HideSecond() {
     if (!image2_) return;
     image2_->SetVisible(false);
@@ -118,7 +135,7 @@ bool PictureScreen::ShowOne(const std::string& path) {
     HideSecond();
     image_.SetStretch(false);
     image_.SetVisible(false);
-    caption_.SetCaption(CaptionText(path, captionKind_));
+    caption_.SetCaption(Caption(path));
     return Place(image_, path, {0, 0, form_.Width(), form_.Height()}, rule_);
 }
 
@@ -135,14 +152,18 @@ bool PictureScreen::ShowPair(const std::string& left, const std::string& right) 
         image->SetStretch(false);
         image->SetVisible(false);
     }
-    caption_.SetCaption(CaptionText(left, captionKind_));
-    caption2_->SetCaption(CaptionText(right, captionKind_));
+    caption_.SetCaption(Caption(left));
+    caption2_->SetCaption(Caption(right));
     const bool first = Place(image_, left, halves[0], toolkit::FitRule::Whole);
     const bool second = Place(*image2_, right, halves[1], toolkit::FitRule::Whole);
     return first && second;
 }
 
 void PictureScreen::Prepare(const Showing& next, const std::string& after) {
+    if (captionKind_ == settings::CaptionKind::NameAndDate && dates_) {
+        dates_->Expect(next.first);
+        dates_->Expect(next.second);
+    }
     if (next.second.empty() || !image2_) {
         image_.SetNextPicture(Preparable(next.first), form_.Width(), form_.Height(), rule_);
         image_.SetPictureAfter(image2_ ? Preparable(after) : std::string());

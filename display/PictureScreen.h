@@ -28,9 +28,11 @@ struct Showing {
 };
 
 // The caption that names the picture at path: "NAME:  " and the path, the file name alone
-// (a custom list's entry without a folder as it stands), or nothing. The name and date is
-// the name until the show reads dates.
-std::string CaptionText(const std::string& path, settings::CaptionKind kind);
+// (a custom list's entry without a folder as it stands), the name and, two blanks after
+// it, the date it was taken (the name alone when date is empty), or nothing.
+std::string CaptionText(const std::string& path, settings::CaptionKind kind, const std::string& date = {});
+
+class DateKeeper;
 
 class PictureScreen {
 public:
@@ -48,6 +50,11 @@ public:
     // and, with two portraits side by side, the second picture and caption, made now, the
     // caption shown when captionShown (as the first caption is in the run mode).
     void TakeChoices(const settings::Choices& choices, bool captionShown);
+    // Where the caption of the name and date takes its dates from (null: none known). The
+    // pictures to come are asked for ahead.
+    void SetDates(DateKeeper* dates) { dates_ = dates; }
+    // The captions of the pictures shown, once more: a date has become known.
+    void RefreshCaptions();
 
     // One picture over the whole window: caption, load (stretching off, hidden), fit,
     // centre, show, as the show's own procedure does. False when it cannot be loaded: the
@@ -105,6 +112,7 @@ private:
     // path, or none when it is only in the cloud: what a widget may decode ahead.
     std::string Preparable(const std::string& path) const { return OnlyInCloud(path) ? std::string() : path; }
     void HideSecond();
+    std::string Caption(const std::string& path);
 
     toolkit::Form& form_;
     toolkit::Image& image_;
@@ -113,6 +121,7 @@ private:
     toolkit::FileSystem& files_;
     float captionWidth_;  // the caption's own width, for one picture
     settings::CaptionKind captionKind_ = settings::CaptionKind::Path;
+    DateKeeper* dates_ = nullptr;
     toolkit::FitRule rule_ = toolkit::FitRule::LongerSide;
     bool pairs_ = false;
     bool captionShown_ = true;

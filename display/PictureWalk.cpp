@@ -39,6 +39,17 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
+std::string PrefixOf(const std::string& path) {
+    const std::size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string DirectoryOf(const std::string& prefix) {
+    if (prefix.size() > 1 && prefix.back() == '\\' && prefix[prefix.size() - 2] != ':')
+        return prefix.substr(0, prefix.size() - 1);
+    return prefix;
+}
+
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && StartsWithCaseBlind(a, b);
 }

@@ -80,6 +80,12 @@ private:
 
 // Case-blind order of names (ASCII letters), as the file system tells names apart.
 bool SameName(const std::string& a, const std::string& b);
+// The part of a path up to and with its last backslash (a picture's folder, as the lists
+// of folders and pictures keep it); empty when it has none.
+std::string PrefixOf(const std::string& path);
+// The directory such a prefix names, as the file system is asked for it: no trailing
+// backslash but on a drive root.
+std::string DirectoryOf(const std::string& prefix);
 // True when path is dir itself or lies below it, letter case ignored.
 bool IsWithin(const std::string& path, const std::string& dir);
 

@@ -52,10 +52,16 @@ void MainForm::TakeChoices(const settings::Settings& s) {
     if (ShowChoices.EveryMonitor && RunMode())
         for (const toolkit::Monitor& monitor : machine_.Windows.Monitors()) otherMonitor |= !monitor.Primary;
     const settings::Choices& c = ShowChoices;
+    ShowSource source{ShowMode, PictureDir, PlayList.Items(), patterns, c.Subfolders, c.Shuffle, c.Resume};
+    source.ByDate = c.ByDate;
+    source.ThisDay = c.OnThisDay;
+    TakeDates(source);
     // These go by turns of the order: which picture comes, which are passed over, which
-    // are paired, which were shown before.
+    // are paired, which were shown before; and the orders by date.
     const bool turns = c.PassOverBroken || c.PortraitPairs || (c.StepKeys && RunMode());
-    if (!(c.Shuffle || c.Resume || c.Subfolders || otherMonitor || turns) || ShowMode == PictureMode::CompleteDrive)
+    const bool dated = dates_ && (c.ByDate || c.OnThisDay);
+    if (!(c.Shuffle || c.Resume || c.Subfolders || otherMonitor || turns || dated) ||
+        ShowMode == PictureMode::CompleteDrive)
         return;
     searches_.assign(1, Search{});
     if (c.StepKeys && RunMode()) history_ = std::make_unique<ShowHistory>();
@@ -63,9 +69,8 @@ void MainForm::TakeChoices(const settings::Settings& s) {
     std::optional<settings::ShowState> state;
     const std::string statePath = StatePath();
     if ((c.Shuffle || c.Resume) && !statePath.empty()) state = settings::LoadShowState(storage_, statePath);
-    ShowSource source{ShowMode, PictureDir, PlayList.Items(), patterns, c.Subfolders, c.Shuffle, c.Resume};
     order_ = std::make_unique<ShowOrder>(machine_.Files, std::move(source), state, RandomSeed(this),
-                                         machine_.Diagnostics);
+                                         machine_.Diagnostics, dates_.get());
     // A shuffled tree is listed in the background, so that the round holds all of it soon.
     if (c.Shuffle && ShowMode != PictureMode::CustomList) Timer2.SetEnabled(true);
     if (SavesShowState()) StateSave.SetEnabled(true);
@@ -96,6 +101,7 @@ void MainForm::AddScreen(CoverForm& cover) {
     const std::size_t i = covers_.size();
     cover.Screen->TakeChoices(ShowChoices, true);
     cover.Screen->OnSizeReadAhead = screen_->OnSizeReadAhead;
+    cover.Screen->SetDates(dates_.get());
     for (toolkit::Image* image : {cover.Image1.get(), cover.Screen->Second()})
         if (image) image->OnPictureArrived = [this, i] { ScreenPictureArrived(i); };
     // Single-directory mode shows its first picture while loading; the others with the first tick.
@@ -285,11 +291,14 @@ void MainForm::SaveShowState() {
 }
 
 void MainForm::StateSave_Timer() {
+    dateSaveDue_ = dates_ != nullptr;  // the dates' index with the state
     // Not while a picture is on its way, whose paint the save would hold.
-    if (screen_->PictureOnItsWay())
+    if (screen_->PictureOnItsWay()) {
         stateSaveDue_ = true;
-    else
-        SaveShowStateBehind();
+        return;
+    }
+    SaveShowStateBehind();
+    DatesAtRest();
 }
 
 void MainForm::SaveShowStateBehind() {

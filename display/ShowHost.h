@@ -10,6 +10,8 @@
 
 namespace display {
 
+class DateServices;
+
 class ShowHost {
 public:
     // The display is loaded for the run switch (the full-screen show) or for the preview.
@@ -26,6 +28,8 @@ public:
     // process was started in.
     virtual std::string SettingsPath() = 0;
     virtual std::string StartDirectory() = 0;
+    // What tells the show when its pictures were taken; null when the machine gives none.
+    virtual DateServices* Dates() { return nullptr; }
 
 protected:
     ~ShowHost() = default;

@@ -12,17 +12,21 @@ namespace display {
 using settings::PictureMode;
 
 ShowOrder::ShowOrder(toolkit::FileSystem& files, ShowSource source, const std::optional<settings::ShowState>& state,
-                     std::uint64_t seed, toolkit::DiagnosticLog* log)
+                     std::uint64_t seed, toolkit::DiagnosticLog* log, DateKeeper* keeper)
     : files_(files), source_(std::move(source)), log_(log) {
     const bool sameMode = state && state->ModeCode == settings::ModeCodeOf(source_.Mode);
     if (source_.Shuffle) {
         shuffled_ = std::make_unique<ShuffledPictures>(files_, source_, seed,
                                                        [this](const std::string& folder) { NoteLeftOut(folder); });
         if (sameMode) shuffled_->Restore(state->Round, state->Shown);
+    } else if (source_.ByDate && keeper) {
+        dated_ = std::make_unique<DatedOrder>(*keeper);
     } else if (source_.Mode == PictureMode::SingleDirectory) {
         walk_ = WalkOf(source_.Directory);
     }
+    if (source_.ThisDay && keeper) thisDay_ = std::make_unique<ThisDayOrder>(*keeper, source_.Shuffle, seed);
     if (sameMode && (source_.Resume || source_.Shuffle)) TakeOver(*state);
+    computed_ = shown_;
 }
 
 ShowOrder::~ShowOrder() = default;
@@ -51,6 +55,10 @@ std::int64_t ShowOrder::FindEntry(const settings::ShowState& state) const {
 void ShowOrder::TakeOver(const settings::ShowState& state) {
     shown_ = Mark{state.Last, state.Entry, state.EntryText, state.NextEntry};
     if (shuffled_) return;  // the round carries its own place
+    if (dated_) {
+        if (!state.Last.empty()) dated_->GoOnAfter(state.Last);
+        return;
+    }
     const auto count = static_cast<std::int64_t>(source_.Entries.size());
     switch (source_.Mode) {
     case PictureMode::SingleDirectory:
@@ -135,10 +143,21 @@ ShowOrder::Step ShowOrder::ComputeInOrder() {
 }
 
 ShowOrder::Step ShowOrder::Compute() {
-    if (!shuffled_) return ComputeInOrder();
     Step step;
-    step.picture = shuffled_->Next();
+    // A picture of this day leaves the order where it stands.
+    if (thisDay_ && (step.picture = thisDay_->Next())) {
+        step.mark = computed_;
+        return step;
+    }
+    if (shuffled_) {
+        step.picture = shuffled_->Next();
+    } else if (dated_) {
+        step.picture = dated_->Next();
+    } else {
+        step = ComputeInOrder();
+    }
     step.mark.last = step.picture.value_or(std::string());
+    computed_ = step.mark;
     return step;
 }
 

@@ -1,8 +1,9 @@
 // The order of a show with choices: the pictures of the source one after another as the
 // sequencing of the modes gives them (a folder's tree standing in for the folder with
-// subfolders), or shuffled; where the last show stopped taken over from its state, and
-// the state to save when this one ends. The next few pictures can be told ahead, for
-// decoding them early and for the other monitors' screens.
+// subfolders), shuffled, or by the date they were taken, those of this day in earlier
+// years first when asked; where the last show stopped taken over from its state, and the
+// state to save when this one ends. The next few pictures can be told ahead, for decoding
+// them early and for the other monitors' screens.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "display/DatedOrder.h"
 #include "display/PictureWalk.h"
 #include "display/ShowSource.h"
 #include "display/Shuffle.h"
@@ -25,9 +27,10 @@ class ShowOrder {
 public:
     // state: what the last show saved, when there is one; taken over when it belongs to
     // the same mode (and, without shuffle, only with Resume). Each folder a walk leaves out
-    // for its depth is noted in log, once a show.
+    // for its depth is noted in log, once a show. keeper: the dates, for a source by date
+    // or with the pictures of this day first (null: neither).
     ShowOrder(toolkit::FileSystem& files, ShowSource source, const std::optional<settings::ShowState>& state,
-              std::uint64_t seed, toolkit::DiagnosticLog* log = nullptr);
+              std::uint64_t seed, toolkit::DiagnosticLog* log = nullptr, DateKeeper* keeper = nullptr);
     ~ShowOrder();
 
     // The picture to show now: a path (or a custom list's entry as it stands); nothing
@@ -72,6 +75,9 @@ private:
     toolkit::DiagnosticLog* log_;
     std::set<std::string> leftOut_;  // the folders noted as left out
     std::unique_ptr<ShuffledPictures> shuffled_;
+    std::unique_ptr<DatedOrder> dated_;
+    std::unique_ptr<ThisDayOrder> thisDay_;
+    Mark computed_;  // after the last picture of the order itself computed (not one of this day)
     // In order: the walk of the directory (mode 0) or of the current list entry (mode 1),
     // the current entry of the list and whether the next step moves to the next one.
     std::unique_ptr<PictureWalk> walk_;

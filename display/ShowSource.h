@@ -16,6 +16,8 @@ struct ShowSource {
     bool Subfolders = false;           // the directory modes walk every folder below theirs
     bool Shuffle = false;
     bool Resume = false;               // going on after the last picture a show showed
+    bool ByDate = false;               // in the order the pictures were taken (Shuffle wins)
+    bool ThisDay = false;              // the pictures taken on this day in earlier years first
 };
 
 }  // namespace display

@@ -7,24 +7,6 @@
 
 namespace display {
 
-namespace {
-
-// The part of a path up to and with its last backslash; empty when it has none.
-std::string PrefixOf(const std::string& path) {
-    const std::size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The directory a prefix names, as the file system is asked for it: no trailing
-// backslash but on a drive root.
-std::string DirectoryOf(const std::string& prefix) {
-    if (prefix.size() > 1 && prefix.back() == '\\' && prefix[prefix.size() - 2] != ':')
-        return prefix.substr(0, prefix.size() - 1);
-    return prefix;
-}
-
-}  // namespace
-
 void ShuffleDeck::Restore(std::vector<std::uint32_t> rest) {
     order_ = std::move(rest);
     next_ = 0;

@@ -107,8 +107,8 @@ Function WriteFirstSettings
   IfErrors done
   StrCpy $1 "1000$\r$\n$PICTURES$\r$\n0$\r$\n5000$\r$\nTrue$\r$\nTrue$\r$\nTrue$\r$\n"
   StrCpy $1 "$1Shuffle=True$\r$\nSubfolders=True$\r$\nPNG=True$\r$\nWebP=True$\r$\n"
-  StrCpy $1 "$1WholePicture=True$\r$\nPassOverBroken=True$\r$\nCaption=Name$\r$\n"
-  StrCpy $1 "$1HEIC=True$\r$\nAVIF=True$\r$\n"
+  StrCpy $1 "$1WholePicture=True$\r$\nPassOverBroken=True$\r$\nCaption=NameAndDate$\r$\n"
+  StrCpy $1 "$1HEIC=True$\r$\nAVIF=True$\r$\nOnThisDay=True$\r$\n"
   Call WriteUtf8
   FileClose $0
   GetFileTime "$INSTDIR\Lumora.ini" $1 $2
@@ -183,8 +183,10 @@ Section "Uninstall"
     ${EndIf}
   ${EndIf}
 
-  ; Where the last show stopped: the show's, not the user's.
+  ; Where the last show stopped, and the dates it read from the pictures: the show's, not
+  ; the user's.
   Delete "$INSTDIR\Lumora.state"
+  Delete "$INSTDIR\Lumora.dates"
   !insertmacro UninstallFiles
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"

@@ -83,8 +83,9 @@ RunSwitch SwitchOf(const std::string& cmdSwitch) {
 
 }  // namespace
 
-Saver::Saver(Host& host, toolkit::Machine& machine, settings::SettingsStorage& storage)
-    : host_(host), machine_(machine), storage_(storage) {}
+Saver::Saver(Host& host, toolkit::Machine& machine, settings::SettingsStorage& storage,
+             display::DateServices* dates)
+    : host_(host), machine_(machine), storage_(storage), dates_(dates) {}
 
 Saver::~Saver() = default;
 
@@ -249,8 +250,8 @@ std::string Saver::SettingsPath() {
 std::string Saver::StartDirectory() { return host_.CurrentDirectory(); }
 
 bool RunLumora(toolkit::Machine& machine, settings::SettingsStorage& storage, Host& host,
-               const std::function<void()>& runMessageLoop) {
-    Saver saver(host, machine, storage);
+               const std::function<void()>& runMessageLoop, display::DateServices* dates) {
+    Saver saver(host, machine, storage, dates);
     const bool shown = saver.Main();
     if (shown && runMessageLoop) runMessageLoop();
     return shown;

@@ -32,8 +32,10 @@ enum class RunSwitch { Configure, Preview, ChangePassword, Run, Other };
 
 class Saver : public display::ShowHost, public options::OptionsHost {
 public:
-    // The windows it loads read and save the settings in storage.
-    Saver(Host& host, toolkit::Machine& machine, settings::SettingsStorage& storage);
+    // The windows it loads read and save the settings in storage; the show reads its
+    // pictures' dates through dates (none without).
+    Saver(Host& host, toolkit::Machine& machine, settings::SettingsStorage& storage,
+          display::DateServices* dates = nullptr);
     ~Saver();
     Saver(const Saver&) = delete;
     Saver& operator=(const Saver&) = delete;
@@ -71,6 +73,7 @@ public:
     // The settings file in the program's own directory; empty when that is unknown.
     std::string SettingsPath() override;
     std::string StartDirectory() override;
+    display::DateServices* Dates() override { return dates_; }
 
     // The windows once a run mode has loaded them, else null (no covers: one monitor).
     display::MainForm* Display() { return display_.get(); }
@@ -88,6 +91,7 @@ private:
     Host& host_;
     toolkit::Machine& machine_;
     settings::SettingsStorage& storage_;
+    display::DateServices* dates_;
     std::string winPlatform_ = "Unknown";
     std::string cmdSwitch_ = "  ";
     std::int32_t hostWnd_ = 0;
@@ -103,6 +107,6 @@ private:
 // runMessageLoop, which must return when the program ends (the windows live until then).
 // Returns whether a window was shown.
 bool RunLumora(toolkit::Machine& machine, settings::SettingsStorage& storage, Host& host,
-               const std::function<void()>& runMessageLoop);
+               const std::function<void()>& runMessageLoop, display::DateServices* dates = nullptr);
 
 }  // namespace startup

@@ -349,7 +349,7 @@ TEST(DisplayTurns, TheCaptionNamesThePathTheNameOrNothing) {
         {{}, "NAME:  C:\\P\\a.jpg"},
         {{"Caption=Path"}, "NAME:  C:\\P\\a.jpg"},
         {{"Caption=Name"}, "a.jpg"},
-        {{"Caption=NameAndDate"}, "a.jpg"},  // the name until the show reads dates
+        {{"Caption=NameAndDate"}, "a.jpg"},  // the name while its date is not known
         {{"Caption=None"}, ""},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeDates.h"
 #include "FakeDialogs.h"
 #include "FakeFileSystem.h"
 #include "FakeFolderLister.h"
@@ -36,8 +37,9 @@ struct FakeLumora {
     FakeSettingsStorage storage;
     FakeDiagnostics diagnostics;
     FakeFolderLister lister{files};
+    FakeDates dates;
     toolkit::Machine machine{windows, dialogs, files, pictures, players, lister, &diagnostics};
-    startup::Saver saver{host, machine, storage};
+    startup::Saver saver{host, machine, storage, &dates};
 
     static constexpr const char* IniPath = "C:\\Saver\\Lumora.ini";
 

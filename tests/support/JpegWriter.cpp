@@ -128,7 +128,8 @@ std::string Encode(int width, int height, const std::vector<std::uint32_t>& pixe
 std::string EncodeJpeg(int width, int height, const std::vector<std::uint32_t>& rgb, const JpegOptions& options) {
     Layout layout;
     layout.options = options;
-    if (options.orientation > 0) layout.exif = ExifOrientationSegment(options.orientation);
+    if (options.orientation > 0 || !options.dateTaken.empty())
+        layout.exif = ExifSegment(options.orientation, options.dateTaken);
     return Encode(width, height, rgb, layout);
 }
 
@@ -137,7 +138,8 @@ std::string EncodeJpegRows(int width, int height, const std::function<void(int y
     if (width <= 0 || height <= 0) return {};
     Layout layout;
     layout.options = options;
-    if (options.orientation > 0) layout.exif = ExifOrientationSegment(options.orientation);
+    if (options.orientation > 0 || !options.dateTaken.empty())
+        layout.exif = ExifSegment(options.orientation, options.dateTaken);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width));
     return Write(width, height, [&](int y, unsigned char* row) {
         make(y, pixels.data());
@@ -200,6 +202,36 @@ std::string ExifOrientationSegment(int orientation, bool bigEndian) {
     put16(0);
     put32(0);        // no next IFD
     return s;
+}
+
+std::string ExifSegment(int orientation, const std::string& dateTaken) {
+    if (dateTaken.empty()) return ExifOrientationSegment(orientation);
+    std::string s("Exif\0\0", 6);
+    auto put16 = [&](unsigned v) { s += {static_cast<char>(v), static_cast<char>(v >> 8)}; };
+    auto put32 = [&](unsigned v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    // The TIFF header, IFD0 (the orientation and the EXIF directory's place), the EXIF
+    // directory with DateTimeOriginal, then the date's text; offsets from the header.
+    const unsigned ifd0Entries = orientation > 0 ? 2 : 1;
+    const unsigned exifAt = 8 + 2 + 12 * ifd0Entries + 4;
+    const unsigned textAt = exifAt + 2 + 12 + 4;
+    const std::string text = dateTaken + '\0';
+    s += "II";
+    put16(42);
+    put32(8);
+    put16(ifd0Entries);
+    if (orientation > 0) {
+        put16(0x0112), put16(3), put32(1);
+        put16(static_cast<unsigned>(orientation)), put16(0);
+    }
+    put16(0x8769), put16(4), put32(1), put32(exifAt);
+    put32(0);
+    put16(1);
+    put16(0x9003), put16(2), put32(static_cast<unsigned>(text.size())), put32(textAt);
+    put32(0);
+    return s + text;
 }
 
 }  // namespace testsupport

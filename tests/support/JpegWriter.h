@@ -30,6 +30,7 @@ struct JpegOptions {
     bool arithmetic = false;   // arithmetic coding instead of Huffman
     bool grey = false;         // one component, the pixels' luminance
     std::vector<JpegScanScript> scans{};  // when not empty: these scans, in this order
+    std::string dateTaken{};  // an EXIF block with this DateTimeOriginal ("YYYY:MM:DD HH:MM:SS") when not empty
 };
 
 // Top-down 0x??RRGGBB pixels as a YCbCr (or greyscale) JPEG.
@@ -55,5 +56,8 @@ std::string EncodeSlowJpeg(int width, int height);
 
 // An EXIF APP1 segment with the orientation tag, in little- or big-endian TIFF order.
 std::string ExifOrientationSegment(int orientation, bool bigEndian = false);
+// One with the orientation tag (when 1 to 65535) and DateTimeOriginal in the EXIF
+// directory (when dateTaken is not empty), little-endian.
+std::string ExifSegment(int orientation, const std::string& dateTaken);
 
 }  // namespace testsupport

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "startup/Saver.h"
+#include "win32/platform/WinDates.h"
 #include "win32/platform/WinDialogs.h"
 #include "win32/platform/WinFileSystem.h"
 #include "win32/platform/WinFolderLister.h"
@@ -35,9 +36,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // LUMORA_LISTING_GATE=<event name> holds every folder listing until that event is set
     // (for the tests); without it folders are listed at once.
     win32::WinFolderLister lister(win32::WinFolderLister::GateFromEnvironment());
+    win32::WinDates dates;
     toolkit::Machine machine{windows, dialogs, files, pictures, players, lister, diagnostics.get()};
 
     int code = 0;
-    startup::RunLumora(machine, storage, host, [&code] { code = win32::RunMessageLoop(); });
+    startup::RunLumora(machine, storage, host, [&code] { code = win32::RunMessageLoop(); }, &dates);
     return code;
 }

@@ -60,14 +60,6 @@ protected:
         });
         EXPECT_GT(placed, 0) << fault;
     }
-
-    // Ends the show as a user does, with a key, and waits for the program to end.
-    ::testing::AssertionResult EndShow() {
-        if (!Activate(window)) return ::testing::AssertionFailure() << "the show would not take the keys";
-        TypeText("k");
-        if (!program->WaitForExit(10s)) return ::testing::AssertionFailure() << program->Describe();
-        return ::testing::AssertionSuccess();
-    }
 };
 
 // Two pictures a show, three shows in a row: the six pictures of the folder, each once,

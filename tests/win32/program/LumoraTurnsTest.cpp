@@ -38,13 +38,6 @@ protected:
     bool WaitForLabel(const std::string& name, Millis bound = 10s) {
         return WaitUntil([&] { return Label(CaptureScreen()) == name; }, bound);
     }
-
-    ::testing::AssertionResult EndShow() {
-        if (!Activate(window)) return ::testing::AssertionFailure() << "the show would not take the keys";
-        TypeText("k");
-        if (!program->WaitForExit(10s)) return ::testing::AssertionFailure() << program->Describe();
-        return ::testing::AssertionSuccess();
-    }
 };
 
 // A picture less wide than the 1024 x 768 screen but taller (1000 x 900): the show's own

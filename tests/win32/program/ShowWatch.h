@@ -218,6 +218,14 @@ protected:
         return seen;
     }
 
+    // Ends the show as a user does, with a key, and waits for the program to end.
+    ::testing::AssertionResult EndShow() {
+        if (!Activate(window)) return ::testing::AssertionFailure() << "the show would not take the keys";
+        TypeText("k");
+        if (!program->WaitForExit(10s)) return ::testing::AssertionFailure() << program->Describe();
+        return ::testing::AssertionSuccess();
+    }
+
     // Watches for expected and checks that the program still runs afterwards.
     void ExpectSequence(const std::vector<std::string>& expected,
                         const std::function<void(const Capture&, const std::string&)>& look = nullptr) {

@@ -297,8 +297,8 @@ TEST_F(Installer, AFirstInstallWritesSettingsThatShowTheUsersOwnPictures) {
     const std::string expected = "1000\r\n" + pictures.Path() +
                                  "\r\n0\r\n5000\r\nTrue\r\nTrue\r\nTrue\r\n"
                                  "Shuffle=True\r\nSubfolders=True\r\nPNG=True\r\nWebP=True\r\n"
-                                 "WholePicture=True\r\nPassOverBroken=True\r\nCaption=Name\r\nHEIC=True\r\n"
-                                 "AVIF=True\r\n";
+                                 "WholePicture=True\r\nPassOverBroken=True\r\nCaption=NameAndDate\r\nHEIC=True\r\n"
+                                 "AVIF=True\r\nOnThisDay=True\r\n";
     EXPECT_EQ(Contents(Installed("Lumora.ini")), expected);  // UTF-8: the folder's é as it is
 
     {
@@ -320,6 +320,7 @@ TEST_F(Installer, AFirstInstallWritesSettingsThatShowTheUsersOwnPictures) {
         EXPECT_TRUE(lumora.WaitForExit(10s).has_value()) << lumora.Describe();
     }
     EXPECT_TRUE(Exists(Installed("Lumora.state")));
+    EXPECT_TRUE(Exists(Installed("Lumora.dates")));  // the caption's date and On This Day read the photo's
 
     // A second install keeps the settings there are.
     ASSERT_TRUE(WriteText(Installed("Lumora.ini"), "0001\r\n0\r\n900\r\nTrue\r\nTrue\r\nTrue\r\n"));
@@ -329,6 +330,7 @@ TEST_F(Installer, AFirstInstallWritesSettingsThatShowTheUsersOwnPictures) {
     ASSERT_TRUE(Uninstall());
     EXPECT_TRUE(Exists(Installed("Lumora.ini"))) << "the user's settings went";
     EXPECT_FALSE(Exists(Installed("Lumora.state")));
+    EXPECT_FALSE(Exists(Installed("Lumora.dates")));
     ASSERT_TRUE(DeleteFileW(win32::Widen(Installed("Lumora.ini")).c_str()));
     RemoveDirectoryW(win32::Widen(InstallDir()).c_str());
 
