@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "bench/PictureTree.h"
 #include "bench/ShowBench.h"
 #include "display/MainForm.h"
 #include "display/ShowOrder.h"
@@ -39,7 +40,7 @@ using bench::Milliseconds;
 using bench::TimeOnce;
 using namespace std::chrono_literals;
 
-constexpr int kTop = 50, kSub = 100, kPictures = 20;
+constexpr int kTop = bench::kTreeTops, kSub = bench::kTreeSubs, kPictures = bench::kTreePictures;
 
 void Report(const char* what, double ms, const std::string& more = std::string()) {
     std::printf("  %-52s %9.1f ms%s\n", what, ms, more.c_str());
@@ -51,24 +52,14 @@ bool Exists(const std::string& path) {
 
 // The tree, each picture a copy of one small JPEG; a marker says it is whole.
 bool WriteTree(const std::string& root) {
-    const std::string done = root + "\\tree-written.txt";
-    if (Exists(done)) return true;
     CreateDirectoryW(win32::Widen(root).c_str(), nullptr);
     const std::string sample = root + "\\sample.tmp";
-    if (!testsupport::WriteSolid(sample, testsupport::PictureType::Jpeg, 64, 48, 0x3080C0)) return false;
+    if (!Exists(root + "\\tree-written.txt") &&
+        !testsupport::WriteSolid(sample, testsupport::PictureType::Jpeg, 64, 48, 0x3080C0))
+        return false;
     const std::string bytes = testsupport::ReadBytes(sample);
     DeleteFileW(win32::Widen(sample).c_str());
-    for (int t = 0; t < kTop; ++t) {
-        const std::string top = root + "\\folder " + std::to_string(t);
-        CreateDirectoryW(win32::Widen(top).c_str(), nullptr);
-        for (int s = 0; s < kSub; ++s) {
-            const std::string sub = top + "\\trip " + std::to_string(s);
-            CreateDirectoryW(win32::Widen(sub).c_str(), nullptr);
-            for (int p = 0; p < kPictures; ++p)
-                if (!testsupport::WriteBytes(sub + "\\IMG_" + std::to_string(1000 + p) + ".jpg", bytes)) return false;
-        }
-    }
-    return testsupport::WriteBytes(done, "100000 pictures in 5000 folders\r\n");
+    return bench::WriteTree(root, "tree-written.txt", [&](int) { return bytes; });
 }
 
 // One display window over the tree with these choice lines, in this process.

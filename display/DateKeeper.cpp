@@ -8,13 +8,29 @@
 
 namespace display {
 
+std::int64_t ClockSeconds(const media::PhotoDate& date) {
+    return media::DaysFromCivil(date.year, date.month, date.day) * 86400 + date.hour * 3600 + date.minute * 60 +
+           date.second;
+}
+
 DateKeeper::DateKeeper(toolkit::FileSystem& files, settings::SettingsStorage& storage, DateServices& services,
                        Setup setup)
     : files_(files), storage_(storage), services_(services), setup_(std::move(setup)), today_(services.Today()) {
-    // Without a place for the index the show reads every date afresh.
-    if (!setup_.IndexPath.empty()) index_ = settings::LoadDateIndex(storage_, setup_.IndexPath);
     reader_ = services_.CreateReader();
-    if (reader_) reader_->Reported = [this](std::vector<DateReport> reports) { TakeReports(std::move(reports)); };
+    if (reader_) {
+        reader_->Indexed = [this](settings::DateIndex index) { TakeIndex(std::move(index)); };
+        reader_->Reported = [this](std::vector<DateReport> reports) { TakeReports(std::move(reports)); };
+    }
+    MakeWalks();
+    // Read off the window thread, so that the show's first picture never waits for it;
+    // without a place for the index the show reads every date afresh.
+    if (reader_ && !setup_.IndexPath.empty())
+        reader_->LoadIndex(setup_.IndexPath);
+    else
+        TakeIndex(settings::DateIndex());
+}
+
+void DateKeeper::MakeWalks() {
     if (!setup_.ReadAll) return;
     const ShowSource& s = setup_.Source;
     std::vector<std::string> roots;
@@ -27,8 +43,50 @@ DateKeeper::DateKeeper(toolkit::FileSystem& files, settings::SettingsStorage& st
     }
     walkDone_ = walks_.empty();
     listDone_ = s.Mode != settings::PictureMode::CustomList;
-    for (const auto& [prefix, names] : index_.All())
-        if (Covers(prefix)) indexFolders_.push_back(prefix);
+}
+
+void DateKeeper::TakeIndex(settings::DateIndex index) {
+    index_ = std::move(index);
+    if (setup_.ReadAll)
+        for (const auto& [prefix, names] : index_->All())
+            if (Covers(prefix)) indexFolders_.push_back(prefix);
+    for (std::uint32_t id = 0; id < pictures_.size(); ++id) FromIndex(id);
+    // Listings made before the index was there: what it holds of them and is gone.
+    for (Folder& f : folders_) {
+        if (!f.Listed) continue;
+        std::unordered_map<std::string, bool> present;
+        for (const auto& [name, id] : f.Pictures)
+            if (pictures_[id].Present) present.emplace(name, true);
+        PruneListed(f.Prefix, present);
+    }
+    // The photos of this day the index knows, at once.
+    if (setup_.ThisDay) {
+        std::vector<std::string> paths;
+        ForEachInIndex([&](const std::string& folder, const std::string& name, const settings::DatedFile& file) {
+            if (file.Date && YearsAgo(*file.Date) && Listable(name)) paths.push_back(folder + name);
+        });
+        for (const std::string& path : paths) Take(path);
+    }
+    std::vector<std::string> wanted;
+    wanted.swap(wanted_);
+    for (const std::string& path : wanted) {
+        if (const std::optional<std::uint32_t> id = Find(path)) pictures_[*id].Asked = pictures_[*id].Waiting = false;
+        DateOf(path);
+    }
+    HandOut();
+    if (Indexed) Indexed();
+    if (dated_ && DatesChanged) {
+        dated_ = false;
+        DatesChanged();
+    }
+    if (WantsSteps) WantsSteps();
+}
+
+void DateKeeper::PruneListed(const std::string& prefix, const std::unordered_map<std::string, bool>& present) {
+    const std::string& patterns = setup_.Source.Patterns;
+    index_->Prune(prefix, [&](const std::string& name) {
+        return present.count(name) || !toolkit::MatchesPatternList(name, patterns);
+    });
 }
 
 DateKeeper::~DateKeeper() = default;
@@ -40,25 +98,26 @@ std::uint32_t DateKeeper::Intern(const std::string& prefix) {
 }
 
 std::optional<std::uint32_t> DateKeeper::FindIn(std::uint32_t folder, const std::string& name) const {
-    const auto at = ids_.find(folders_[folder].Prefix + name);
-    if (at == ids_.end()) return std::nullopt;
+    const auto& pictures = folders_[folder].Pictures;
+    const auto at = pictures.find(name);
+    if (at == pictures.end()) return std::nullopt;
     return at->second;
 }
 
 std::optional<std::uint32_t> DateKeeper::Find(const std::string& path) const {
-    const auto at = ids_.find(path);
-    if (at == ids_.end()) return std::nullopt;
-    return at->second;
+    const std::string prefix = PrefixOf(path);
+    const auto folder = folderIds_.find(prefix);
+    if (folder == folderIds_.end()) return std::nullopt;
+    return FindIn(folder->second, path.substr(prefix.size()));
 }
 
 std::uint32_t DateKeeper::Add(std::uint32_t folder, const std::string& name) {
-    const auto [at, added] = ids_.emplace(folders_[folder].Prefix + name, static_cast<std::uint32_t>(pictures_.size()));
+    const auto [at, added] = folders_[folder].Pictures.emplace(name, static_cast<std::uint32_t>(pictures_.size()));
     if (!added) return at->second;
     KeptPicture p;
     p.Folder = folder;
     p.Name = name;
     pictures_.push_back(std::move(p));
-    folders_[folder].Pictures.push_back(at->second);
     FromIndex(at->second);
     return at->second;
 }
@@ -86,9 +145,9 @@ bool DateKeeper::Covers(const std::string& prefix) const {
 
 void DateKeeper::FromIndex(std::uint32_t id) {
     KeptPicture& p = pictures_[id];
-    if (p.State != DateState::Unknown) return;
-    const auto folder = index_.All().find(folders_[p.Folder].Prefix);
-    if (folder == index_.All().end()) return;
+    if (!index_ || p.State != DateState::Unknown) return;
+    const auto folder = index_->All().find(folders_[p.Folder].Prefix);
+    if (folder == index_->All().end()) return;
     const auto entry = folder->second.find(p.Name);
     if (entry == folder->second.end()) return;
     SetDate(id, entry->second.Date ? DateState::Dated : DateState::Undated, entry->second.Date);
@@ -100,6 +159,7 @@ void DateKeeper::SetDate(std::uint32_t id, DateState state, const std::optional<
     if (p.State == state && p.Date == value) return;
     p.State = state;
     p.Date = value;
+    p.When = state == DateState::Dated ? ClockSeconds(value) : 0;
     NoteThisDay(id);
     dated_ = true;
 }
@@ -109,13 +169,10 @@ void DateKeeper::TakeListing(std::uint32_t folder, const std::vector<std::string
     std::unordered_map<std::string, bool> listed;
     for (const std::string& name : names) listed.emplace(name, true);
     // Pictures of an earlier listing, or of the index, that are gone from it.
-    for (const std::uint32_t id : folders_[folder].Pictures)
-        if (!listed.count(pictures_[id].Name)) pictures_[id].Present = false;
+    for (const auto& [name, id] : folders_[folder].Pictures)
+        if (!listed.count(name)) pictures_[id].Present = false;
     for (const std::string& name : names) pictures_[Add(folder, name)].Present = true;
-    const std::string& patterns = setup_.Source.Patterns;
-    index_.Prune(folders_[folder].Prefix, [&](const std::string& name) {
-        return listed.count(name) || !toolkit::MatchesPatternList(name, patterns);
-    });
+    if (index_) PruneListed(folders_[folder].Prefix, listed);
     Queue(folder);
     HandOut();
 }
@@ -162,8 +219,8 @@ bool DateKeeper::WalkOn() {
         // index took for them is gone.
         for (Folder& f : folders_) {
             if (f.Listed || !Covers(f.Prefix)) continue;
-            for (const std::uint32_t id : f.Pictures) pictures_[id].Present = false;
-            index_.Prune(f.Prefix, [](const std::string&) { return false; });
+            for (const auto& entry : f.Pictures) pictures_[entry.second].Present = false;
+            if (index_) index_->Prune(f.Prefix, [](const std::string&) { return false; });
         }
     }
     return false;
@@ -174,8 +231,8 @@ void DateKeeper::ForEachInIndex(
     if (setup_.Source.Mode == settings::PictureMode::CustomList) {
         for (const std::string& entry : setup_.Source.Entries) {
             const std::string prefix = PrefixOf(entry);
-            const auto folder = index_.All().find(prefix);
-            if (folder == index_.All().end()) continue;
+            const auto folder = index_->All().find(prefix);
+            if (folder == index_->All().end()) continue;
             const std::string name = entry.substr(prefix.size());
             const auto at = folder->second.find(name);
             if (at != folder->second.end()) visit(prefix, name, at->second);
@@ -183,8 +240,8 @@ void DateKeeper::ForEachInIndex(
         return;
     }
     for (const std::string& prefix : indexFolders_) {
-        const auto folder = index_.All().find(prefix);
-        if (folder == index_.All().end()) continue;
+        const auto folder = index_->All().find(prefix);
+        if (folder == index_->All().end()) continue;
         const auto known = folderIds_.find(prefix);
         const bool listed = known != folderIds_.end() && folders_[known->second].Listed;
         for (const auto& [name, file] : folder->second) {
@@ -200,6 +257,13 @@ bool DateKeeper::Listable(const std::string& name) const {
            toolkit::MatchesPatternList(name, setup_.Source.Patterns);
 }
 
+bool DateKeeper::InSource(const std::string& path) const {
+    const ShowSource& s = setup_.Source;
+    if (s.Mode == settings::PictureMode::CustomList) return std::find(s.Entries.begin(), s.Entries.end(), path) != s.Entries.end();
+    const std::string prefix = PrefixOf(path);
+    return Covers(prefix) && Listable(path.substr(prefix.size()));
+}
+
 std::uint32_t DateKeeper::Take(const std::string& path) {
     if (const std::optional<std::uint32_t> id = Find(path)) return *id;
     const std::string prefix = PrefixOf(path);
@@ -207,15 +271,17 @@ std::uint32_t DateKeeper::Take(const std::string& path) {
 }
 
 bool DateKeeper::StepIndex() {
+    if (!index_) return false;
     // The pictures the index knows in the source's folders, before the walk reaches them,
     // so that the orders by date know them all at once.
     std::size_t taken = 0;
     while (nextIndexFolder_ < indexFolders_.size() && taken < PicturesPerStep) {
         const std::string& prefix = indexFolders_[nextIndexFolder_++];
-        const auto at = index_.All().find(prefix);
-        if (at == index_.All().end()) continue;  // forgotten meanwhile
+        const auto at = index_->All().find(prefix);
+        if (at == index_->All().end()) continue;  // forgotten meanwhile
         const std::uint32_t folder = Intern(prefix);
-        if (folders_[folder].Listed) continue;  // the listing said what is there
+        // A listing says what is there; a walk that is over reached every folder of the source.
+        if (folders_[folder].Listed || walkDone_) continue;
         std::vector<std::string> names;
         for (const auto& entry : at->second)
             if (toolkit::MatchesPatternList(entry.first, setup_.Source.Patterns)) names.push_back(entry.first);
@@ -249,19 +315,19 @@ bool DateKeeper::Step() {
         dated_ = false;
         DatesChanged();
     }
-    return !walkDone_ || !listDone_ || nextIndexFolder_ < indexFolders_.size();
+    return !walkDone_ || !listDone_ || (index_ && nextIndexFolder_ < indexFolders_.size());
 }
 
 bool DateKeeper::Filled() const {
-    return setup_.ReadAll && reader_ && walkDone_ && listDone_ && nextIndexFolder_ >= indexFolders_.size() &&
+    return setup_.ReadAll && reader_ && index_ && walkDone_ && listDone_ && nextIndexFolder_ >= indexFolders_.size() &&
            waiting_.empty() && reader_->Pending() == 0;
 }
 
 void DateKeeper::Ask(std::uint32_t folder, std::vector<std::string> names, bool urgent) {
     const std::string& prefix = folders_[folder].Prefix;
     const settings::DateIndex::Names* known = nullptr;
-    const auto at = index_.All().find(prefix);
-    if (at != index_.All().end()) known = &at->second;
+    const auto at = index_->All().find(prefix);
+    if (at != index_->All().end()) known = &at->second;
     for (std::size_t from = 0; from < names.size(); from += PicturesPerJob) {
         DateJob job;
         job.Folder = prefix;
@@ -283,14 +349,14 @@ void DateKeeper::Ask(std::uint32_t folder, std::vector<std::string> names, bool 
 }
 
 void DateKeeper::HandOut() {
-    if (!reader_) return;
+    if (!reader_ || !index_) return;
     while (!waiting_.empty() && reader_->Pending() < JobsAhead) {
         const std::uint32_t folder = waiting_.front();
         waiting_.pop_front();
         Folder& f = folders_[folder];
         f.Queued = false;
         std::vector<std::string> names;
-        for (const std::uint32_t id : f.Pictures) {
+        for (const auto& [name, id] : f.Pictures) {
             KeptPicture& p = pictures_[id];
             if (!p.Present || p.Asked) continue;
             p.Asked = p.Waiting = true;
@@ -309,8 +375,12 @@ std::optional<media::PhotoDate> DateKeeper::DateOf(const std::string& path) {
     }
     KeptPicture& p = pictures_[*id];
     if (!p.Asked && reader_) {
+        // Before the index is there, the picture waits for it: what it knows is not read again.
         p.Asked = p.Waiting = true;
-        Ask(p.Folder, {p.Name}, true);
+        if (index_)
+            Ask(p.Folder, {p.Name}, true);
+        else
+            wanted_.push_back(path);
     }
     if (p.State != DateState::Dated) return std::nullopt;
     return p.Date;
@@ -380,13 +450,13 @@ void DateKeeper::TakeReports(std::vector<DateReport> reports) {
             if (id) pictures_[*id].Waiting = false;
             switch (found.What) {
             case DateFound::Outcome::Read:
-                index_.Put(report.Folder, found.Name, {found.Size, found.WriteTime, found.Date});
+                if (index_) index_->Put(report.Folder, found.Name, {found.Size, found.WriteTime, found.Date});
                 if (id) SetDate(*id, found.Date ? DateState::Dated : DateState::Undated, found.Date);
                 break;
             case DateFound::Outcome::Unchanged:
                 break;  // the index's date, taken already
             case DateFound::Outcome::Gone:
-                index_.Prune(report.Folder, [&](const std::string& name) { return name != found.Name; });
+                if (index_) index_->Prune(report.Folder, [&](const std::string& name) { return name != found.Name; });
                 if (id) pictures_[*id].Present = false;
                 break;
             case DateFound::Outcome::NotRead:
@@ -404,15 +474,15 @@ void DateKeeper::TakeReports(std::vector<DateReport> reports) {
 }
 
 void DateKeeper::Save(bool later) {
-    if (!setup_.Saves || !index_.Changed() || setup_.IndexPath.empty()) return;
+    if (!setup_.Saves || !index_ || !index_->Changed() || setup_.IndexPath.empty()) return;
     // Written in one step by the storage; an index that cannot be saved is read again by
     // the next show.
-    std::string text = settings::WriteDateIndex(index_);
+    std::string text = settings::WriteDateIndex(*index_);
     if (later) {
         storage_.WriteTextBehind(setup_.IndexPath, [text = std::move(text)] { return text; });
-        index_.MarkSaved();
+        index_->MarkSaved();
     } else if (storage_.WriteText(setup_.IndexPath, text)) {
-        index_.MarkSaved();
+        index_->MarkSaved();
     }
 }
 

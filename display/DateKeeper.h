@@ -1,5 +1,5 @@
 // The show's knowledge of when its pictures were taken, on the window thread: the date
-// index (read as the show starts), the pictures whose dates the show needs (every picture
+// index (read by the reader as the show starts), the pictures whose dates the show needs (every picture
 // of the source, found folder by folder and taken from the index step by step, for the
 // orders by date; or only those shown, for the caption), what to ask the reader next, what
 // its reports say, and the index written back when the show ends and now and then while
@@ -31,11 +31,15 @@ enum class DateState : std::uint8_t {
     Undated,  // read, and it holds none (or it could not be read)
 };
 
+// The seconds of a date's clock since 1970, as the orders by date compare them.
+std::int64_t ClockSeconds(const media::PhotoDate& date);
+
 struct KeptPicture {
     std::uint32_t Folder = 0;
     std::string Name;
     DateState State = DateState::Unknown;
     media::PhotoDate Date;  // when Dated
+    std::int64_t When = 0;  // the seconds of its clock since 1970, when Dated
     bool Present = true;    // not found gone
     bool Asked = false;     // handed to the reader in this round
     bool Waiting = false;   // and not reported yet
@@ -62,7 +66,7 @@ public:
         bool ThisDay = false;  // the caption says how many years ago a picture of this day was taken
     };
 
-    // Reads the index (a missing or damaged one is an empty index).
+    // The reader reads the index first (a missing or damaged one is an empty index).
     DateKeeper(toolkit::FileSystem& files, settings::SettingsStorage& storage, DateServices& services, Setup setup);
     ~DateKeeper();
     DateKeeper(const DateKeeper&) = delete;
@@ -110,6 +114,9 @@ public:
         const;
     // Whether a file of that name is one of the source's pictures (a list's entries all are).
     bool Listable(const std::string& name) const;
+    // Whether path may be a picture of the source: in one of its folders, of its types (or
+    // an entry of its list).
+    bool InSource(const std::string& path) const;
     // Takes in the picture at path now (with what the index knows of it).
     std::uint32_t Take(const std::string& path);
 
@@ -131,14 +138,17 @@ public:
     void Save(bool later = false);
     // No more reading: the reader stops, and nothing more is asked.
     void Stop() { reader_.reset(); }
-    const settings::DateIndex& Index() const { return index_; }
+    // The index, once the reader has read it; null before.
+    const settings::DateIndex* Index() const { return index_ ? &*index_ : nullptr; }
+    // Raised when the index has come.
+    std::function<void()> Indexed;
 
 private:
     struct Folder {
         std::string Prefix;  // the path up to and with its last backslash
         bool Listed = false;
         bool Queued = false;  // its pictures wait to be asked for
-        std::vector<std::uint32_t> Pictures;
+        std::unordered_map<std::string, std::uint32_t> Pictures;  // by name
     };
 
     std::uint32_t Intern(const std::string& prefix);
@@ -149,6 +159,11 @@ private:
     void TakeListing(std::uint32_t folder, const std::vector<std::string>& names);
     void Queue(std::uint32_t folder);
     void Ask(std::uint32_t folder, std::vector<std::string> names, bool urgent);
+    void MakeWalks();
+    void TakeIndex(settings::DateIndex index);
+    // Forgets what the index holds of a folder just listed that the listing did not have
+    // (of a name the source's patterns take).
+    void PruneListed(const std::string& prefix, const std::unordered_map<std::string, bool>& present);
     void TakeReports(std::vector<DateReport> reports);
     // The date the index gives a picture not read yet (its file not checked yet).
     void FromIndex(std::uint32_t id);
@@ -164,12 +179,12 @@ private:
     DateServices& services_;
     Setup setup_;
     std::unique_ptr<DateReader> reader_;
-    settings::DateIndex index_;
+    std::optional<settings::DateIndex> index_;
+    std::vector<std::string> wanted_;  // pictures asked for before the index came
 
     std::vector<KeptPicture> pictures_;
     std::vector<Folder> folders_;
     std::unordered_map<std::string, std::uint32_t> folderIds_;
-    std::unordered_map<std::string, std::uint32_t> ids_;  // by path
 
     std::vector<std::unique_ptr<PictureWalk>> walks_;
     std::size_t walking_ = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/PhotoDate.h"
+#include "settings/DateIndex.h"
 
 namespace display {
 
@@ -54,12 +55,16 @@ struct DateReport {
 class DateReader {
 public:
     virtual ~DateReader() = default;
+    // Reads the index file at path before any job; Indexed gets it (an empty index when
+    // there is none, it cannot be read or it is damaged).
+    virtual void LoadIndex(const std::string& path) = 0;
     // Stats each file of the job and reads the dates of those the index does not know as
     // they are. An urgent job goes before every job not yet begun.
     virtual void Read(DateJob job, bool urgent) = 0;
     // Jobs given and not yet reported.
     virtual std::size_t Pending() const = 0;
 
+    std::function<void(settings::DateIndex)> Indexed;
     std::function<void(std::vector<DateReport>)> Reported;
 };
 

@@ -6,17 +6,12 @@
 
 namespace display {
 
-std::int64_t ClockSeconds(const media::PhotoDate& date) {
-    return media::DaysFromCivil(date.year, date.month, date.day) * 86400 + date.hour * 3600 + date.minute * 60 +
-           date.second;
-}
-
 DatedOrder::Place DatedOrder::PlaceOf(std::uint32_t id) const {
     const KeptPicture& p = keeper_.Pictures()[id];
     Place place;
     place.id = id;
     place.dated = p.State == DateState::Dated;
-    if (place.dated) place.when = ClockSeconds(p.Date);
+    place.when = p.When;
     return place;
 }
 
@@ -73,12 +68,11 @@ Candidate CandidateOf(const std::string& folder, const std::string& name, const 
 void DatedOrder::Preload() {
     preloaded_ = true;
     std::optional<Candidate> after;
+    const settings::DateIndex& index = *keeper_.Index();
     if (!resume_.empty()) {
-        const std::size_t slash = resume_.rfind('\\');
-        const std::string folder = resume_.substr(0, slash + 1), name = resume_.substr(slash + 1);
-        const auto f = keeper_.Index().All().find(folder);
-        if (f != keeper_.Index().All().end() && f->second.count(name))
-            after = CandidateOf(folder, name, f->second.at(name));
+        const std::string folder = PrefixOf(resume_), name = resume_.substr(folder.size());
+        const auto f = index.All().find(folder);
+        if (f != index.All().end() && f->second.count(name)) after = CandidateOf(folder, name, f->second.at(name));
     }
     // The best few, kept in order as a pass over the index goes.
     std::vector<Candidate> best;
@@ -100,7 +94,20 @@ void DatedOrder::Preload() {
 }
 
 std::optional<std::string> DatedOrder::Next() {
-    if (!preloaded_) Preload();
+    // The pictures the last show told would come next, while the index is read.
+    while (!hint_.empty()) {
+        const std::string path = std::move(hint_.front());
+        hint_.erase(hint_.begin());
+        if (!keeper_.InSource(path)) continue;
+        const std::uint32_t id = keeper_.Take(path);
+        if (shownIn_.size() <= id) shownIn_.resize(keeper_.Pictures().size(), 0);
+        if (shownIn_[id] == round_ || !keeper_.Confirm(id)) continue;
+        Shown(id);
+        // In the order the last show knew: the show goes on after it once its date is known.
+        if (keeper_.Pictures()[id].State == DateState::Unknown) resume_ = path;
+        return path;
+    }
+    if (!preloaded_ && keeper_.Index()) Preload();
     if (!resume_.empty()) {
         const std::optional<std::uint32_t> id = keeper_.Find(resume_);
         if (id && keeper_.Pictures()[*id].State != DateState::Unknown) {
@@ -111,14 +118,7 @@ std::optional<std::string> DatedOrder::Next() {
     for (;;) {
         if (const std::optional<std::uint32_t> id = Best()) {
             if (!keeper_.Confirm(*id)) continue;  // gone: its folder's listing said so now
-            shownIn_[*id] = round_;
-            anyThisRound_ = true;
-            // A picture whose date is not known yet leaves the place where it was.
-            if (keeper_.Pictures()[*id].State != DateState::Unknown) {
-                after_ = PlaceOf(*id);
-                resume_.clear();
-            }
-            return keeper_.PathOf(*id);
+            return Shown(*id);
         }
         if (keeper_.WalkOn()) continue;  // a folder more may hold what comes next
         if (!anyThisRound_) return std::nullopt;
@@ -130,16 +130,42 @@ std::optional<std::string> DatedOrder::Next() {
     }
 }
 
-std::optional<std::string> ThisDayOrder::Next() {
-    if (!preloaded_) {
-        // The pictures of this day the index knows, at once.
-        preloaded_ = true;
-        std::vector<std::string> paths;
-        keeper_.ForEachInIndex([&](const std::string& folder, const std::string& name, const settings::DatedFile& file) {
-            if (file.Date && keeper_.YearsAgo(*file.Date) && keeper_.Listable(name)) paths.push_back(folder + name);
-        });
-        for (const std::string& path : paths) keeper_.Take(path);
+std::string DatedOrder::Shown(std::uint32_t id) {
+    shownIn_[id] = round_;
+    anyThisRound_ = true;
+    // A picture whose date is not known yet leaves the place where it was.
+    if (keeper_.Pictures()[id].State != DateState::Unknown) {
+        after_ = PlaceOf(id);
+        resume_.clear();
     }
+    return keeper_.PathOf(id);
+}
+
+std::vector<std::string> DatedOrder::Upcoming(std::size_t count, bool fromStart) {
+    const std::vector<KeptPicture>& pictures = keeper_.Pictures();
+    if (shownIn_.size() < pictures.size()) shownIn_.resize(pictures.size(), 0);
+    std::vector<std::string> paths;
+    std::vector<std::uint32_t> taken;
+    std::optional<Place> after = fromStart ? std::nullopt : after_;
+    while (paths.size() < count) {
+        std::optional<Place> best;
+        for (std::uint32_t id = 0; id < pictures.size(); ++id) {
+            if (!pictures[id].Present || (!fromStart && shownIn_[id] == round_) ||
+                std::find(taken.begin(), taken.end(), id) != taken.end())
+                continue;
+            const Place place = PlaceOf(id);
+            if (after && !Before(*after, place)) continue;
+            if (!best || Before(place, *best)) best = place;
+        }
+        if (!best) break;
+        taken.push_back(best->id);
+        paths.push_back(keeper_.PathOf(best->id));
+        if (best->dated || pictures[best->id].State == DateState::Undated) after = best;
+    }
+    return paths;
+}
+
+std::optional<std::string> ThisDayOrder::Next() {
     for (;;) {
         const std::vector<KeptPicture>& pictures = keeper_.Pictures();
         if (shown_.size() < pictures.size()) shown_.resize(pictures.size(), false);
@@ -155,7 +181,7 @@ std::optional<std::string> ThisDayOrder::Next() {
             chosen = open[std::uniform_int_distribution<std::size_t>(0, open.size() - 1)(random_)];
         } else {
             for (const std::uint32_t id : open) {
-                const std::int64_t a = ClockSeconds(pictures[id].Date), b = ClockSeconds(pictures[chosen].Date);
+                const std::int64_t a = pictures[id].When, b = pictures[chosen].When;
                 if (a < b || (a == b && keeper_.PathLess(id, chosen))) chosen = id;
             }
         }

@@ -26,6 +26,12 @@ public:
     // Goes on after the picture at path, where the last show stopped: from its date, as
     // soon as that is known, unless a picture of a known date has been shown before.
     void GoOnAfter(const std::string& path) { resume_ = path; }
+    // The pictures the last show told would come first: they come first, before the index
+    // is read, each as long as it is still a picture of the source.
+    void StartWith(std::vector<std::string> paths) { hint_ = std::move(paths); }
+    // The next count pictures of the order as it stands, without moving it: after the
+    // place the show has reached, or (fromStart) those a round begins with.
+    std::vector<std::string> Upcoming(std::size_t count, bool fromStart);
 
     // How many pictures of the order are taken in from the index before the first.
     static constexpr std::size_t Preloaded = 16;
@@ -40,6 +46,8 @@ private:
     Place PlaceOf(std::uint32_t id) const;
     bool Before(const Place& a, const Place& b) const;
     std::optional<std::uint32_t> Best();
+    // The picture id comes now: marked for this round, the place moved on to it.
+    std::string Shown(std::uint32_t id);
     // Before the first picture: the first few pictures of the order taken in from the index
     // at once, so that the show starts with them while the rest is taken in step by step.
     void Preload();
@@ -51,6 +59,7 @@ private:
     bool preloaded_ = false;
     std::optional<Place> after_;  // the last picture shown whose date was known
     std::string resume_;
+    std::vector<std::string> hint_;
 };
 
 class ThisDayOrder {
@@ -68,10 +77,6 @@ private:
     bool shuffled_;
     std::mt19937_64 random_;
     std::vector<bool> shown_;  // by picture
-    bool preloaded_ = false;
 };
-
-// The seconds of a date's clock since 1970, as the date orders compare them.
-std::int64_t ClockSeconds(const media::PhotoDate& date);
 
 }  // namespace display

@@ -183,6 +183,7 @@ private:
     // state's saves) while it runs, and once it is full.
     void TakeDates(const ShowSource& source);
     void DateSteps_Timer();
+    void IndexCame();
     void SaveFilledIndex();
     void DatesAtRest();
     void RefreshCaptions();
@@ -224,6 +225,9 @@ private:
     std::unique_ptr<DateKeeper> dates_;  // before the order, which goes first
     bool dateSaveDue_ = false;
     bool filledSaved_ = false;
+    bool turnWaits_ = false;  // the turns wait for the index (On This Day)
+    bool turnDue_ = false;    // and one is due when it comes
+    int waitedSteps_ = 0;
     std::unique_ptr<ShowOrder> order_;
     std::vector<CoverForm*> covers_;  // the covers that show pictures, in their turn
     std::unique_ptr<PictureScreen> screen_;

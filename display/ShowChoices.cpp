@@ -68,7 +68,7 @@ void MainForm::TakeChoices(const settings::Settings& s) {
 
     std::optional<settings::ShowState> state;
     const std::string statePath = StatePath();
-    if ((c.Shuffle || c.Resume) && !statePath.empty()) state = settings::LoadShowState(storage_, statePath);
+    if ((c.Shuffle || c.Resume || dated) && !statePath.empty()) state = settings::LoadShowState(storage_, statePath);
     order_ = std::make_unique<ShowOrder>(machine_.Files, std::move(source), state, RandomSeed(this),
                                          machine_.Diagnostics, dates_.get());
     // A shuffled tree is listed in the background, so that the round holds all of it soon.
@@ -85,6 +85,10 @@ bool MainForm::StartOrder() {
         Timer2.SetEnabled(false);
         StateSave.SetEnabled(false);
         return false;
+    }
+    if (turnWaits_) {
+        turnDue_ = true;  // the first turn comes with the index
+        return true;
     }
     const Showing first = ShowNextOn(0);
     if (history_) history_->Add(Turn{first});
@@ -105,7 +109,7 @@ void MainForm::AddScreen(CoverForm& cover) {
     for (toolkit::Image* image : {cover.Image1.get(), cover.Screen->Second()})
         if (image) image->OnPictureArrived = [this, i] { ScreenPictureArrived(i); };
     // Single-directory mode shows its first picture while loading; the others with the first tick.
-    if (ShowMode == PictureMode::SingleDirectory && order_) {
+    if (ShowMode == PictureMode::SingleDirectory && order_ && !turnWaits_) {
         const Showing first = ShowNextOn(i);
         if (history_) history_->Correct(i, first);
     }
@@ -182,6 +186,10 @@ void MainForm::ScreenPictureArrived(std::size_t i) {
 }
 
 void MainForm::ShowOrderedPictures() {
+    if (turnWaits_) {
+        turnDue_ = true;
+        return;
+    }
     if (history_ && history_->CanGoForward()) {
         ShowTurn(history_->Forward());
         return;
@@ -203,6 +211,7 @@ void MainForm::ShowTurn(const Turn& turn) {
 }
 
 void MainForm::PrepareOrderedPictures() {
+    if (turnWaits_) return;  // nothing is told ahead before the index is there
     // Only a running (or held) timer brings a next turn; each screen's pictures follow
     // those of the screens before it.
     const bool running = Timer1.Running() || paused_;
@@ -281,7 +290,8 @@ void MainForm::Timer2_Timer() {
 }
 
 bool MainForm::SavesShowState() const {
-    return order_ && (ShowChoices.Shuffle || ShowChoices.Resume) && RunMode() && !StatePath().empty();
+    return order_ && (ShowChoices.Shuffle || ShowChoices.Resume || order_->ByDate()) && RunMode() &&
+           !StatePath().empty();
 }
 
 void MainForm::SaveShowState() {

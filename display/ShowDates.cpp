@@ -1,7 +1,8 @@
 // The display window's dates: the keeper that knows when its pictures were taken, made
 // for the caption of the name and date, By Date Taken (unless Shuffle wins) or On This
-// Day; its steps through the source, the captions it refreshes, and the index written
-// between two pictures, so that the writing never holds a picture on its way.
+// Day; its steps through the source, the captions it refreshes, the first turn of On This
+// Day waiting for the index, and the index written between two pictures, so that neither
+// the steps nor the writing ever hold a picture on its way.
 #include "display/DateKeeper.h"
 #include "display/MainForm.h"
 #include "settings/DateIndex.h"
@@ -24,17 +25,30 @@ void MainForm::TakeDates(const ShowSource& source) {
     dates_ = std::make_unique<DateKeeper>(machine_.Files, storage_, *services, std::move(setup));
     dates_->DatesChanged = [this] { RefreshCaptions(); };
     dates_->WantsSteps = [this] { DateSteps.SetEnabled(true); };
+    dates_->Indexed = [this] { IndexCame(); };
+    // The photos of this day begin the show: its turns wait for the index, which the reader
+    // reads first (no longer than a picture is waited for).
+    turnWaits_ = c.OnThisDay && !dates_->Index();
     screen_->SetDates(dates_.get());
     if (readAll) DateSteps.SetEnabled(true);
     if (RunMode()) StateSave.SetEnabled(true);
 }
 
+void MainForm::IndexCame() {
+    if (!turnWaits_) return;
+    turnWaits_ = false;
+    if (turnDue_ && order_) ShowOrderedPictures();
+    turnDue_ = false;
+    PrepareNextPicture();
+}
+
 void MainForm::DateSteps_Timer() {
     if (!dates_) return;
+    if (turnWaits_ && ++waitedSteps_ * DateStepInterval >= PictureWaitLimit) IndexCame();
     if (screen_->PictureOnItsWay()) return;  // no step between a picture's showing and its paint
     const bool more = dates_->Step();
     SaveFilledIndex();
-    if (!more) DateSteps.SetEnabled(false);
+    if (!more && !turnWaits_) DateSteps.SetEnabled(false);
 }
 
 void MainForm::SaveFilledIndex() {

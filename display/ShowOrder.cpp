@@ -11,21 +11,36 @@ namespace display {
 
 using settings::PictureMode;
 
+namespace {
+
+// The state of a show by date carries this after its mode, and the pictures it would have
+// shown next as its round: from where it stopped (with Resume), or from a round's start.
+constexpr const char* kByDate = " ByDate";
+constexpr const char* kByDateResumed = " ByDate Resume";
+
+}  // namespace
+
 ShowOrder::ShowOrder(toolkit::FileSystem& files, ShowSource source, const std::optional<settings::ShowState>& state,
                      std::uint64_t seed, toolkit::DiagnosticLog* log, DateKeeper* keeper)
     : files_(files), source_(std::move(source)), log_(log) {
-    const bool sameMode = state && state->ModeCode == settings::ModeCodeOf(source_.Mode);
+    const std::string mode = settings::ModeCodeOf(source_.Mode);
+    const bool sameMode = state && state->ModeCode == mode;
+    const bool datedState = state && state->ModeCode == mode + (source_.Resume ? kByDateResumed : kByDate);
+    const bool anyDated = state && (state->ModeCode == mode + kByDate || state->ModeCode == mode + kByDateResumed);
     if (source_.Shuffle) {
         shuffled_ = std::make_unique<ShuffledPictures>(files_, source_, seed,
                                                        [this](const std::string& folder) { NoteLeftOut(folder); });
         if (sameMode) shuffled_->Restore(state->Round, state->Shown);
     } else if (source_.ByDate && keeper) {
         dated_ = std::make_unique<DatedOrder>(*keeper);
+        if (datedState) dated_->StartWith(state->Round);
+        if ((sameMode || anyDated) && source_.Resume && !state->Last.empty()) dated_->GoOnAfter(state->Last);
     } else if (source_.Mode == PictureMode::SingleDirectory) {
         walk_ = WalkOf(source_.Directory);
     }
     if (source_.ThisDay && keeper) thisDay_ = std::make_unique<ThisDayOrder>(*keeper, source_.Shuffle, seed);
     if (sameMode && (source_.Resume || source_.Shuffle)) TakeOver(*state);
+    if (anyDated && dated_ && source_.Resume) shown_.last = state->Last;
     computed_ = shown_;
 }
 
@@ -54,11 +69,7 @@ std::int64_t ShowOrder::FindEntry(const settings::ShowState& state) const {
 
 void ShowOrder::TakeOver(const settings::ShowState& state) {
     shown_ = Mark{state.Last, state.Entry, state.EntryText, state.NextEntry};
-    if (shuffled_) return;  // the round carries its own place
-    if (dated_) {
-        if (!state.Last.empty()) dated_->GoOnAfter(state.Last);
-        return;
-    }
+    if (shuffled_ || dated_) return;  // the round carries its own place; the dates, theirs
     const auto count = static_cast<std::int64_t>(source_.Entries.size());
     switch (source_.Mode) {
     case PictureMode::SingleDirectory:
@@ -189,6 +200,16 @@ std::function<settings::ShowState()> ShowOrder::StateLater() {
     state.Entry = shown_.entry;
     state.EntryText = shown_.entryText;
     state.NextEntry = shown_.nextEntry;
+    if (dated_) {
+        // What the next show starts with while it reads the index: the pictures told ahead
+        // and the order after them, or a round's first (paths of a few pictures: made now).
+        state.ModeCode += source_.Resume ? kByDateResumed : kByDate;
+        if (source_.Resume)
+            for (const Step& step : ahead_)
+                if (step.picture) state.Round.push_back(*step.picture);
+        const std::size_t more = StartPictures - std::min(StartPictures, state.Round.size());
+        for (std::string& path : dated_->Upcoming(more, !source_.Resume)) state.Round.push_back(std::move(path));
+    }
     if (!shuffled_) return [state] { return state; };
     // Each picture told ahead was drawn from the round; a step without one drew nothing.
     const auto ahead = static_cast<std::size_t>(

@@ -47,6 +47,10 @@ public:
     // The same, taken now; what it costs to make (a shuffled round's paths) is made when
     // the function is called, later and on any thread.
     std::function<settings::ShowState()> StateLater();
+    // Whether the show goes by date (and so keeps a state of its own).
+    bool ByDate() const { return dated_ != nullptr; }
+    // How many pictures a show by date keeps for the next to start with.
+    static constexpr std::size_t StartPictures = 16;
 
 private:
     // Where the sequence stands after a picture: what the state file keeps.

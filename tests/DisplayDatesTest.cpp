@@ -10,12 +10,18 @@
 
 #include "FakeLumora.h"
 #include "FakeTimers.h"
+#include "display/CoverForm.h"
 #include "display/DateKeeper.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 using File = FakeDates::File;
+
+Strings operator+(Strings a, const Strings& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 constexpr const char* kIndexPath = "C:\\Saver\\Lumora.dates";
 
@@ -59,6 +65,7 @@ struct Library {
         run.Settings(ini);
         run.Run(arguments);
         display::MainForm& form = run.Form();
+        if (answer) run.dates.GiveIndex();  // which the reader reads first
         auto settle = [&] {
             for (int i = 0; i < 100000 && answer; ++i) {
                 run.dates.AnswerAll();
@@ -186,6 +193,7 @@ TEST(DisplayDates, ByDateTakenSettlesAsTheDatesComeAndGoesOnWhereItStopped) {
         run.Run("/S");
         display::MainForm& form = run.Form();
         EXPECT_EQ(form.Label1.Caption(), "a.jpg");  // nothing known: the first by name, then b
+        run.dates.GiveIndex();  // an empty one
         // c and a become known: after b the show goes on from c, the oldest known.
         display::DateJob job = run.dates.reader->jobs.front().first;
         ASSERT_EQ(job.Files.size(), 4u);
@@ -203,9 +211,10 @@ TEST(DisplayDates, ByDateTakenSettlesAsTheDatesComeAndGoesOnWhereItStopped) {
         EXPECT_EQ(run.Ticks(5), (Strings{"d.jpg", "b.jpg", "c.jpg", "d.jpg", "a.jpg"}));
     }
 
-    // The show before stopped at c: this one goes on with d.
-    lib.Run(Ini("C:\\P", {"ByDate=True"}), 0);  // the index
-    lib.Run(Ini("C:\\P", {"ByDate=True", "Resume=True", "Caption=Name"}), 1);  // b, c
+    // The show before stopped at c: this one goes on with d. The first show learns the
+    // dates; the next begins with the pictures it told would come.
+    lib.Run(Ini("C:\\P", {"ByDate=True", "Resume=True"}), 0);
+    EXPECT_EQ(lib.Run(Ini("C:\\P", {"ByDate=True", "Resume=True", "Caption=Name"}), 1), (Strings{"b.jpg", "c.jpg"}));
     EXPECT_EQ(lib.Run(Ini("C:\\P", {"ByDate=True", "Resume=True", "Caption=Name"}), 2),
               (Strings{"d.jpg", "a.jpg", "b.jpg"}));
 }
@@ -283,6 +292,84 @@ TEST(DisplayDates, OnThisDayBeginsWithThePicturesOfThisDayInEarlierYears) {
     Strings round(shuffled.begin() + 3, shuffled.end());
     std::sort(round.begin(), round.end());
     EXPECT_EQ(round, (Strings{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"})) << ::testing::PrintToString(shuffled);
+}
+
+// On This Day's first turn waits for the index, which the reader reads before anything
+// else, but no longer than a picture is waited for.
+TEST(DisplayDates, OnThisDaysFirstTurnWaitsForTheIndexNoLongerThanAPictureIsWaitedFor) {
+    for (const bool comes : {true, false}) {
+        SCOPED_TRACE(comes ? "the index comes" : "the index never comes");
+        FakeLumora run;
+        FakeClock clock;
+        run.files.files["C:\\P"] = {"a.jpg", "b.jpg"};
+        run.windows.bind = [&](toolkit::Form& form) { clock.Bind(form); };
+        run.Settings(Ini("C:\\P", {"OnThisDay=True", "Caption=Name"}));
+        run.Run("/S");
+        clock.Advance(display::MainForm::PictureWaitLimit - 10);
+        EXPECT_EQ(run.Form().Label1.Caption(), "");
+        if (comes) {
+            run.dates.GiveIndex();
+        } else {
+            EXPECT_EQ(run.Form().Label1.Caption(), "");
+            clock.Advance(10);
+        }
+        EXPECT_EQ(run.Form().Label1.Caption(), "a.jpg");
+    }
+}
+
+// By Date Taken with the choices of the turns: the other monitors take the next pictures by
+// date, a picture that cannot be shown gives its turn to the next, two portraits in a row
+// go side by side, and Left steps back to the turn before.
+TEST(DisplayDates, ByDateTakenGoesWithTheChoicesOfTheTurns) {
+    Library lib;
+    for (const auto& [name, year] : std::vector<std::pair<std::string, int>>{{"a.jpg", 2004}, {"b.jpg", 2001},
+                                                                            {"c.jpg", 2003}, {"d.jpg", 2002}})
+        lib.Put("C:\\P", name, Dated(year, 1, 1));
+    lib.Run(Ini("C:\\P", {"ByDate=True"}), 0);  // the index
+    auto show = [&](const Strings& later, const std::function<void(FakeLumora&)>& setup) {
+        auto run = std::make_unique<FakeLumora>();
+        run->files = lib.files;
+        run->storage.files = lib.stored;
+        run->dates.disk = lib.disk;
+        setup(*run);
+        run->Settings(Ini("C:\\P", Strings{"ByDate=True", "Caption=Name"} + later));
+        run->Run("/S");
+        return run;
+    };
+    {
+        auto run = show({"EveryMonitor=True"}, [](FakeLumora& r) {
+            r.windows.monitors = {{{0, 0, 1024, 768}, true}, {{1024, 0, 800, 600}, false}};
+        });
+        ASSERT_EQ(run->saver.Covers().size(), 1u);
+        EXPECT_EQ(run->Form().Label1.Caption(), "b.jpg");
+        EXPECT_EQ(run->saver.Covers()[0]->Label1->Caption(), "d.jpg");
+        run->Ticks(1);
+        EXPECT_EQ(run->Form().Label1.Caption(), "c.jpg");
+        EXPECT_EQ(run->saver.Covers()[0]->Label1->Caption(), "a.jpg");
+    }
+    {
+        auto run = show({"PassOverBroken=True"}, [](FakeLumora& r) {
+            r.pictures.otherSize = {0, 0};
+            r.pictures.sizes = {{"C:\\P\\a.jpg", {100, 80}}, {"C:\\P\\c.jpg", {100, 80}}};
+        });
+        EXPECT_EQ(run->Form().Label1.Caption(), "c.jpg");  // b and d cannot be shown
+        EXPECT_EQ(run->Ticks(1), Strings{"a.jpg"});
+    }
+    {
+        auto run = show({"PortraitPairs=True"}, [](FakeLumora& r) { r.pictures.otherSize = {60, 100}; });
+        EXPECT_EQ(run->Form().Screen().Shown(), (display::Showing{"C:\\P\\b.jpg", "C:\\P\\d.jpg"}));
+        run->Ticks(1);
+        EXPECT_EQ(run->Form().Screen().Shown(), (display::Showing{"C:\\P\\c.jpg", "C:\\P\\a.jpg"}));
+    }
+    {
+        auto run = show({"StepKeys=True"}, [](FakeLumora&) {});
+        EXPECT_EQ(run->Ticks(2), (Strings{"d.jpg", "c.jpg"}));
+        EXPECT_TRUE(run->Form().Form_KeyDown(toolkit::KeyLeft, 0));
+        EXPECT_EQ(run->Form().Label1.Caption(), "d.jpg");
+        EXPECT_TRUE(run->Form().Form_KeyDown(toolkit::KeyRight, 0));
+        EXPECT_EQ(run->Form().Label1.Caption(), "c.jpg");
+        EXPECT_EQ(run->Ticks(1), Strings{"a.jpg"});
+    }
 }
 
 // A file whose data is not on the machine is never read for a date; it counts as undated.

@@ -1,6 +1,7 @@
 // Dates for the native tests: a calendar whose day the test sets, a long date of a fixed
-// form, and a date reader whose work waits in the test's hand: the jobs it was given are
-// answered when the test says, from a table of what each file holds.
+// form, and a date reader whose work waits in the test's hand: the index it was asked to
+// read (from the settings storage) and the jobs it was given are answered when the test
+// says, from a table of what each file holds.
 #pragma once
 
 #include <deque>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "display/DateServices.h"
+#include "settings/DateIndex.h"
+#include "settings/Settings.h"
 
 inline media::PhotoDate TakenOn(int year, int month, int day, int hour = 12, int minute = 0) {
     media::PhotoDate d;
@@ -20,6 +23,8 @@ inline media::PhotoDate TakenOn(int year, int month, int day, int hour = 12, int
 }
 
 struct FakeDates : display::DateServices {
+    explicit FakeDates(settings::SettingsStorage& s) : storage(s) {}
+
     // What a file holds, as the reader would find it.
     struct File {
         std::uint64_t size = 100, writeTime = 1;
@@ -30,6 +35,7 @@ struct FakeDates : display::DateServices {
     struct Reader : display::DateReader {
         explicit Reader(FakeDates& o) : owner(o) {}
         ~Reader() override { owner.reader = nullptr; }
+        void LoadIndex(const std::string& path) override { indexPath = path, indexWanted = true; }
         void Read(display::DateJob job, bool urgent) override {
             if (urgent)
                 jobs.emplace_front(std::move(job), true);
@@ -39,6 +45,8 @@ struct FakeDates : display::DateServices {
         std::size_t Pending() const override { return jobs.size(); }
 
         FakeDates& owner;
+        std::string indexPath;
+        bool indexWanted = false;
         std::deque<std::pair<display::DateJob, bool>> jobs;
     };
 
@@ -55,6 +63,14 @@ struct FakeDates : display::DateServices {
         return std::to_string(d.Day) + " " + months[(d.Month - 1) % 12] + " " + std::to_string(d.Year);
     }
 
+    // Hands over the index the reader was asked for, read as the reader does. False when
+    // none was asked for.
+    bool GiveIndex() {
+        if (!reader || !reader->indexWanted) return false;
+        reader->indexWanted = false;
+        reader->Indexed(settings::LoadDateIndex(storage, reader->indexPath));
+        return true;
+    }
     // Answers the next job, as the reader would; false when there is none.
     bool AnswerOne() {
         if (!reader || reader->jobs.empty()) return false;
@@ -86,12 +102,14 @@ struct FakeDates : display::DateServices {
         reader->Reported(std::move(reports));
         return true;
     }
-    // Every job until none is left (those the answers lead to as well).
+    // The index, then every job until none is left (those the answers lead to as well).
     void AnswerAll() {
+        GiveIndex();
         while (AnswerOne()) {
         }
     }
 
+    settings::SettingsStorage& storage;
     std::map<std::string, File> disk;  // path -> what the file holds
     display::CalendarDay today{2025, 6, 15};
     Reader* reader = nullptr;  // the reader of the show, while it lives

@@ -37,7 +37,7 @@ struct FakeLumora {
     FakeSettingsStorage storage;
     FakeDiagnostics diagnostics;
     FakeFolderLister lister{files};
-    FakeDates dates;
+    FakeDates dates{storage};
     toolkit::Machine machine{windows, dialogs, files, pictures, players, lister, &diagnostics};
     startup::Saver saver{host, machine, storage, &dates};
 

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "win32/platform/PostedCalls.h"
 #include "win32/platform/Utf8.h"
 #include "win32/platform/WinFileSource.h"
+#include "win32/platform/WinSettingsStorage.h"
 
 namespace win32 {
 
@@ -77,12 +79,15 @@ struct DateWorker::State {
     Opener open;
     std::unique_ptr<PostedCalls> calls;  // to the window thread: reports are ready
     std::function<void(std::vector<display::DateReport>)>* reported = nullptr;
+    std::function<void(settings::DateIndex)>* indexed = nullptr;
     std::size_t pending = 0;  // window thread only: jobs given and not yet reported
 
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::atomic<bool> stopping{false};
     std::deque<display::DateJob> jobs;
+    std::optional<std::string> indexPath;       // the index to read before any job
+    std::optional<settings::DateIndex> index;   // read, for the window thread
     std::vector<display::DateReport> finished;
     bool unposted = false;  // finished reports whose call could not be posted
     std::uint64_t files = 0, bytes = 0;
@@ -95,7 +100,7 @@ struct DateWorker::State {
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            auto ready = [this] { return stopping || !jobs.empty(); };
+            auto ready = [this] { return stopping || indexPath || !jobs.empty(); };
             // A report the queue refused is posted again a little later.
             if (unposted)
                 wake.wait_for(lock, std::chrono::milliseconds(20), ready);
@@ -103,6 +108,18 @@ struct DateWorker::State {
                 wake.wait(lock, ready);
             if (stopping) return;
             if (unposted) unposted = !calls->Post(0);
+            if (indexPath) {
+                const std::string path = std::move(*indexPath);
+                indexPath.reset();
+                lock.unlock();
+                win32::WinSettingsStorage storage;  // of this thread's own
+                settings::DateIndex read = settings::LoadDateIndex(storage, path);
+                lock.lock();
+                if (stopping) return;
+                index = std::move(read);
+                unposted = !calls->Post(0);
+                continue;
+            }
             if (jobs.empty()) continue;
             display::DateJob job = std::move(jobs.front());
             jobs.pop_front();
@@ -126,11 +143,14 @@ struct DateWorker::State {
 
     // On the window thread: hands over what the thread finished.
     void Deliver() {
+        std::optional<settings::DateIndex> read;
         std::vector<display::DateReport> ready;
         {
             std::lock_guard<std::mutex> lock(mutex);
+            read.swap(index);
             ready.swap(finished);
         }
+        if (read && indexed && *indexed) (*indexed)(std::move(*read));
         if (ready.empty()) return;
         pending -= std::min(pending, ready.size());
         if (reported && *reported) (*reported)(std::move(ready));
@@ -140,6 +160,7 @@ struct DateWorker::State {
 DateWorker::DateWorker(Opener open) : state_(std::make_unique<State>()) {
     state_->open = std::move(open);
     state_->reported = &Reported;
+    state_->indexed = &Indexed;
     state_->calls =
         std::make_unique<PostedCalls>([state = state_.get()](unsigned, std::uintptr_t) { state->Deliver(); });
     if (!state_->calls->Ok()) return;
@@ -161,6 +182,15 @@ DateWorker::~DateWorker() {
 }
 
 bool DateWorker::Ok() const { return state_->thread.joinable(); }
+
+void DateWorker::LoadIndex(const std::string& path) {
+    if (!Ok()) return;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->indexPath = path;
+    }
+    state_->wake.notify_all();
+}
 
 void DateWorker::Read(display::DateJob job, bool urgent) {
     if (!Ok()) return;

@@ -1,8 +1,8 @@
-// A thread that reads the dates of pictures for a show, at the lowest priority: it stats
-// each file of a job, reads the EXIF date (media/PhotoDate) only of those the index does
-// not know as they are, never opens a file whose data is not on the machine, and hands
-// each job's findings to the window thread by a posted message. Create, use and destroy
-// it on the window thread.
+// A thread that reads the dates of pictures for a show, at the lowest priority: first the
+// date index file, then for each job it stats each file, reads the EXIF date
+// (media/PhotoDate) only of those the index does not know as they are, never opens a file
+// whose data is not on the machine, and hands the index and each job's findings to the
+// window thread by posted messages. Create, use and destroy it on the window thread.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,7 @@ public:
 
     // False when the worker could not be started (no window for its reports, no thread).
     bool Ok() const;
+    void LoadIndex(const std::string& path) override;
     void Read(display::DateJob job, bool urgent) override;
     std::size_t Pending() const override;
 
