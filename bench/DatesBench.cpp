@@ -125,14 +125,18 @@ struct Show {
     }
 };
 
-// The peak working set of the running program, in MB.
-double PeakMb(const driver::Program& program) {
+// The working set of the running program now, and its peak, as "now / peak MB".
+std::string WorkingSet(const driver::Program& program) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program.Id());
-    if (!process) return -1;
+    if (!process) return "unknown";
     PROCESS_MEMORY_COUNTERS m{};
     const bool ok = GetProcessMemoryInfo(process, &m, sizeof m);
     CloseHandle(process);
-    return ok ? static_cast<double>(m.PeakWorkingSetSize) / (1024 * 1024) : -1;
+    if (!ok) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f / %.1f MB", static_cast<double>(m.WorkingSetSize) / (1024 * 1024),
+                  static_cast<double>(m.PeakWorkingSetSize) / (1024 * 1024));
+    return text;
 }
 
 double Median(std::vector<double> v) {
@@ -170,8 +174,9 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
 
-    Show dated(temp.File("dated"), root, "Subfolders=True\r\nByDate=True\r\nCaption=NameAndDate\r\n");
-    Show plain(temp.File("plain"), root, "Subfolders=True\r\n");
+    // The same show, by date and not: the same caption, so that each paint draws as much.
+    Show dated(temp.File("dated"), root, "Subfolders=True\r\nByDate=True\r\nCaption=Name\r\n");
+    Show plain(temp.File("plain"), root, "Subfolders=True\r\nCaption=Name\r\n");
     const std::string index = dated.dir + "\\" + settings::DateIndexFileName;
 
     // The index filled from nothing while the show runs (a minute at least), then the same
@@ -186,9 +191,9 @@ int wmain(int argc, wchar_t** argv) {
             filledMs = Milliseconds(Clock::now() - start);
         while (Milliseconds(Clock::now() - start) < 60000 && program->Running()) std::this_thread::sleep_for(100ms);
         ranMs = Milliseconds(Clock::now() - start);
-        const double peak = PeakMb(*program);
+        const std::string memory = WorkingSet(*program);
         Show::End(*program);
-        std::printf("  peak working set, By Date Taken over the tree: %.1f MB\n", peak);
+        std::printf("  working set now / at its peak, By Date Taken over the tree: %s\n", memory.c_str());
         std::printf("  index of %d pictures filled from nothing in %.1f s (written at the first picture after; -1: not)\n",
                     kAll, filledMs / 1000);
         std::printf("  tick-to-paint, By Date Taken while the index fills: %s\n", Summary(TickToPaint(log)).c_str());
@@ -197,9 +202,9 @@ int wmain(int argc, wchar_t** argv) {
         const std::string log = temp.File("plain.log");
         auto program = plain.Start(log);
         std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(ranMs)));  // as long as the other
-        const double peak = PeakMb(*program);
+        const std::string memory = WorkingSet(*program);
         Show::End(*program);
-        std::printf("  peak working set, the same show without dates: %.1f MB\n", peak);
+        std::printf("  working set now / at its peak, the same show without dates: %s\n", memory.c_str());
         std::printf("  tick-to-paint, the same show without dates:        %s\n", Summary(TickToPaint(log)).c_str());
     }
 

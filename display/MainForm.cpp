@@ -199,7 +199,10 @@ std::string MainForm::NextPicturePath() const {
 
 void MainForm::PrepareNextPicture() {
     if (order_) {
-        PrepareOrderedPictures();
+        // A show by date finds its next picture in a pass over all of them: not between a
+        // picture's showing and its paint, but once the picture is there.
+        prepareDue_ = order_->ByDate() && screen_->PictureOnItsWay();
+        if (!prepareDue_) PrepareOrderedPictures();
         return;
     }
     // Only a running timer brings a next picture.
@@ -239,6 +242,7 @@ void MainForm::Image1_PictureArrived() {
     if (screen_->PictureOnItsWay()) return;  // that one, or the other of two, is on its way
     PictureDeadline.SetEnabled(false);
     if (!tickHeld_) {
+        if (prepareDue_) PrepareNextPicture();
         if (stateSaveDue_) SaveShowStateBehind();
         DatesAtRest();
         return;
@@ -258,6 +262,7 @@ void MainForm::PictureDeadline_Timer() {
         image->GiveUpPicture("too slow");
         image->SetVisible(false);
     }
+    if (prepareDue_) PrepareNextPicture();
 }
 
 void MainForm::NextSong(int, int) {

@@ -221,6 +221,7 @@ private:
     bool firstSongPending_ = false;  // that song is the load's first
     int failedInARow_ = 0;           // songs that could not start since one last did
     bool tickHeld_ = false;          // a tick came while Image1's picture was on its way
+    bool prepareDue_ = false;        // the next picture is told once Image1's has arrived
     bool stateSaveDue_ = false;      // a save waits for Image1's picture to arrive
     std::unique_ptr<DateKeeper> dates_;  // before the order, which goes first
     bool dateSaveDue_ = false;

@@ -294,6 +294,29 @@ TEST(DisplayDates, OnThisDayBeginsWithThePicturesOfThisDayInEarlierYears) {
     EXPECT_EQ(round, (Strings{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"})) << ::testing::PrintToString(shuffled);
 }
 
+// By date, the next picture is found by a pass over all of them: only once the picture
+// shown has reached the screen, so that the pass never comes between a tick and its paint.
+TEST(DisplayDates, ByDateTakenTellsItsNextPictureOnlyOnceTheOneShownHasArrived) {
+    FakeLumora run;
+    FakeImageBinding image;
+    run.files.files["C:\\P"] = {"a.jpg", "b.jpg", "c.jpg"};
+    run.windows.bind = [&](toolkit::Form& form) {
+        if (auto* show = dynamic_cast<display::MainForm*>(&form)) image.Attach(show->Image1, run.pictures);
+    };
+    run.Settings(Ini("C:\\P", {"ByDate=True"}));
+    run.Run("/S");
+    toolkit::Image& shown = run.Form().Image1;
+    EXPECT_EQ(shown.PicturePath(), "C:\\P\\a.jpg");
+    EXPECT_EQ(shown.NextPicturePath(), "");
+    image.Arrive();
+    EXPECT_EQ(shown.NextPicturePath(), "C:\\P\\b.jpg");
+    run.Form().Timer1.Tick();
+    EXPECT_EQ(shown.PicturePath(), "C:\\P\\b.jpg");
+    EXPECT_EQ(shown.NextPicturePath(), "C:\\P\\b.jpg");  // as it was
+    image.Fail();  // arrived, though it does not decode
+    EXPECT_EQ(shown.NextPicturePath(), "C:\\P\\c.jpg");
+}
+
 // On This Day's first turn waits for the index, which the reader reads before anything
 // else, but no longer than a picture is waited for.
 TEST(DisplayDates, OnThisDaysFirstTurnWaitsForTheIndexNoLongerThanAPictureIsWaitedFor) {
