@@ -111,20 +111,9 @@ TEST(DateWorker, ReadsWhatTheIndexDoesNotKnowAndSaysWhatIsGoneOrUnchanged) {
     EXPECT_EQ(by["gone.jpg"]->What, DateFound::Outcome::Gone);
 }
 
-TEST(DateWorker, AFileWhoseDataIsElsewhereIsNeverOpened) {
-    const struct {
-        unsigned long attributes;
-        bool elsewhere;
-    } cases[] = {
-        {FILE_ATTRIBUTE_NORMAL, false},
-        {FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, false},
-        {FILE_ATTRIBUTE_OFFLINE, true},
-        {0x00040000, true},  // recalled when it is opened
-        {0x00400000 | FILE_ATTRIBUTE_ARCHIVE, true},  // recalled when its data is read
-    };
-    for (const auto& c : cases) EXPECT_EQ(win32::DataElsewhere(c.attributes), c.elsewhere) << c.attributes;
-
-    // Where the file system keeps the offline mark, the worker leaves such a file alone.
+// A file only in the cloud (here offline, where the file system keeps that mark) is never
+// opened for its date.
+TEST(DateWorker, AFileOnlyInTheCloudIsNeverOpened) {
     testsupport::TempDir dir("dates");
     const std::string path = dir.File("away.jpg");
     ASSERT_TRUE(WriteDatedJpeg(path, "2019:08:24 16:30:54"));

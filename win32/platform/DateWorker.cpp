@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "media/PhotoDate.h"
+#include "toolkit/FileSystem.h"
 #include "win32/platform/PostedCalls.h"
 #include "win32/platform/Utf8.h"
 #include "win32/platform/WinFileSource.h"
@@ -25,13 +26,6 @@
 namespace win32 {
 
 using display::DateFound;
-
-bool DataElsewhere(unsigned long attributes) {
-    // Named here for headers that lack them: a cloud file's data fetched when it is opened
-    // or read, and an offline file's.
-    constexpr unsigned long kRecallOnOpen = 0x00040000, kRecallOnDataAccess = 0x00400000;
-    return (attributes & (kRecallOnOpen | kRecallOnDataAccess | FILE_ATTRIBUTE_OFFLINE)) != 0;
-}
 
 namespace {
 
@@ -57,7 +51,7 @@ DateFound Look(const std::string& path, const display::DateAsk& ask, const DateW
         found.What = DateFound::Outcome::Unchanged;
         return found;
     }
-    if (DataElsewhere(data.dwFileAttributes)) {
+    if (toolkit::OnlyInCloud(data.dwFileAttributes)) {  // opening or reading it would fetch it
         found.What = DateFound::Outcome::NotRead;
         return found;
     }

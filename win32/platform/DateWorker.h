@@ -42,8 +42,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Whether a file of these attributes keeps its data elsewhere (a cloud placeholder, an
-// offline file): opening or reading it would fetch it.
-bool DataElsewhere(unsigned long attributes);
-
 }  // namespace win32
