@@ -43,9 +43,9 @@ void MainForm::TakeChoices(const settings::Settings& s) {
     screen_->TakeChoices(ShowChoices, RunMode());
     if (screen_->Second()) screen_->Second()->OnPictureArrived = [this] { Image1_PictureArrived(); };
     // The sizes that decide a pair come off the window thread: the next turn is told
-    // again once they have.
+    // again once they have (by date, once the picture shown has arrived).
     screen_->OnSizeReadAhead = [this] {
-        if (order_) PrepareOrderedPictures();
+        if (order_) PrepareNextPicture();
     };
 
     bool otherMonitor = false;
