@@ -1,6 +1,5 @@
-// Owners for COM, which only the benchmarks' reference decodes (and the tests' WIC fixture
-// writers) use: a reference to an interface, released when it goes, and the calling
-// thread's apartment, left when it goes.
+// Owners for COM, which only the benchmarks' reference decodes use: a reference to an
+// interface, released when it goes, and the calling thread's apartment, left when it goes.
 #pragma once
 
 #include <windows.h>

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/ComScoped.h"
 #include "bench/NamesInMemory.h"
 #include "bench/Timing.h"
 #include "bench/ShowBench.h"
@@ -85,7 +84,6 @@ bool WriteLibrary(const std::string& dir, const std::string& scratch, int count,
 
 int wmain(int argc, wchar_t** argv) {
     const int count = argc > 1 ? std::max(1, _wtoi(argv[1])) : 20000;
-    bench::ComApartment apartment;
     testsupport::TempDir temp;
     const std::string dir = argc > 2 ? win32::Narrow(std::wstring(argv[2])) : temp.File("pictures");
     const std::string program = temp.File("program");

@@ -19,6 +19,7 @@
 
 #include "MediaTesting.h"
 #include "media/PictureDecoders.h"
+#include "tests/support/PictureBytes.h"
 
 namespace {
 
@@ -546,6 +547,65 @@ TEST(PngDecoder, ACancelOrAReadErrorStopsTheDecode) {
     EXPECT_LT(failed.counters.rowsDecoded, 60);
     mediatest::FailingSource failingAtOnce(png, 0);
     EXPECT_EQ(mediatest::Decode(failingAtOnce, 100, 50).failure, Failure::CannotRead);
+}
+
+// Rows that each suit another filter, as the fixture writers' deflated PNG chooses them
+// (tests/support/PictureBytes.h): none (transparent), up (a copy), sub (a ramp), average
+// (each pixel between its left and the one above) and Paeth (stripes going on beside a
+// run of one colour). The file holds all five, and the decode gives every pixel back.
+TEST(PngDecoder, RowsOfEveryFilterDecodeExactly) {
+    const int width = 64;
+    std::vector<std::uint32_t> rgb[8];
+    std::uint32_t seed = 7;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) & 0xFFFFFFu;
+    };
+    const auto channels = [](std::uint32_t a, std::uint32_t b, auto f) {
+        std::uint32_t v = 0;
+        for (int shift : {0, 8, 16}) v |= (f((a >> shift) & 0xFF, (b >> shift) & 0xFF) & 0xFF) << shift;
+        return v;
+    };
+    for (auto& row : rgb) row.resize(width);
+    for (int x = 0; x < width; ++x) {
+        rgb[1][x] = noise();
+        rgb[2][x] = rgb[1][x];
+        rgb[3][x] = 0x010101u * ((3 * x) & 0xFF);
+        rgb[4][x] = noise();
+        rgb[5][x] = channels(x > 0 ? rgb[5][x - 1] : 0, rgb[4][x], [](std::uint32_t l, std::uint32_t u) { return (l + u) / 2; });
+        rgb[6][x] = (x / 8) % 2 ? 0x141414u : 0x0A0A0Au;
+        rgb[7][x] = x < 36 ? rgb[6][x] : 0xC8C8C8u;
+    }
+    std::vector<std::uint32_t> argb, expected;
+    for (int y = 0; y < 8; ++y)
+        for (std::uint32_t p : rgb[y]) {
+            argb.push_back(y == 0 ? 0u : 0xFF000000u | p);  // row 0 transparent black
+            expected.push_back(y == 0 ? 0u : p);
+        }
+    const std::string png = testsupport::EncodeDeflatedPng(width, 8, argb);
+    ASSERT_FALSE(png.empty());
+
+    std::string data;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length = (static_cast<std::uint8_t>(png[at]) << 24) | (static_cast<std::uint8_t>(png[at + 1]) << 16) |
+                                   (static_cast<std::uint8_t>(png[at + 2]) << 8) | static_cast<std::uint8_t>(png[at + 3]);
+        if (png.compare(at + 4, 4, "IDAT") == 0) data += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    std::string raw(8 * (1 + 4 * width), '\0');
+    uLongf rawSize = static_cast<uLongf>(raw.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&raw[0]), &rawSize, reinterpret_cast<const Bytef*>(data.data()),
+                         static_cast<uLong>(data.size())),
+              Z_OK);
+    ASSERT_EQ(rawSize, raw.size());
+    std::vector<int> filters;
+    for (int y = 0; y < 8; ++y) filters.push_back(raw[static_cast<std::size_t>(y) * (1 + 4 * width)]);
+    for (int filter = 0; filter < 5; ++filter)
+        EXPECT_NE(std::find(filters.begin(), filters.end(), filter), filters.end()) << "filter " << filter;
+
+    const auto decoded = DecodeBytes(png, width, 8);
+    ASSERT_EQ(decoded.failure, Failure::None);
+    EXPECT_TRUE(mediatest::Same(decoded, Picture{width, 8, expected}));
 }
 
 }  // namespace

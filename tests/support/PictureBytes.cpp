@@ -1,18 +1,17 @@
 #include "tests/support/PictureBytes.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include <zlib.h>
 
 namespace testsupport {
 
 namespace {
 
 std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
+    return static_cast<std::uint32_t>(crc32_z(0, p, n));
 }
 
 void PutBe16(std::string& b, std::size_t at, std::uint32_t v) {
@@ -58,13 +57,61 @@ std::string StoredZlib(const std::string& raw) {
         z.append(raw, at, n);
         at += n;
     } while (at < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    AppendBe32(z, (b << 16) | a);
+    AppendBe32(z, static_cast<std::uint32_t>(adler32_z(1, reinterpret_cast<const Bytef*>(raw.data()), raw.size())));
     return z;
+}
+
+// The signature and the IHDR chunk of an 8-bit RGBA picture.
+std::string PngStart(int width, int height) {
+    std::string png("\x89PNG\r\n\x1A\n", 8);
+    std::string header(13, '\0');
+    PutBe32(header, 0, static_cast<std::uint32_t>(width));
+    PutBe32(header, 4, static_cast<std::uint32_t>(height));
+    header[8] = 8;  // bits a sample
+    header[9] = 6;  // RGBA; compression, filter and interlace methods 0
+    AppendChunk(png, "IHDR", header);
+    return png;
+}
+
+// Row y of 0xAARRGGBB pixels as PNG's RGBA bytes.
+void RgbaRow(const std::vector<std::uint32_t>& argb, int width, int y, std::uint8_t* row) {
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = argb[static_cast<std::size_t>(y) * width + x];
+        row[4 * x] = static_cast<std::uint8_t>(p >> 16);
+        row[4 * x + 1] = static_cast<std::uint8_t>(p >> 8);
+        row[4 * x + 2] = static_cast<std::uint8_t>(p);
+        row[4 * x + 3] = static_cast<std::uint8_t>(p >> 24);
+    }
+}
+
+int Paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// A row of n bytes, 4 a pixel, under filter type 0 to 4 (none, sub, up, average, Paeth)
+// into out after the type byte; above is the row before, unfiltered (zeros for the first).
+void FilterRow(int type, const std::uint8_t* row, const std::uint8_t* above, std::size_t n, std::uint8_t* out) {
+    out[0] = static_cast<std::uint8_t>(type);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int left = i >= 4 ? row[i - 4] : 0, up = above[i], upLeft = i >= 4 ? above[i - 4] : 0;
+        int predicted = 0;
+        switch (type) {
+            case 1: predicted = left; break;
+            case 2: predicted = up; break;
+            case 3: predicted = (left + up) / 2; break;
+            case 4: predicted = Paeth(left, up, upLeft); break;
+            default: break;
+        }
+        out[i + 1] = static_cast<std::uint8_t>(row[i] - predicted);
+    }
+}
+
+// The sum of a filtered row's bytes taken as signed values, by which the filter is chosen.
+std::uint64_t SignedSum(const std::vector<std::uint8_t>& filtered) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 1; i < filtered.size(); ++i) sum += filtered[i] < 128 ? filtered[i] : 256 - filtered[i];
+    return sum;
 }
 
 }  // namespace
@@ -122,22 +169,64 @@ std::string EncodeBmp(int width, int height, const std::vector<std::uint32_t>& r
 
 std::string EncodePng(int width, int height, const std::vector<std::uint32_t>& argb) {
     if (width <= 0 || height <= 0 || argb.size() != static_cast<std::size_t>(width) * height) return {};
-    std::string png("\x89PNG\r\n\x1A\n", 8);
-    std::string header(13, '\0');
-    PutBe32(header, 0, static_cast<std::uint32_t>(width));
-    PutBe32(header, 4, static_cast<std::uint32_t>(height));
-    header[8] = 8;  // bits a sample
-    header[9] = 6;  // RGBA; compression, filter and interlace methods 0
-    AppendChunk(png, "IHDR", header);
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw += '\0';  // no filter
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t p = argb[static_cast<std::size_t>(y) * width + x];
-            raw += {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p), static_cast<char>(p >> 24)};
-        }
-    }
+    std::string png = PngStart(width, height);
+    const std::size_t n = static_cast<std::size_t>(width) * 4;
+    std::string raw(static_cast<std::size_t>(height) * (n + 1), '\0');  // each row's filter byte: none
+    for (int y = 0; y < height; ++y)
+        RgbaRow(argb, width, y, reinterpret_cast<std::uint8_t*>(&raw[static_cast<std::size_t>(y) * (n + 1) + 1]));
     AppendChunk(png, "IDAT", StoredZlib(raw));
+    AppendChunk(png, "IEND", std::string());
+    return png;
+}
+
+std::string EncodeDeflatedPng(int width, int height, const std::vector<std::uint32_t>& argb) {
+    if (width <= 0 || height <= 0 || argb.size() != static_cast<std::size_t>(width) * height) return {};
+    z_stream z{};
+    // Filtered rows deflate best with zlib's strategy for them.
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_FILTERED) != Z_OK) return {};
+    std::string png = PngStart(width, height);
+    const std::size_t n = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> row(n), above(n, 0);
+    std::array<std::vector<std::uint8_t>, 5> filtered;
+    for (auto& f : filtered) f.resize(n + 1);
+    std::array<Bytef, 8192> chunk;
+    z.next_out = chunk.data();
+    z.avail_out = static_cast<uInt>(chunk.size());
+    // Deflates what is given (all of it, with finish), putting out each full chunk.
+    const auto deflateSome = [&](const std::uint8_t* data, std::size_t size, bool finish) {
+        z.next_in = const_cast<Bytef*>(data);
+        z.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            const int result = deflate(&z, finish ? Z_FINISH : Z_NO_FLUSH);
+            if (result == Z_STREAM_ERROR) return false;
+            const bool full = z.avail_out == 0;
+            if (full || (finish && result == Z_STREAM_END)) {
+                AppendChunk(png, "IDAT", std::string(reinterpret_cast<const char*>(chunk.data()), chunk.size() - z.avail_out));
+                z.next_out = chunk.data();
+                z.avail_out = static_cast<uInt>(chunk.size());
+            }
+            if (finish ? result == Z_STREAM_END : z.avail_in == 0 && !full) return true;
+        }
+    };
+    bool ok = true;
+    for (int y = 0; ok && y < height; ++y) {
+        RgbaRow(argb, width, y, row.data());
+        std::size_t best = 0;
+        std::uint64_t bestSum = UINT64_MAX;
+        for (int type = 0; type < 5; ++type) {
+            FilterRow(type, row.data(), above.data(), n, filtered[type].data());
+            const std::uint64_t sum = SignedSum(filtered[type]);
+            if (sum < bestSum) {
+                bestSum = sum;
+                best = static_cast<std::size_t>(type);
+            }
+        }
+        ok = deflateSome(filtered[best].data(), n + 1, false);
+        row.swap(above);
+    }
+    ok = ok && deflateSome(nullptr, 0, true);
+    deflateEnd(&z);
+    if (!ok) return {};
     AppendChunk(png, "IEND", std::string());
     return png;
 }

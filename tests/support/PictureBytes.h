@@ -1,6 +1,7 @@
 // Picture files as bytes, made without any system encoder: BMP and PNG written by hand
-// (plain layouts only), the four-quadrant pattern the tests look for, and headers changed
-// to claim another size. Shared by the native tests, the fuzz seeds and the Windows tests.
+// (plain layouts only; PNG's data stored or deflated by zlib), the four-quadrant pattern the
+// tests look for, and headers changed to claim another size. Shared by the native tests, the
+// fuzz seeds and the Windows tests.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,11 @@ std::string EncodeBmp(int width, int height, const std::vector<std::uint32_t>& r
 // Top-down 0xAARRGGBB pixels as an 8-bit RGBA PNG, its image data in stored (uncompressed)
 // deflate blocks.
 std::string EncodePng(int width, int height, const std::vector<std::uint32_t>& argb);
+
+// The same picture as common encoders write it, the size a real file has: each row with
+// the filter whose bytes sum to least (as signed values), the rows deflated by zlib at its
+// default level, in IDAT chunks of 8 KB.
+std::string EncodeDeflatedPng(int width, int height, const std::vector<std::uint32_t>& argb);
 
 // Changes the size fields of an encoded picture in place: JPEG's frame header, PNG's IHDR
 // (its checksum kept valid), BMP's info header, GIF's logical screen and first image.

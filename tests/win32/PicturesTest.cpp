@@ -1,5 +1,5 @@
-// PNG and BMP as the programs read them, against real files written by WIC's
-// encoders, at several sizes and target sizes, and the files that must fail without harm;
+// PNG and BMP as the programs read them, against real files written by the fixture
+// writers, at several sizes and target sizes, and the files that must fail without harm;
 // pictures opened through the Windows file source by any name. The decoders of media/ and
 // the header reader are tested natively (tests/media).
 #include "win32/platform/WinPictureSource.h"
@@ -24,8 +24,8 @@ using testsupport::ExtensionOf;
 using testsupport::PictureType;
 using testsupport::TempDir;
 
-// The types whose fixtures these tests write through WIC's encoders.
-const PictureType kWicTypes[] = {PictureType::Bmp, PictureType::Png};
+// The types these tests read.
+const PictureType kTypes[] = {PictureType::Bmp, PictureType::Png};
 
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance) {
     for (int shift : {0, 8, 16}) {
@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(PicturesTest, ReadsTheSizeFromEachTypesHeader) {
-    for (PictureType t : kWicTypes) {
+    for (PictureType t : kTypes) {
         const std::string path = Path(std::string("size.") + ExtensionOf(t));
         ASSERT_TRUE(testsupport::WriteSolid(path, t, 37, 23, 0x336699)) << ExtensionOf(t);
         int w = 0, h = 0;
@@ -70,7 +70,7 @@ TEST_F(PicturesTest, ReadsTheSizeFromEachTypesHeader) {
 
 TEST_F(PicturesTest, DecodesASolidPictureToExactlyTheAskedSize) {
     const std::uint32_t colour = 0xC83214;
-    for (PictureType t : kWicTypes) {
+    for (PictureType t : kTypes) {
         for (const testsupport::ScaleCase& c : testsupport::kScaleCases) {
             const std::string path = Path(std::string("solid.") + ExtensionOf(t));
             ASSERT_TRUE(testsupport::WriteSolid(path, t, c.width, c.height, colour));
@@ -91,7 +91,7 @@ TEST_F(PicturesTest, DecodesASolidPictureToExactlyTheAskedSize) {
 TEST_F(PicturesTest, KeepsOrientationAndChannels) {
     const std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF;
     const int sizes[][4] = {{200, 120, 200, 120}, {200, 120, 50, 30}, {1000, 600, 333, 200}};
-    for (PictureType t : kWicTypes) {
+    for (PictureType t : kTypes) {
         for (const auto& s : sizes) {
             const std::string path = Path(std::string("quadrants.") + ExtensionOf(t));
             ASSERT_TRUE(testsupport::WritePixels(path, t, s[0], s[1],
@@ -109,7 +109,7 @@ TEST_F(PicturesTest, KeepsOrientationAndChannels) {
 }
 
 TEST_F(PicturesTest, TellsTheTypeByContentNotByName) {
-    for (PictureType t : kWicTypes) {
+    for (PictureType t : kTypes) {
         // A picture of each type under a name that says another type.
         const std::string path = Path(std::string("renamed-") + ExtensionOf(t) + ".jpg");
         ASSERT_TRUE(testsupport::WriteSolid(path, t, 30, 20, 0x20A040));
@@ -194,7 +194,7 @@ TEST_F(PicturesTest, AllowsUpTo256MBOfPixelsAndPngsWithinTheirWorkLimit) {
 
 // A cancel is seen by every decoder at its first progress point: the decode fails.
 TEST_F(PicturesTest, ACancelledDecodeFails) {
-    for (PictureType t : kWicTypes) {
+    for (PictureType t : kTypes) {
         const std::string path = Path(std::string("cancel.") + ExtensionOf(t));
         ASSERT_TRUE(testsupport::WriteSolid(path, t, 300, 200, 0x336699)) << ExtensionOf(t);
         std::vector<std::uint32_t> pixels(150 * 100);

@@ -1,6 +1,6 @@
-// Picture fixtures for the Windows tests, the benchmark and the demo: real JPEG, GIF,
-// BMP and PNG files written through WIC's encoders, and broken ones made from them.
-// Paths are UTF-8. Every writer returns false when the file could not be written.
+// Picture fixtures for the Windows tests, the benchmarks and the demo: real JPEG, GIF,
+// BMP and PNG files written by the portable writers (tests/support), and broken ones made
+// from them. Paths are UTF-8. Every writer returns false when the file could not be written.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,11 @@ namespace testsupport {
 // The type a path's extension names (.jpg/.jpeg, .gif, .bmp, .png, case ignored).
 bool TypeFromExtension(const std::string& path, PictureType& type);
 
-// Writes top-down 0xAARRGGBB pixels (alpha is kept by PNG only; GIF gets a palette of
-// the colours used, at most 256). The type need not match the path's extension: a
-// PNG written to "x.jpg" is a renamed picture.
+// Writes top-down 0xAARRGGBB pixels. JPEG: baseline, 4:2:0, quality 90; BMP: 24-bit,
+// bottom-up; PNG: 8-bit RGBA, deflated. Alpha is kept by PNG only. GIF: one image whose
+// palette is the colours used; pixels of more than 256 colours are refused (false, no
+// file written), never quantised. The type need not match the path's extension: a PNG
+// written to "x.jpg" is a renamed picture.
 bool WritePixels(const std::string& path, PictureType type, int width, int height,
                  const std::vector<std::uint32_t>& argb);
 
