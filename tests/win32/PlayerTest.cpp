@@ -21,6 +21,7 @@
 
 #include "WindowTesting.h"
 #include "fixtures/Paths.h"
+#include "support/HeldPipe.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
 #include "media/Mp3Decoder.h"
@@ -264,7 +265,11 @@ TEST(Mp3Player, AReportOfTheSongBeforeIsNotTheEndOfTheNext) {
     ASSERT_TRUE(witness.SetFileName(kSong1));
     ASSERT_TRUE(replaced.SetFileName(kSong1));
     ASSERT_TRUE(replaced.Play());
-    Sleep(1600);
+    ASSERT_TRUE(PumpUntil([&] { return replaced.PlayState() == 2 && witness.PlayState() == 0; }, kSongsLimitMs));
+    ends.clear();  // the witness's song opened and not played, answered with 0
+    // Nothing else is on its way to this thread but the report of the end.
+    ASSERT_TRUE(testpump::WaitUnpumped([] { return HIWORD(GetQueueStatus(QS_POSTMESSAGE)) != 0; }, kSongsLimitMs))
+        << "the song never ended";
     ASSERT_TRUE(replaced.SetFileName(kSong3));
     ASSERT_TRUE(replaced.Play());
     ASSERT_TRUE(witness.Play());
@@ -315,39 +320,45 @@ std::string ChainedTags(std::size_t bytes) {
 }
 
 TEST(Mp3Player, TheWindowThreadGoesOnWhileASongIsCheckedAndAnotherSongIsNotHeldUpByIt) {
-    testsupport::TempDir dir("player");
-    ASSERT_TRUE(dir.Ok());
-    const std::string tags = dir.File("tags.mp3");
-    // Read a buffer at a time, 16 MB of them still take the decoder a good part of a
-    // second to look through under Wine.
-    ASSERT_TRUE(testsupport::WriteBytes(tags, ChainedTags(16u << 20)));
     {
-        const std::string& slow = tags;
-        // Timer messages keep coming to this thread while the player looks into the file.
+        // The song is a pipe the test holds: the player reads it to its end before it
+        // looks into it, and the end comes when the test lets go, while timer messages
+        // keep coming to this thread.
+        testsupport::HeldPipe held("player");
+        ASSERT_TRUE(held.Ok());
         win32::Mp3Player player;
         Events events;
-        int ticks = 0, ticksAtAnswer = -1;
-        player.PlayStateChange = [&](int from, int to) {
-            events.emplace_back(from, to);
-            if (from == 3) ticksAtAnswer = ticks;
-        };
+        int ticks = 0;
+        player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
         static int* counted = nullptr;
         counted = &ticks;
         const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) { ++*counted; });
-        ASSERT_TRUE(player.SetFileName(slow));
+        ASSERT_TRUE(player.SetFileName(held.Path()));
         ASSERT_TRUE(player.Play());
-        ASSERT_TRUE(PumpUntil([&] { return ticksAtAnswer >= 0; }, kSongsLimitMs));
+        ASSERT_TRUE(held.WaitForReader(kSongsLimitMs));
+        ASSERT_TRUE(held.Write(ChainedTags(64 * 1024)));
+        EXPECT_TRUE(PumpUntil([&] { return ticks >= 3; }, kSongsLimitMs)) << "the timer stopped";
+        EXPECT_EQ(events, (Events{{6, 3}})) << "answered while the song was held";
+        held.Release();
+        EXPECT_TRUE(PumpUntil([&] { return events.size() >= 2; }, kSongsLimitMs));
         KillTimer(nullptr, timer);
-        EXPECT_EQ(events.back(), (std::pair<int, int>{3, 6})) << player.LastError();
-        EXPECT_GE(ticksAtAnswer, 2) << "the check took no time: the test proves nothing";
-
-        // Asked for again, and at once replaced by a good song: that song plays, and
-        // the check given up reports nothing.
-        events.clear();
-        ASSERT_TRUE(player.SetFileName(slow));
+        EXPECT_EQ(events, (Events{{6, 3}, {3, 6}})) << player.LastError();
+    }
+    {
+        // Replaced by a good song while its reading waits: that song plays once the held one
+        // is let go, and the check given up reports nothing.
+        testsupport::HeldPipe held("player");
+        ASSERT_TRUE(held.Ok());
+        win32::Mp3Player player;
+        Events events;
+        player.PlayStateChange = [&](int from, int to) { events.emplace_back(from, to); };
+        ASSERT_TRUE(player.SetFileName(held.Path()));
         ASSERT_TRUE(player.Play());
+        ASSERT_TRUE(held.WaitForReader(kSongsLimitMs));
+        ASSERT_TRUE(held.Write(ChainedTags(64 * 1024)));
         ASSERT_TRUE(player.SetFileName(kSong1));
         ASSERT_TRUE(player.Play());
+        held.Release();
         ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }, kSongsLimitMs)) << ::testing::PrintToString(events);
         EXPECT_EQ(events, (Events{{6, 3}, {3, 2}, {2, 0}}));
     }

@@ -43,6 +43,17 @@ inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000) {
     }
 }
 
+// Polls done() every 5 ms without handling any message (what is queued stays queued),
+// for at most about limitMs.
+inline bool WaitUnpumped(const std::function<bool()>& done, int limitMs = 5000) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(limitMs);
+    while (!done()) {
+        if (GetTickCount64() >= end) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
 // Pumps for a while, to see what comes or that nothing does; true when a quit message
 // was seen.
 inline bool PumpFor(int ms) {

@@ -1,11 +1,15 @@
 // Lumora's background music in the whole program: a copy of Lumora.scr with a song list in
 // its Lumora.ini, heard through the player log that LUMORA_LOG switches on, while two
 // pictures of distinct colours show that the picture show goes on beside the music, and
-// the picture timing log, written into the same file, that it goes on while a song that
-// takes long to check is looked into.
+// the picture timing log, written into the same file, that it goes on while a song is
+// looked into for as long as the test holds it: the song is a named pipe, which the player
+// reads to its end before it looks into it, and the test gives that end when it wants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "Driver.h"
+#include "support/HeldPipe.h"
 #include "support/PictureWriter.h"
 #include "tests/win32/fixtures/Paths.h"
 #include "win32/platform/Scoped.h"
@@ -24,6 +29,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::uint32_t kRed = 0xE00000, kBlue = 0x2040E0;
+constexpr int kPictureMs = 400;  // the show's duration in these tests
 
 struct MusicCase {
     const char* name;
@@ -35,6 +41,9 @@ struct MusicCase {
     bool exact;
     // Started while Wine is told to use no audio driver: the machine has no audio device.
     bool noAudioDevice = false;
+    // How long the test holds "tags" from the player once the show asks for it; the show
+    // paints one picture each kPictureMs meanwhile.
+    int holdMs = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const MusicCase& c) { return out << c.name; }
@@ -74,29 +83,61 @@ protected:
     std::map<std::string, std::string> songNames;  // path -> name, to read the log
     std::string log;
 
-    // "missing" names no file, "share" a file on a share that does not exist, "tags" a
-    // file of empty tags one after another that takes seconds to look through.
+    // "missing" names no file, "share" a file on a share that does not exist, "tags" the
+    // pipe of empty tags one after another, which the decoder looks through to its end.
+    testsupport::HeldPipe tags{"music"};
     std::string SongPath(const std::string& name) const {
-        if (name == "missing" || name == "tags") return dir.File(name + ".mp3");
+        if (name == "tags") return tags.Path();
+        if (name == "missing") return dir.File(name + ".mp3");
         if (name == "share") return "\\\\nosuchhost\\music\\song.mp3";
         return fixtures::Path(name + ".mp3");
     }
     static std::string ChainedTags(std::size_t bytes) {
-        std::string tags;
-        while (tags.size() + 10 <= bytes) tags.append("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
-        return tags;
+        std::string chain;
+        while (chain.size() + 10 <= bytes) chain.append("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
+        return chain;
     }
 
-    // The pictures painted while the player looked into the song at path: the timing
-    // log's lines between the song's request and its answer.
-    int PicturesDuringTheCheck(const std::string& path) const {
+    // The pictures painted since the show asked the player for the song at path and, once
+    // the answer has come (answered), before it; -1 until the show asks.
+    int PicturesDuringTheCheck(const std::string& path, bool* answered = nullptr) const {
         const std::string text = ReadShared(log);
         const size_t asked = text.find("SetFileName ok, state 3: " + path + "\r\n");
+        if (asked == std::string::npos) return -1;
         const size_t answer = text.find("PlayStateChange 3 -> ", asked);
-        if (asked == std::string::npos || answer == std::string::npos) return -1;
+        if (answered) *answered = answer != std::string::npos;
         int pictures = 0;
         for (size_t at = text.find("\npicture ", asked); at < answer; at = text.find("\npicture ", at + 1)) ++pictures;
         return pictures;
+    }
+
+    // Gives the player the chained tags through the pipe once the show asks for them, and
+    // their end once holdMs have passed and the show has painted the pictures due in that
+    // time; false when the show stopped painting meanwhile, asked for nothing or answered
+    // while the pipe was held.
+    ::testing::AssertionResult ReleaseWhenChecked(int holdMs, const Program& program) {
+        const std::string path = tags.Path();
+        if (!WaitUntil([&] { return PicturesDuringTheCheck(path) >= 0 || !program.Running(); }, 60s))
+            return ::testing::AssertionFailure() << "the show never asked for " << path;
+        if (!tags.WaitForReader(60000) || !tags.Write(ChainedTags(64 * 1024)))
+            return ::testing::AssertionFailure() << "the player did not take the bytes of " << path;
+        const auto asked = std::chrono::steady_clock::now();
+        const int due = holdMs / kPictureMs;
+        bool answered = false;
+        const bool painted = WaitUntil(
+            [&] {
+                const int pictures = PicturesDuringTheCheck(path, &answered);
+                return answered || !program.Running() ||
+                       (pictures >= due && std::chrono::steady_clock::now() - asked >= Millis(holdMs));
+            },
+            Millis(holdMs * 4 + 60000));
+        if (answered || !program.Running())
+            return ::testing::AssertionFailure() << "answered while held, or the program ended: " << ReadShared(log);
+        if (!painted)
+            return ::testing::AssertionFailure() << "the show painted " << PicturesDuringTheCheck(path) << " of the "
+                                                 << due << " pictures due while " << path << " was held";
+        tags.Release();
+        return ::testing::AssertionSuccess();
     }
 
     // The log's lines after the process line, as tokens; processLines counts the lines
@@ -177,22 +218,19 @@ TEST_P(LumoraMusic, PlaysTheSongListInOrderAndLoopsWhileThePicturesGoOn) {
     ASSERT_TRUE(testsupport::WriteSolid(pics + "\\a.jpg", 320, 240, kRed));
     ASSERT_TRUE(testsupport::WriteSolid(pics + "\\b.gif", 320, 240, kBlue));
 
-    // Single directory, the songs, 400 ms a picture.
+    // Single directory, the songs, kPictureMs a picture.
     std::string settings = "1000\r\n" + pics + "\r\n" + std::to_string(c.songs.size()) + "\r\n";
     for (const std::string& song : c.songs) {
         settings += SongPath(song) + "\r\n";
         songNames[SongPath(song)] = song;
     }
-    settings += "400\r\nTrue\r\nTrue\r\nTrue\r\n";
+    settings += std::to_string(kPictureMs) + "\r\nTrue\r\nTrue\r\nTrue\r\n";
     const std::string scr = CopyInto(LumoraPath(), dir.Path());
     ASSERT_FALSE(scr.empty()) << "cannot copy " << LumoraPath();
     ASSERT_TRUE(testsupport::WriteBytes(dir.File("Lumora.ini"), settings));
 
-    for (const std::string& song : c.songs) {
-        if (song == "tags") {
-            ASSERT_TRUE(testsupport::WriteBytes(SongPath(song), ChainedTags(64u << 20)));
-        }
-    }
+    const bool held = std::find(c.songs.begin(), c.songs.end(), "tags") != c.songs.end();
+    ASSERT_TRUE(!held || tags.Ok());
 
     log = dir.File("music.log");
     std::unique_ptr<WineWithoutAudio> noAudio;
@@ -204,6 +242,10 @@ TEST_P(LumoraMusic, PlaysTheSongListInOrderAndLoopsWhileThePicturesGoOn) {
     }
     ASSERT_TRUE(lumora->Started()) << lumora->Describe();
     ASSERT_NE(lumora->WaitForWindow(15s), nullptr) << lumora->Describe();
+    // The show goes on while the player waits for the song's file, however long.
+    if (held) {
+        ASSERT_TRUE(ReleaseWhenChecked(c.holdMs, *lumora));
+    }
 
     // The songs are a second or two each: s1 s2 s3 s1 s2 takes about seven seconds.
     const std::string expected = c.heard;
@@ -228,24 +270,22 @@ TEST_P(LumoraMusic, PlaysTheSongListInOrderAndLoopsWhileThePicturesGoOn) {
         EXPECT_EQ(heard.substr(0, expected.size()), expected) << "the whole log: " << heard;
     }
     EXPECT_TRUE(lumora->Running()) << lumora->Describe();
-    // The show's ticks went on while a song was looked into for seconds.
-    for (const std::string& song : c.songs) {
-        if (song == "tags") {
-            EXPECT_GE(PicturesDuringTheCheck(SongPath(song)), 2) << ReadShared(log);
-        }
+    if (held) {
+        EXPECT_GE(PicturesDuringTheCheck(SongPath("tags")), c.holdMs / kPictureMs) << ReadShared(log);
     }
 }
 
 // A key typed while the first song is still being looked into ends the show at once: the
-// program is gone before the player has answered.
+// program is gone before the player has answered, while the test still holds the song.
 TEST_F(LumoraMusic, AKeyTypedWhileTheFirstSongIsCheckedEndsTheShowAtOnce) {
     ASSERT_TRUE(dir.Ok());
-    const std::string song = SongPath("tags");
-    ASSERT_TRUE(testsupport::WriteBytes(song, ChainedTags(128u << 20)));  // seconds of looking
+    const std::string song = SongPath("tags");  // held until the end
+    ASSERT_TRUE(tags.Ok());
     const std::string scr = CopyInto(LumoraPath(), dir.Path());
     ASSERT_FALSE(scr.empty());
     ASSERT_TRUE(testsupport::WriteBytes(dir.File("Lumora.ini"),
-                                        "0001\r\n1\r\n" + song + "\r\n400\r\nTrue\r\nTrue\r\nTrue\r\n"));
+                                        "0001\r\n1\r\n" + song + "\r\n" + std::to_string(kPictureMs) +
+                                            "\r\nTrue\r\nTrue\r\nTrue\r\n"));
     log = dir.File("music.log");
     std::unique_ptr<Program> lumora;
     {
@@ -278,12 +318,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "song1 play end !broken !empty !missing song2 play end song1 play end !broken !empty "
                   "!missing song2 play",
                   false},
-        // Songs that take long to check or cannot be reached, each between two good ones:
-        // the music goes on with the next song, and so do the pictures.
+        // Songs that hold no audio, one of them looked into for 50 ms or for 20 s, or that
+        // cannot be reached, each between two good ones: the music goes on with the next
+        // song, and the pictures go on meanwhile.
+        MusicCase{"QuickCheckAndUnreachableSongsSkipped",
+                  {"song1", "layer2", "song2", "tags", "song3", "share"},
+                  "song1 play end !layer2 song2 play end !tags song3 play end !share song1 play end !layer2 song2 play",
+                  false, false, 50},
         MusicCase{"SlowAndUnreachableSongsSkipped",
                   {"song1", "layer2", "song2", "tags", "song3", "share"},
                   "song1 play end !layer2 song2 play end !tags song3 play end !share song1 play end !layer2 song2 play",
-                  false},
+                  false, false, 20000},
         // Nothing is given to the player.
         MusicCase{"EmptyList", {}, "", true},
         // The first song fails during the load: the show runs on its fallback, silent.
