@@ -2,6 +2,8 @@
 // process id, SendInput for keys and the mouse, BitBlt from the screen DC for pixels.
 #include "Driver.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <thread>
@@ -362,6 +364,22 @@ POINT CursorPosition() {
     POINT p{};
     GetCursorPos(&p);
     return p;
+}
+
+Frozen::Frozen(const Program& program) {
+    win32::ScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot) return;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
+        if (entry.th32OwnerProcessID != program.Id()) continue;
+        win32::ScopedHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+        if (thread && SuspendThread(thread.Get()) != static_cast<DWORD>(-1)) threads_.push_back(std::move(thread));
+    }
+}
+
+Frozen::~Frozen() {
+    for (const win32::ScopedHandle& thread : threads_) ResumeThread(thread.Get());
 }
 
 // --- Screen ------------------------------------------------------------------------

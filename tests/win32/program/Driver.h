@@ -73,6 +73,21 @@ private:
     DWORD pid_ = 0;
 };
 
+// Every thread of a program held still for as long as the object lives: what the screen
+// shows stays, and input sent meanwhile waits in its queue, to be taken before its next
+// timer tick. A test looks and answers within one moment of the program's time so.
+class Frozen {
+public:
+    explicit Frozen(const Program& program);
+    ~Frozen();
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+    bool Ok() const { return !threads_.empty(); }
+
+private:
+    std::vector<win32::ScopedHandle> threads_;
+};
+
 // Window texts, read with a time-out so that a hung window cannot block the test.
 std::string WindowText(HWND window);
 std::string ClassName(HWND window);

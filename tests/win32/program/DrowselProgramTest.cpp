@@ -262,10 +262,13 @@ TEST_F(DrowselShow, IgnoresMovesInTheGracePeriodAndKeysAndClicksThenAMoveEndsIt)
     ASSERT_TRUE(WritePictures());
     ASSERT_TRUE(Start("/p 12345"));  // the preview switch too: a full-screen show
 
-    // Moves while the first picture is still up come less than a second after the
-    // start, well inside the grace period of twelve 100 ms ticks.
+    // Moves while the first picture is still up, inside the grace period of twelve
+    // 100 ms ticks: the first picture goes at the tenth. The show is held still while
+    // the test looks and moves; a move waiting is taken before any tick.
     int early = 0;
     for (int i = 0; i < 4; ++i) {
+        Frozen frozen(*program);
+        ASSERT_TRUE(frozen.Ok()) << "cannot hold the show still";
         const int label = Label(CaptureScreen());
         if (label != kUnknown && label != kBackgroundLabel && label != 2) break;
         MovePointer();

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "Driver.h"
 #include "support/PictureWriter.h"
@@ -48,7 +47,9 @@ TEST_P(BigList, TheShowStartsAndAKeyEndsIt) {
     const std::string scr = CopyInto(LumoraPath(), dir.Path());
     ASSERT_FALSE(scr.empty());
 
+    const std::string log = dir.File("timing.log");
     const auto start = std::chrono::steady_clock::now();
+    ScopedEnvironment timing("LUMORA_TIMING_LOG", log);
     Program lumora(scr, "/S", dir.Path());
     ASSERT_TRUE(lumora.Started()) << lumora.Describe();
     const HWND window = lumora.WaitForWindow(20s);
@@ -57,8 +58,17 @@ TEST_P(BigList, TheShowStartsAndAKeyEndsIt) {
     ASSERT_TRUE(WaitUntil([] { return CaptionPixels() > 20; }, 20s)) << "no caption: " << lumora.Describe();
     const double captionMs = Since(start);
 
-    // A while into the show, the key must still be taken and acted on.
-    std::this_thread::sleep_for(2s);
+    // Twenty pictures into the show, the key must still be taken and acted on.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string text = ReadShared(log);
+            int pictures = 0;
+            for (size_t at = text.find("picture "); at != std::string::npos; at = text.find("\npicture ", at + 1))
+                ++pictures;
+            return pictures >= 20;
+        },
+        60s))
+        << "the show does not go on: " << ReadShared(log);
     ASSERT_TRUE(Activate(window)) << "the show would not take the keys";
     const auto typed = std::chrono::steady_clock::now();
     TypeText("x");

@@ -19,30 +19,30 @@ std::vector<std::string> TailWith(const std::vector<std::string>& choices, int d
 
 class LumoraChoices : public LumoraShow {
 protected:
-    // The pictures the screen shows, each once as it comes, until count of them have come
-    // (or bound has passed); the black screen and unknown colours are left out.
-    std::vector<std::string> Shown(size_t count, Millis bound) {
-        std::vector<std::string> seen;
-        WaitUntil(
-            [&] {
-                if (!program->Running()) return true;
-                const std::string label = Label(CaptureScreen());
-                if (label != kNothing && label != kUnknown && (seen.empty() || seen.back() != label))
-                    seen.push_back(label);
-                if (seen.size() >= count) return true;
-                std::this_thread::sleep_for(40ms);
-                return false;
-            },
-            bound);
-        return seen;
-    }
-
     // A folder of a JPEG and a picture of another type. Without the type's choice the folder
     // shows its JPEG alone, every tick anew: the other is not listed (a file that is listed
-    // but cannot be decoded would show the black screen at its turn).
+    // but cannot be decoded would show the black screen at its turn, and have its line in
+    // the timing log). Four ticks are watched, as the log counts them.
     void ExpectLeftOutWithoutItsChoice(const std::string& pics, const std::string& name) {
+        const std::string log = Path("left-out.log");
+        DeleteFileW(win32::Widen(log).c_str());
+        ScopedEnvironment timing("LUMORA_TIMING_LOG", log);
         ASSERT_TRUE(Start(Concat({"1000", pics}, TailWith({}))));
-        EXPECT_EQ(Join(Watch({"a.jpg", name}, 4s)), "a.jpg") << name << " was listed without its choice";
+        std::vector<std::string> seen;
+        std::string text;
+        WaitUntil(
+            [&] {
+                const std::string label = Label(CaptureScreen());
+                if (label != kNothing && (seen.empty() || seen.back() != label)) seen.push_back(label);
+                text = ReadShared(log);
+                int ticks = 0;
+                for (size_t at = text.find("picture "); at != std::string::npos; at = text.find("\npicture ", at + 1))
+                    ++ticks;
+                return ticks >= 4 || !program->Running();
+            },
+            60s);
+        EXPECT_EQ(Join(seen), "a.jpg") << name << " was listed without its choice";
+        EXPECT_EQ(text.find(name), std::string::npos) << text;
         ASSERT_TRUE(EndShow());
     }
 
@@ -60,6 +60,30 @@ protected:
         });
         EXPECT_GT(placed, 0) << fault;
     }
+
+    // The pictures the screen shows, each once as it comes, until count of them have come;
+    // then a key, typed while the show is held still, ends it before it can move on.
+    std::vector<std::string> ShownThenEnded(size_t count) {
+        std::vector<std::string> seen;
+        if (!Activate(window)) {
+            ADD_FAILURE() << "the show would not take the keys";
+            return seen;
+        }
+        WaitUntil(
+            [&] {
+                if (!program->Running()) return true;
+                Frozen frozen(*program);
+                const std::string label = Label(CaptureScreen());
+                if (label != kNothing && label != kUnknown && (seen.empty() || seen.back() != label))
+                    seen.push_back(label);
+                if (seen.size() < count) return false;
+                TypeText("k");
+                return true;
+            },
+            60s);
+        EXPECT_TRUE(program->WaitForExit(10s).has_value()) << program->Describe();
+        return seen;
+    }
 };
 
 // Two pictures a show, three shows in a row: the six pictures of the folder, each once,
@@ -69,27 +93,25 @@ TEST_F(LumoraChoices, ShuffleShowsEveryPictureOnceOverThreeShowsBeforeAnyComesAg
     const std::uint32_t colours[] = {0xE00000, 0x00C000, 0x2040E0, 0xF0F000, 0xE000E0, 0x00E0E0};
     for (int i = 0; i < 6; ++i) pictures.push_back({"p" + std::to_string(i + 1) + ".jpg", 300, 200, colours[i]});
     const std::string pics = WritePictures("pics", pictures);
-    // Long enough that the show cannot move on between the last picture seen and the key.
+    // Two seconds a picture, for the screen's samples to see each.
     const std::vector<std::string> settings = Concat({"1000", pics}, TailWith({"Shuffle=True"}, 2000));
 
     std::vector<std::string> seen;
     for (int show = 0; show < 3; ++show) {
         ASSERT_TRUE(Start(settings));
-        const std::vector<std::string> two = Shown(2, 20s);
+        const std::vector<std::string> two = ShownThenEnded(2);
         ASSERT_EQ(two.size(), 2u) << Join(seen) << " | " << Join(two);
         seen.insert(seen.end(), two.begin(), two.end());
-        ASSERT_TRUE(EndShow());
     }
     std::set<std::string> names;
     for (const Picture& p : pictures) names.insert(p.name);
     EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()), names) << Join(seen);
 
     ASSERT_TRUE(Start(settings));
-    const std::vector<std::string> next = Shown(1, 15s);
+    const std::vector<std::string> next = ShownThenEnded(1);
     ASSERT_EQ(next.size(), 1u);
     EXPECT_TRUE(names.count(next[0])) << next[0];
     EXPECT_NE(next[0], seen.back()) << "the new round began with the picture the last one ended with";
-    EXPECT_TRUE(EndShow());
 }
 
 // The folder's own picture, then the one two folders down; never the hidden folder's.

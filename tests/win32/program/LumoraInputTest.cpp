@@ -16,8 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Long enough that no picture changes during a test: the show stays idle, so no two
-// moves can merge in its queue while it is busy.
+// Long enough that no picture changes during a test.
 constexpr const char* kLongDuration = "600000";
 // How long a show is given to react to input that must not end it.
 constexpr Millis kSettle = 1000ms;
@@ -40,12 +39,15 @@ constexpr Millis kSettle = 1000ms;
 }
 
 // Moves the pointer somewhere well inside the screen that is not where it is now (its x
-// always changes), so that each call is one real movement.
+// always changes), so that each call is one real movement. A Shift tap after it, which
+// the show ignores, keeps the move from merging with the next one in the show's queue
+// however late the show takes them.
 void MovePointer() {
     const Rect s = ScreenRect();
     const POINT now = CursorPosition();
     MoveMouse(s.left + 50 + (now.x - s.left + 37) % (s.Width() - 100),
               s.top + 50 + (now.y - s.top + 23) % (s.Height() - 100));
+    PressKey(VK_SHIFT);
 }
 
 void MovePointer(int times) {

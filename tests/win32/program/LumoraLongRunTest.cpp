@@ -89,15 +89,17 @@ bool Sample(HANDLE process, DWORD pid, Usage& usage) {
     return usage.handles != 0 && usage.privateBytes != 0;
 }
 
-// Songs the player log says have ended.
-int SongsEnded(const std::string& log) {
+// How often the log holds what.
+int Count(const std::string& log, const std::string& what) {
     const std::string text = ReadShared(log);
-    int ends = 0;
-    for (size_t at = text.find("PlayStateChange 2 -> 0"); at != std::string::npos;
-         at = text.find("PlayStateChange 2 -> 0", at + 1))
-        ++ends;
-    return ends;
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
 }
+// Songs the player log says have ended, and pictures the timing log says were shown or
+// failed.
+int SongsEnded(const std::string& log) { return Count(log, "PlayStateChange 2 -> 0"); }
+int Pictures(const std::string& log) { return Count(log, "\npicture "); }
 
 std::string Text(const Usage& u) {
     return "GDI objects " + std::to_string(u.gdiObjects) + ", handles " + std::to_string(u.handles) +
@@ -148,7 +150,7 @@ TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPicturesAndSongs) {
     const std::string log = dir.File("music.log");
     std::unique_ptr<Program> started;
     {
-        ScopedEnvironment logging("LUMORA_LOG", log);
+        ScopedEnvironment logging("LUMORA_LOG", log), timing("LUMORA_TIMING_LOG", log);
         started = std::make_unique<Program>(scr, "/S", prog);
     }
     Program& lumora = *started;
@@ -157,28 +159,35 @@ TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPicturesAndSongs) {
     win32::ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, lumora.Id()));
     ASSERT_TRUE(process) << "cannot open the process: error " << GetLastError();
 
-    // Every picture has come round many times before the first sample, so decoders and
-    // caches loaded once are in it.
-    std::this_thread::sleep_for(4s);
+    // Every picture has come round several times and songs have played before the first
+    // sample, so decoders and caches loaded once are in it.
+    const int entries = static_cast<int>(list.size());
+    ASSERT_TRUE(WaitUntil([&] { return Pictures(log) >= 5 * entries && SongsEnded(log) >= 4; }, 120s))
+        << Pictures(log) << " pictures, " << SongsEnded(log) << " songs; " << lumora.Describe();
     Usage early, late;
     ASSERT_TRUE(Sample(process.Get(), lumora.Id(), early)) << lumora.Describe();
-    const int songsEarly = SongsEnded(log);
-    // Meanwhile the middle of the screen goes through the good pictures' colours.
+    const int songsEarly = SongsEnded(log), picturesEarly = Pictures(log);
+    // Then 150 pictures and 20 songs more; meanwhile the middle of the screen goes through
+    // the good pictures' colours.
     std::set<std::uint32_t> colours;
     WaitUntil(
         [&] {
             const Rect screen = ScreenRect();
             colours.insert(ScreenPixel((screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2));
+            if (!lumora.Running()) return true;
+            if (Pictures(log) - picturesEarly >= 150 && SongsEnded(log) - songsEarly >= 20 && colours.size() >= 4)
+                return true;
             std::this_thread::sleep_for(50ms);
             return false;
         },
-        12s);
+        300s);
     ASSERT_TRUE(lumora.Running()) << lumora.Describe();
     ASSERT_TRUE(Sample(process.Get(), lumora.Id(), late)) << lumora.Describe();
-    const int songsPlayed = SongsEnded(log) - songsEarly;
+    const int songsPlayed = SongsEnded(log) - songsEarly, picturesShown = Pictures(log) - picturesEarly;
 
     const std::string both = "early: " + Text(early) + "; late: " + Text(late) + "; " +
-                             std::to_string(songsPlayed) + " songs played in between";
+                             std::to_string(picturesShown) + " pictures and " + std::to_string(songsPlayed) +
+                             " songs in between";
     std::printf("%s\n", both.c_str());
     // Wine answers 0 for GetGuiResources; on Windows the count is checked as well.
     if (early.gdiObjects != 0) {
@@ -187,7 +196,7 @@ TEST(LumoraLongRun, NoGdiObjectHandleOrMemoryGrowthOverManyPicturesAndSongs) {
     EXPECT_LE(late.handles, early.handles + 20) << both;
     EXPECT_LE(late.privateBytes, early.privateBytes + 8u * 1024 * 1024) << both;
     EXPECT_GE(colours.size(), 4u) << "the show stood still: " << colours.size() << " colours seen";
-    // Twelve seconds of songs of 0.3 and 0.4 s: some thirty of them when nothing gets in the way.
+    EXPECT_GE(picturesShown, 150) << "the show did not go on: " << both;
     EXPECT_GE(songsPlayed, 20) << "the music did not go on: " << both;
     EXPECT_TRUE(lumora.Running()) << lumora.Describe();
 }

@@ -420,22 +420,34 @@ TEST_F(LumoraShow, AHundredMegapixelJpegIsShownFittedWithinTheMemoryTarget) {
     names[kMarker] = "photo.jpg";
     // Two copies, so that each tick decodes a picture of that size afresh.
     ASSERT_TRUE(CopyFileW(win32::Widen(photo).c_str(), win32::Widen(pics + "\\again.jpg").c_str(), FALSE));
+    const std::string log = Path("timing.log");
+    ScopedEnvironment timing("LUMORA_TIMING_LOG", log);
     ASSERT_TRUE(Start(Concat({"0010", "2", photo, pics + "\\again.jpg"}, Tail())));
 
     int placed = 0;
     std::string fault;
     ExpectSequence({"photo.jpg"}, nullptr);
-    // Several ticks, each showing one of the two.
-    const auto until = std::chrono::steady_clock::now() + 4s;
-    while (std::chrono::steady_clock::now() < until && program->Running()) {
-        const Capture shot = CaptureScreen();
-        if (Label(shot) == "photo.jpg") {
-            const std::string f = Faults(shot, QuadrantProbes({0, 0, 1024, 768}, kMarker));
-            if (f.empty()) ++placed;
-            else fault = f;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
+    // Several ticks, each showing one of the two, as the timing log counts them, and the
+    // photo seen where it belongs.
+    auto painted = [&] {
+        const std::string text = ReadShared(log);
+        int n = 0;
+        for (size_t at = text.find("picture "); at != std::string::npos; at = text.find("\npicture ", at + 1)) ++n;
+        return n;
+    };
+    WaitUntil(
+        [&] {
+            if (!program->Running()) return true;
+            const Capture shot = CaptureScreen();
+            if (Label(shot) == "photo.jpg") {
+                const std::string f = Faults(shot, QuadrantProbes({0, 0, 1024, 768}, kMarker));
+                if (f.empty()) ++placed;
+                else fault = f;
+            }
+            return placed > 0 && painted() >= 6;
+        },
+        60s);
+    EXPECT_GE(painted(), 6) << ReadShared(log);
     EXPECT_GT(placed, 0) << "never shown as it should be: " << fault;
     win32::ScopedHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, program->Id()));
     ASSERT_TRUE(process) << program->Describe();
