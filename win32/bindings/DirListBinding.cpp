@@ -12,9 +12,6 @@ namespace win32 {
 
 namespace {
 
-// Letters typed closer together than this make one run of type-ahead.
-constexpr DWORD kTypingPauseMs = 1000;
-
 constexpr COLORREF kFolderFill = RGB(0xF4, 0xD0, 0x60);
 constexpr COLORREF kFolderFront = RGB(0xFC, 0xE4, 0x94);
 constexpr COLORREF kFolderEdge = RGB(0x80, 0x60, 0x10);
@@ -113,7 +110,7 @@ bool DirListBinding::OnControlMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& r
     if (unit < L' ' || IS_HIGH_SURROGATE(unit) || IS_LOW_SURROGATE(unit) || (unit == L' ' && typed_.empty()))
         return false;
     const DWORD now = static_cast<DWORD>(GetMessageTime());
-    if (now - lastTyped_ > kTypingPauseMs) typed_.clear();
+    if (now - lastTyped_ > TypingPauseMs) typed_.clear();
     lastTyped_ = now;
     typed_ += Narrow(&unit, 1);
     static_cast<toolkit::DirListBox&>(control_).TypeAhead(typed_);

@@ -13,6 +13,10 @@ namespace win32 {
 class DirListBinding : public ListBinding {
 public:
     using ListBinding::ListBinding;
+    // Letters typed no further apart than this (by their messages' times) make one run
+    // of type-ahead; a longer pause starts a new run.
+    static constexpr DWORD TypingPauseMs = 1000;
+
     bool OnDialogKey(WPARAM virtualKey) override;
     void Relayout() override;
 

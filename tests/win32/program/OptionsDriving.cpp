@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <thread>
 
 #include "support/PictureWriter.h"
 #include "win32/platform/ControlNames.h"
@@ -104,7 +103,6 @@ void ClickAt(const driver::Rect& r, driver::Button button, bool twice) {
     driver::MoveMouse((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     driver::Click(button);
     if (twice) driver::Click(button);
-    std::this_thread::sleep_for(150ms);
 }
 
 void OptionsWindow::Launch(const std::string& scr, const std::string& workingDir) {
@@ -177,22 +175,53 @@ void OptionsWindow::ShowTab(int index) { ClickAt(TabBox(Control("SSTab1"), index
 
 bool OptionsWindow::ClickEntry(const std::string& list, const std::string& entry, bool twice) {
     if (!WaitFilled(list)) return false;
-    HWND control = Control(list);
-    const int index = control ? IndexOf(control, entry) : -1;
-    if (index < 0) return false;
+    HWND control = nullptr;
+    int index = -1;
+    if (!driver::WaitUntil(
+            [&] {
+                control = Control(list);
+                index = control ? IndexOf(control, entry) : -1;
+                return index >= 0;
+            },
+            10s))
+        return false;
     ClickAt(ItemBox(control, index), driver::Button::Left, twice);
     return true;
 }
 
+int OptionsWindow::OpenMenus() const {
+    struct Search {
+        DWORD pid;
+        int open;
+    } search{program_->Id(), 0};
+    EnumWindows(
+        [](HWND w, LPARAM lp) {
+            auto& s = *reinterpret_cast<Search*>(lp);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            if (pid == s.pid && IsWindowVisible(w) && driver::ClassName(w) == "#32768") ++s.open;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.open;
+}
+
 bool OptionsWindow::ChooseMenu(char menuKey, std::initializer_list<WORD> keys) {
-    if (!driver::Activate(window_)) return false;
-    driver::KeyDown(VK_MENU);
-    driver::PressKey(static_cast<WORD>(menuKey));
-    driver::KeyUp(VK_MENU);
-    for (WORD key : keys) {
-        std::this_thread::sleep_for(100ms);
-        driver::PressKey(key);
+    // A menu chosen before has closed; the keys go to the menu once it is open, where
+    // the window takes them one after another.
+    if (!driver::WaitUntil([&] { return OpenMenus() == 0; }, 10s)) return false;
+    bool open = false;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+        // Alt and the key that missed the window (it lost the keyboard for a moment, as
+        // on a busy machine a window can) are sent again, as Select() clicks again.
+        if (!driver::Activate(window_)) continue;
+        driver::KeyDown(VK_MENU);
+        driver::PressKey(static_cast<WORD>(menuKey));
+        driver::KeyUp(VK_MENU);
+        open = driver::WaitUntil([&] { return OpenMenus() > 0; }, 5s);
     }
+    if (!open) return false;
+    for (WORD key : keys) driver::PressKey(key);
     return true;
 }
 

@@ -71,11 +71,15 @@ public:
     // Clicks an option button until it is the one selected; false when it never is.
     bool Select(const std::string& option);
     void ShowTab(int index);
-    // Clicks (or double-clicks) the entry of a list, once the list is filled; false when it
-    // has no such entry.
+    // Clicks (or double-clicks) the entry of a list once the list is filled and has it;
+    // false when it never comes.
     bool ClickEntry(const std::string& list, const std::string& entry, bool twice = false);
-    // Chooses a menu item with the keyboard: Alt with the menu's access key, then keys.
+    // Chooses a menu item with the keyboard: Alt with the menu's access key, then, once
+    // the menu is open, keys; false when the window would not take the keys or the menu
+    // does not open.
     bool ChooseMenu(char menuKey, std::initializer_list<WORD> keys);
+    // How many menus of the window are open.
+    int OpenMenus() const;
     bool Exit() { return ChooseMenu('F', {'X'}); }
     // Options > Picture Duration > its one item, which holds the duration.
     bool ChooseDuration() { return ChooseMenu('O', {VK_DOWN, VK_RIGHT, VK_RETURN}); }

@@ -15,6 +15,7 @@
 #include "OptionsProgram.h"
 #include "support/PictureWriter.h"
 #include "tests/win32/fixtures/Paths.h"
+#include "win32/bindings/DirListBinding.h"
 #include "win32/platform/ControlNames.h"
 #include "win32/platform/Utf8.h"
 
@@ -139,10 +140,14 @@ TEST_F(OptionsKeys, LettersTypedInADirectoryListMoveToTheNextFolderStartingWithT
         return at >= 0 && at < static_cast<LRESULT>(entries.size()) ? entries[static_cast<size_t>(at)] : "<none>";
     };
     TypeText("b");
-    EXPECT_TRUE(WaitUntil([&] { return highlighted() == fruit + "\\Bananas"; }, 2s)) << highlighted();
+    EXPECT_TRUE(WaitUntil([&] { return highlighted() == fruit + "\\Bananas"; }, 10s)) << highlighted();
     TypeText("b");
-    EXPECT_TRUE(WaitUntil([&] { return highlighted() == fruit + "\\Blueberries"; }, 2s)) << highlighted();
-    std::this_thread::sleep_for(1200ms);  // a pause: a new run of letters
+    EXPECT_TRUE(WaitUntil([&] { return highlighted() == fruit + "\\Blueberries"; }, 10s)) << highlighted();
+    // A pause: a new run of letters. The pause is the behaviour tried, and what counts is
+    // the keys' own times, which the system gives them as they are sent (Wine keeps no
+    // time a test gives them): however slowly the window takes the keys, these come more
+    // than a pause apart and "ch" as one run.
+    std::this_thread::sleep_for(Millis(win32::DirListBinding::TypingPauseMs + 50));
     TypeText("ch");
     EXPECT_TRUE(WaitUntil([&] { return highlighted() == fruit + "\\Cherries"; }, 2s)) << highlighted();
     // Moving the highlight opens nothing.
@@ -192,14 +197,18 @@ TEST_F(OptionsKeys, ArrowKeysInADriveBoxOnlyMoveTheChoiceUntilItIsMade) {
         return win32::Narrow(text);
     };
     ASSERT_EQ(shown().substr(0, 2), "c:");
-    // Down over every drive, the broken one among them: no message, nothing moves.
-    bool passed = false;
-    for (int i = 0; i < 8 && !passed; ++i) {
+    // Down over every drive, the broken one among them: no message, nothing moves. Each
+    // key is seen to move the choice; the box answers the question only once the window
+    // has handled the key, and a message the key raised would be up by then.
+    auto down = [&] {
+        const std::string before = shown();
         Press(VK_DOWN);
-        passed = shown().substr(0, 2) == broken.Shown();
-    }
+        WaitUntil([&] { return shown() != before; }, 10s);
+        return shown().substr(0, 2);
+    };
+    bool passed = false;
+    for (int i = 0; i < 8 && !passed; ++i) passed = down() == broken.Shown();
     ASSERT_TRUE(passed) << "the drive box never showed " << broken.Shown();
-    std::this_thread::sleep_for(300ms);
     EXPECT_EQ(program().WaitForMessageBox(0ms), nullptr) << MessageBoxText(program().WaitForMessageBox(0ms));
     EXPECT_EQ(Items(dir1), startDirs);
     // Enter makes the choice: the drive cannot be opened, the box goes back.
@@ -214,8 +223,7 @@ TEST_F(OptionsKeys, ArrowKeysInADriveBoxOnlyMoveTheChoiceUntilItIsMade) {
 
     // Passed over and left with Tab: the chosen drive shows again.
     ASSERT_TRUE(Focused("Drive1"));
-    Press(VK_DOWN);
-    ASSERT_NE(shown().substr(0, 2), "c:");
+    ASSERT_NE(down(), "c:");
     Press(VK_TAB);
     EXPECT_TRUE(WaitUntil([&] { return shown().substr(0, 2) == "c:"; }, 2s)) << shown();
     EXPECT_EQ(Items(dir1), startDirs);
@@ -225,10 +233,7 @@ TEST_F(OptionsKeys, ArrowKeysInADriveBoxOnlyMoveTheChoiceUntilItIsMade) {
     ASSERT_TRUE(Focused("Drive1"));
     Press(VK_DOWN, {VK_MENU});
     bool reached = false;
-    for (int i = 0; i < 8 && !reached; ++i) {
-        Press(VK_DOWN);
-        reached = shown().substr(0, 2) == broken.Shown();
-    }
+    for (int i = 0; i < 8 && !reached; ++i) reached = down() == broken.Shown();
     ASSERT_TRUE(reached);
     EXPECT_EQ(program().WaitForMessageBox(0ms), nullptr);
     Press(VK_RETURN);

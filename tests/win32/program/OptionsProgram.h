@@ -10,7 +10,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
-#include <thread>
 
 #include "Driver.h"
 #include "OptionsDriving.h"
@@ -44,12 +43,11 @@ inline HWND FocusOf(HWND window) {
     return info.hwndFocus;
 }
 
-// Presses key with the keys held down, as a user would, and gives the window a moment.
+// Presses key with the keys held down, as a user would.
 inline void Press(WORD key, std::initializer_list<WORD> held = {}) {
     for (WORD h : held) driver::KeyDown(h);
     driver::PressKey(key);
     for (auto it = held.end(); it != held.begin();) driver::KeyUp(*--it);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
 class OptionsProgram : public ::testing::Test {

@@ -119,11 +119,17 @@ TEST_F(OptionsProgram, ARightButtonReleaseOverTheDirectoryListAddsItInMultiDirec
     // Right over the directory shown (the highlighted entry), then over another, highlighted first.
     const int shown = IndexOf(dir2, dir.Path());
     ASSERT_GE(shown, 0) << ::testing::PrintToString(Items(dir2));
+    HWND list1 = Control("List1");
     ClickAt(ItemBox(dir2, shown), Button::Right);
+    EXPECT_TRUE(WaitUntil([&] { return Items(list1) == Strings{dir.Path()}; }, 10s))
+        << ::testing::PrintToString(Items(list1));
     ASSERT_TRUE(options.ClickEntry("Dir2", dir.File("Holiday")));
     ClickAt(ItemBox(dir2, IndexOf(dir2, dir.File("Holiday"))), Button::Right);
     ClickAt(ItemBox(dir2, shown), Button::Left);  // a left release adds nothing
-    EXPECT_EQ(Items(Control("List1")), (Strings{dir.Path(), dir.File("Holiday")}));
+    // A right release after it adds once more: by then the left one has been handled.
+    ClickAt(ItemBox(dir2, shown), Button::Right);
+    EXPECT_TRUE(WaitUntil([&] { return Items(list1).size() >= 3; }, 10s)) << ::testing::PrintToString(Items(list1));
+    EXPECT_EQ(Items(list1), (Strings{dir.Path(), dir.File("Holiday"), dir.Path()}));
 }
 
 TEST_F(OptionsProgram, ExitClosesTheWindowAndEndsTheRunWithoutWritingAnything) {
@@ -375,7 +381,9 @@ TEST_F(OptionsProgram, TheSongTestPlaysOnAClickSpaceOrEnterThroughTheWindowsOwnP
     ASSERT_TRUE(WaitUntil([&] { return FocusOf(window) == Control("File3"); }, 2s));
     std::vector<std::string> order;
     for (int i = 0; i < 4; ++i) {
+        const HWND before = FocusOf(window);
         Press(VK_TAB);
+        WaitUntil([&] { return FocusOf(window) != before; }, 10s);
         order.push_back(win32::ControlWindowName(FocusOf(window)));
     }
     EXPECT_EQ(order, (std::vector<std::string>{"SSTab1", "List2", "Command4", "MediaPlayer1"}));
@@ -471,7 +479,8 @@ TEST_F(OptionsProgram, TheShowMenuAndThePngMarkAreSavedAsChoiceLinesAndLoadedAga
     Strings file = fixed;
     file.push_back("Later=kept");
     ASSERT_TRUE(Start(file));
-    EXPECT_EQ(Items(Control("File1")), Strings{"a.jpg"});
+    EXPECT_TRUE(WaitUntil([&] { return Items(Control("File1")) == Strings{"a.jpg"}; }, 10s))
+        << ::testing::PrintToString(Items(Control("File1")));
     ASSERT_TRUE(options.ChooseMenu('S', {'S'}));  // Show > Shuffle
     ASSERT_TRUE(options.ChooseMenu('S', {'B'}));  // Show > Subfolders
     // Options > Picture Types > the fourth mark, PNG.
@@ -486,7 +495,8 @@ TEST_F(OptionsProgram, TheShowMenuAndThePngMarkAreSavedAsChoiceLinesAndLoadedAga
 
     const std::string failure = options.Start(scr, prog);
     ASSERT_EQ(failure, "");
-    EXPECT_EQ(Items(options.Control("File1")), (Strings{"a.jpg", "b.png"}));
+    EXPECT_TRUE(WaitUntil([&] { return Items(options.Control("File1")) == Strings{"a.jpg", "b.png"}; }, 10s))
+        << ::testing::PrintToString(Items(options.Control("File1")));
     ASSERT_TRUE(options.ChooseMenu('S', {'S'}));  // Shuffle off again
     options.ClickControl("Command1");
     ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();

@@ -26,14 +26,37 @@ int Fail(const std::string& what) {
 }
 
 // The window from its menu bar down: the title bar is left out.
-bool SaveWindow(HWND window, const std::string& bmp) {
+driver::Capture Shot(HWND window) {
     const driver::Rect outer = driver::WindowRect(window), client = driver::ClientRectOnScreen(window);
     const int menu = GetSystemMetrics(SM_CYMENU) + 1;
-    const driver::Rect region{outer.left, client.top - menu, outer.right, outer.bottom};
+    return driver::Capture(driver::Rect{outer.left, client.top - menu, outer.right, outer.bottom});
+}
+
+bool Same(const driver::Capture& a, const driver::Capture& b) {
+    if (!(a.Region() == b.Region())) return false;
+    const driver::Rect& r = a.Region();
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+}
+
+// Saves the window once it shows what the step before did: it has changed from before
+// (when given) and two looks a tenth of a second apart agree.
+bool SaveWindow(HWND window, const std::string& bmp, const driver::Capture* before = nullptr) {
     const driver::Rect screen = driver::ScreenRect();
     driver::MoveMouse(screen.right - 1, screen.bottom - 1);  // the pointer out of the picture
-    std::this_thread::sleep_for(1500ms);  // pictures are decoded off the window thread
-    return driver::Capture(region).SaveBmp(bmp);
+    driver::Capture last = Shot(window);
+    const bool settled = driver::WaitUntil(
+        [&] {
+            std::this_thread::sleep_for(100ms);
+            driver::Capture now = Shot(window);
+            const bool done = (!before || !Same(now, *before)) && Same(now, last);
+            last = std::move(now);
+            return done;
+        },
+        20s);
+    return settled && last.SaveBmp(bmp);
 }
 
 }  // namespace
@@ -50,26 +73,35 @@ int wmain(int argc, wchar_t** argv) {
 
     const std::string scr = arg(1);
     const std::string dir = scr.substr(0, scr.find_last_of('\\'));
+    // The preview's picture is decoded off the window thread; its line in the timing log
+    // says when it has been painted.
+    driver::TempDirectory temp("options-screenshots");
+    const std::string log = temp.File("timing.log");
+    driver::ScopedEnvironment timing("LUMORA_TIMING_LOG", log);
     optionsdriving::OptionsWindow options;
     const std::string failure = options.Start(scr, dir);
     if (!failure.empty()) return Fail(failure);
 
     if (!options.ClickEntry("File1", arg(2))) return Fail("File1 does not list " + arg(2));
+    if (!driver::WaitUntil([&] { return driver::ReadShared(log).find("\\" + arg(2) + "\r\n") != std::string::npos; },
+                           20s))
+        return Fail("the preview does not show " + arg(2));
     if (!SaveWindow(options.Window(), arg(3))) return Fail("cannot save " + arg(3));
 
     if (argc >= 7) {
         options.ShowTab(1);
         if (!options.WaitShown("Dir3")) return Fail("the MP3 page does not show");
         if (!options.ClickEntry("Dir3", arg(4), true)) return Fail("Dir3 does not list " + arg(4));
-        if (!driver::WaitUntil([&] { return options.ClickEntry("File3", arg(5)); }, 3s))
-            return Fail("File3 does not list " + arg(5));
-        if (!SaveWindow(options.Window(), arg(6))) return Fail("cannot save " + arg(6));
+        const driver::Capture before = Shot(options.Window());
+        if (!options.ClickEntry("File3", arg(5))) return Fail("File3 does not list " + arg(5));
+        if (!SaveWindow(options.Window(), arg(6), &before)) return Fail("cannot save " + arg(6));
     }
     if (argc == 8) {
         options.ShowTab(0);
         if (!options.WaitShown("File1")) return Fail("the Pictures page does not show");
+        const driver::Capture before = Shot(options.Window());
         if (!options.ChooseMenu('S', {})) return Fail("the Show menu does not open");
-        if (!SaveWindow(options.Window(), arg(7))) return Fail("cannot save " + arg(7));
+        if (!SaveWindow(options.Window(), arg(7), &before)) return Fail("cannot save " + arg(7));
         driver::PressKey(VK_ESCAPE);
         driver::PressKey(VK_ESCAPE);
     }
