@@ -1,8 +1,12 @@
 // The busy cursor: the wait cursor comes only once the outermost scope is a fifth of a
-// second old, only over a window of the thread, and goes when that scope ends.
+// second old, only over a window of the thread, and goes when that scope ends. The time
+// is a clock of the test's, moved by hand.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <functional>
+#include <thread>
 
 #include "WindowTesting.h"
 #include "win32/platform/BusyCursor.h"
@@ -10,65 +14,93 @@
 
 namespace {
 
+unsigned long long now = 0;
+
 class BusyCursorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"BusyCursorTest";
-        RegisterClassW(&wc);
-        window_.Reset(CreateWindowExW(WS_EX_TOPMOST, L"BusyCursorTest", L"", WS_POPUP | WS_VISIBLE, 100, 100, 200,
-                                      200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
-        ASSERT_TRUE(window_);
-        PointAt(200, 200);
-        SetCursor(arrow_);
+    void SetUp() override { win32::BusyCursor::UseClock([] { return now; }); }
+    void TearDown() override { win32::BusyCursor::UseClock(nullptr); }
+
+    // Runs body on a thread of its own with a window of that thread under the pointer.
+    // The busy cursor's scopes are counted per thread, and this program's main thread may
+    // hold one another test left open (seen under Wine: a controls test's panel whose
+    // handling of WM_DRAWITEM never returned before its window was destroyed).
+    static void OnItsOwnThread(const std::function<void()>& body) {
+        std::thread([&] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"BusyCursorTest";
+            RegisterClassW(&wc);
+            win32::ScopedWindow window(CreateWindowExW(WS_EX_TOPMOST, L"BusyCursorTest", L"", WS_POPUP | WS_VISIBLE,
+                                                       100, 100, 200, 200, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                                       nullptr));
+            ASSERT_TRUE(window);
+            PointAt(200, 200);
+            SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            body();
+        }).join();
     }
-    void PointAt(int x, int y) {
+    static void PointAt(int x, int y) {
         SetCursorPos(x, y);
-        testpump::PumpFor(50);
+        ASSERT_TRUE(testpump::PumpUntil([&] {
+            POINT p{};
+            return GetCursorPos(&p) && p.x == x && p.y == y;
+        }));
     }
     // As a loop of a long piece of work reports it.
     static void Work() {
         for (int i = 0; i < 200; ++i) win32::BusyCursor::Progress();
     }
 
-    win32::ScopedWindow window_;
-    const HCURSOR arrow_ = LoadCursorW(nullptr, IDC_ARROW);
     const HCURSOR wait_ = LoadCursorW(nullptr, IDC_WAIT);
 };
 
 TEST_F(BusyCursorTest, ShowsAfterAFifthOfASecondAndGoesWithTheOutermostScope) {
-    {
-        win32::BusyCursor work;
-        Work();
-        EXPECT_EQ(GetCursor(), arrow_) << "too early";
+    OnItsOwnThread([&] {
+        constexpr unsigned long long kAfter = win32::BusyCursor::ShowAfterMs;
+        // The cursor the thread had: the one the end of the work gives back.
+        const HCURSOR before = GetCursor();
+        ASSERT_NE(before, wait_);
         {
-            win32::BusyCursor inner;  // a scope inside counts from the outermost one
-            Sleep(win32::BusyCursor::ShowAfterMs + 50);
+            win32::BusyCursor work;
             Work();
-            EXPECT_EQ(GetCursor(), wait_);
+            now += kAfter - 1;
+            Work();
+            EXPECT_EQ(GetCursor(), before) << "too early";
+            {
+                win32::BusyCursor inner;  // a scope inside counts from the outermost one
+                now += 1;
+                Work();
+                EXPECT_EQ(GetCursor(), wait_);
+            }
+            EXPECT_EQ(GetCursor(), wait_) << "an inner scope ended";
         }
-        EXPECT_EQ(GetCursor(), wait_) << "an inner scope ended";
-    }
-    EXPECT_EQ(GetCursor(), arrow_);
+        EXPECT_EQ(GetCursor(), before);
 
-    // Short work shows nothing, however often it reports.
-    for (int round = 0; round < 3; ++round) {
-        win32::BusyCursor work;
-        Work();
-    }
-    EXPECT_EQ(GetCursor(), arrow_);
-    Work();  // outside any scope
-    EXPECT_EQ(GetCursor(), arrow_);
+        // Short work shows nothing, however often it reports.
+        for (int round = 0; round < 3; ++round) {
+            win32::BusyCursor work;
+            Work();
+            now += kAfter - 1;
+            Work();
+        }
+        EXPECT_EQ(GetCursor(), before);
+        Work();  // outside any scope
+        EXPECT_EQ(GetCursor(), before);
+    });
 }
 
 TEST_F(BusyCursorTest, LeavesTheCursorAloneOverOtherWindows) {
-    PointAt(20, 20);  // the desktop
-    win32::BusyCursor work;
-    Sleep(win32::BusyCursor::ShowAfterMs + 50);
-    Work();
-    EXPECT_EQ(GetCursor(), arrow_);
+    OnItsOwnThread([&] {
+        PointAt(20, 20);  // the desktop
+        const HCURSOR before = GetCursor();
+        win32::BusyCursor work;
+        now += win32::BusyCursor::ShowAfterMs;
+        Work();
+        EXPECT_EQ(GetCursor(), before);
+        EXPECT_NE(GetCursor(), wait_);
+    });
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ struct State {
 };
 
 thread_local State state;
+BusyCursor::Clock clock = nullptr;
+
+unsigned long long Now() { return clock ? clock() : GetTickCount64(); }
 
 bool PointerOverOwnWindow() {
     POINT p;
@@ -29,7 +32,7 @@ bool PointerOverOwnWindow() {
 
 BusyCursor::BusyCursor() {
     if (state.depth++ == 0) {
-        state.start = GetTickCount64();
+        state.start = Now();
         state.calls = 0;
         state.shown = false;
     }
@@ -42,10 +45,12 @@ BusyCursor::~BusyCursor() {
     SetCursor(state.previous);
 }
 
+void BusyCursor::UseClock(Clock c) { clock = c; }
+
 void BusyCursor::Progress() {
     // The clock is read every 64th call: a loop step costs a counter.
     if (state.depth == 0 || state.shown || (state.calls++ & 63) != 0) return;
-    if (GetTickCount64() - state.start < ShowAfterMs || !PointerOverOwnWindow()) return;
+    if (Now() - state.start < ShowAfterMs || !PointerOverOwnWindow()) return;
     state.shown = true;
     state.previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 }

@@ -19,6 +19,11 @@ public:
     static void Progress();
 
     static constexpr unsigned long long ShowAfterMs = 200;
+
+    // The clock the scopes are timed by, in milliseconds: GetTickCount64 unless a test
+    // gives a clock of its own (null puts it back).
+    using Clock = unsigned long long (*)();
+    static void UseClock(Clock clock);
 };
 
 }  // namespace win32
