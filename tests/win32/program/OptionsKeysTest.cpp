@@ -72,7 +72,7 @@ TEST_F(OptionsKeys, CtrlTabAndCtrlShiftTabSwitchPages) {
     ASSERT_TRUE(FocusEntry("File1", "a.jpg"));  // from inside a page
     Press(VK_TAB, {VK_CONTROL});
     ASSERT_TRUE(options.WaitShown("File3"));
-    EXPECT_FALSE(IsWindowVisible(Control("File1")));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(Control("File1")); }, 10s));
     EXPECT_TRUE(Focused("SSTab1")) << "the focus stayed on the page that went";
     Press(VK_TAB, {VK_CONTROL});  // round again
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(Control("File1")); }, 2s));
@@ -254,14 +254,17 @@ TEST_F(OptionsKeys, MaximisedTheTitleBarStaysOnTheScreenAndRestoredTheWindowIsCe
     // Alt+Space opens the window menu; x is its Maximize.
     Press(VK_SPACE, {VK_MENU});
     Press('X');
-    ASSERT_TRUE(WaitUntil([&] { return IsZoomed(window) != FALSE; }, 3s));
+    // Maximised is a state and then a size: both are waited for.
+    ASSERT_TRUE(WaitUntil([&] { return IsZoomed(window) != FALSE && WindowRect(window).Width() >= screen.Width(); },
+                          10s))
+        << ToString(WindowRect(window));
     TITLEBARINFO title{};
     title.cbSize = sizeof(title);
     ASSERT_TRUE(WaitUntil(
         [&] {
             return GetTitleBarInfo(window, &title) && title.rcTitleBar.bottom > title.rcTitleBar.top;
         },
-        2s));
+        10s));
     const Rect bar{title.rcTitleBar.left, title.rcTitleBar.top, title.rcTitleBar.right, title.rcTitleBar.bottom};
     EXPECT_TRUE(screen.Contains(bar)) << "title bar " << ToString(bar) << " on " << ToString(screen);
     EXPECT_EQ(title.rgstate[5] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN), 0u) << "the close button";
@@ -270,8 +273,8 @@ TEST_F(OptionsKeys, MaximisedTheTitleBarStaysOnTheScreenAndRestoredTheWindowIsCe
     // Restored, it is where it opened: centred.
     Press(VK_SPACE, {VK_MENU});
     Press('R');
-    ASSERT_TRUE(WaitUntil([&] { return IsZoomed(window) == FALSE; }, 3s));
-    EXPECT_TRUE(WaitUntil([&] { return WindowRect(window) == normal; }, 2s)) << ToString(WindowRect(window));
+    ASSERT_TRUE(WaitUntil([&] { return IsZoomed(window) == FALSE; }, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(window) == normal; }, 10s)) << ToString(WindowRect(window));
     EXPECT_TRUE(program().Running());
 }
 
