@@ -234,7 +234,14 @@ TEST_F(SettingsFileTest, AWriteBehindIsMadeOnTheStoragesThreadAndTheLastWriteSta
     storage.WriteTextBehind(path, [] { return std::string("dropped\r\n"); });
     storage.WriteTextBehind(path, [] { return std::string("second\r\n"); });
     SetEvent(storage.release.Get());
-    ASSERT_TRUE(testpump::PumpUntil([&] { return Bytes(L"Lumora.state") == "second\r\n"; }));
+    // Its size tells the second write is in place; opening the file meanwhile would stand
+    // in the way of the storage replacing it.
+    ASSERT_TRUE(testpump::PumpUntil([&] {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        return GetFileAttributesExW(Full(L"Lumora.state").c_str(), GetFileExInfoStandard, &data) &&
+               data.nFileSizeLow == std::string("second\r\n").size();
+    }));
+    EXPECT_EQ(Bytes(L"Lumora.state"), "second\r\n");
     EXPECT_EQ(storage.writes, 2);
 
     ResetEvent(storage.release.Get());
