@@ -21,10 +21,9 @@ protected:
     void SetUp() override { win32::BusyCursor::UseClock([] { return now; }); }
     void TearDown() override { win32::BusyCursor::UseClock(nullptr); }
 
-    // Runs body on a thread of its own with a window of that thread under the pointer.
-    // The busy cursor's scopes are counted per thread, and this program's main thread may
-    // hold one another test left open (seen under Wine: a controls test's panel whose
-    // handling of WM_DRAWITEM never returned before its window was destroyed).
+    // Runs body on a thread of its own with a window of that thread under the pointer:
+    // the busy cursor's scopes and the cursor set are the thread's, so nothing another
+    // test left on the main thread reaches them.
     static void OnItsOwnThread(const std::function<void()>& body) {
         std::thread([&] {
             WNDCLASSW wc{};

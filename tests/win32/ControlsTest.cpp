@@ -218,14 +218,17 @@ protected:
         CreateDirectoryW(win32::Widen(dir_.File("beta")).c_str(), nullptr);
         for (const char* name : {"b.gif", "a.jpg", "c.txt"}) std::ofstream(dir_.File(name)) << "x";
         form_ = std::make_unique<ControlsForm>(files_, players_, dir_.Path());
-        windows_.Load(*form_);
-        windows_.Show(*form_);
+        windows_->Load(*form_);
+        windows_->Show(*form_);
         root_ = reinterpret_cast<HWND>(form_->Handle());
         ASSERT_NE(root_, nullptr);
         Pump();
     }
+    // As the programs end: the form goes, then its windows, no message handled between
+    // (a paint in between would draw controls that are gone).
     void TearDown() override {
         form_.reset();
+        windows_.reset();
         Pump();
     }
 
@@ -253,7 +256,7 @@ protected:
     testsupport::TempDir dir_{"controls"};
     win32::WinFileSystem files_;
     SilentPlayers players_;
-    win32::WinWindowSystem windows_;
+    std::optional<win32::WinWindowSystem> windows_{std::in_place};
     std::unique_ptr<ControlsForm> form_;
     HWND root_ = nullptr;
 };
@@ -843,8 +846,8 @@ TEST_F(ControlsTest, APictureInABorderlessFrameIsDrawnThereAndClippedByIt) {
     form.Frame2.SetBounds(10 * 15, 20 * 15, 60 * 15, 60 * 15);
     form.Image1.SetStretch(true);
     form.Image1.SetBounds(-20 * 15, -20 * 15, 100 * 15, 100 * 15);  // beyond the frame on every side
-    windows_.Load(form);
-    windows_.Show(form);
+    windows_->Load(form);
+    windows_->Show(form);
     ASSERT_TRUE(form.Image1.LoadPicture(path));
     HWND root = reinterpret_cast<HWND>(form.Handle());
     HWND inner = win32::FindControlWindow(root, "Frame2");
