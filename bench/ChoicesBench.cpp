@@ -25,13 +25,8 @@
 #include "display/ShowOrder.h"
 #include "support/PictureWriter.h"
 #include "support/TempDir.h"
-#include "tests/FakeDialogs.h"
-#include "tests/FakePlayer.h"
 #include "win32/platform/Utf8.h"
 #include "win32/platform/WinFileSystem.h"
-#include "win32/platform/WinPictureSource.h"
-#include "win32/platform/WinSettingsStorage.h"
-#include "win32/platform/WinWindowSystem.h"
 
 namespace {
 
@@ -63,42 +58,9 @@ bool WriteTree(const std::string& root) {
 }
 
 // One display window over the tree with these choice lines, in this process.
-struct Show {
-    bench::RunHost host;
-    win32::WinWindowSystem windows;
-    FakePlayerFactory players;
-    FakeDialogs dialogs;
-    win32::WinFileSystem files;
-    win32::WinPictureSource pictures;
-    win32::WinSettingsStorage storage;
-    toolkit::ListerAtOnce lister{files};  // the show lists its folders itself
-    toolkit::Machine machine{windows, dialogs, files, pictures, players, lister};
-    std::unique_ptr<display::MainForm> form;
-
-    Show(const std::string& program, const std::string& root, const std::string& choices) {
-        host.programDir = program;
-        testsupport::WriteBytes(program + "\\Lumora.ini",
-                                "1000\r\n" + root + "\r\n0\r\n1000\r\nTrue\r\nTrue\r\nTrue\r\n" + choices);
-        form = std::make_unique<display::MainForm>(host, machine, storage);
-    }
-    // Loads the window and shows it: a tick waits for its picture to be painted.
-    double Load() {
-        const double ms = TimeOnce([&] { windows.Load(*form); });
-        windows.Show(*form);
-        return ms;
-    }
-    // Handles the window's messages until its picture is on the screen (at most 3 s).
-    void UntilPainted() {
-        const auto until = Clock::now() + 3s;
-        while (form->Image1.PictureOnItsWay() && Clock::now() < until) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-    }
+struct Show : bench::ShowWindow {
+    Show(const std::string& program, const std::string& root, const std::string& choices)
+        : ShowWindow(program, "1000\r\n" + root + "\r\n0\r\n1000\r\nTrue\r\nTrue\r\nTrue\r\n" + choices) {}
     // Times n ticks, each with its picture decoded and painted, and reports them with the
     // time of one.
     void Ticks(int n, const char* what, const char* note = "") {

@@ -501,13 +501,20 @@ void FormWindow::Paint() {
     const COLORREF back = ToColorRef(form_->Style.BackColor);
     ScopedBrush backBrush(CreateSolidBrush(back));
     ScopedMemoryDc buffer(CreateCompatibleDC(paint.Get()));
-    ScopedBitmap surface(CreateCompatibleBitmap(paint.Get(), width, height));
+    // A window that fades paints into the bitmap its fades keep; any other into one of
+    // its own for this paint.
+    ScopedBitmap surface;
+    HBITMAP canvas = fade_.Canvas(width, height);
+    if (!canvas) {
+        surface.Reset(CreateCompatibleBitmap(paint.Get(), width, height));
+        canvas = surface.Get();
+    }
     ScopedMemoryDc source(CreateCompatibleDC(paint.Get()));
-    if (!buffer || !surface || !source) {  // out of GDI resources: at least the background
+    if (!buffer || !canvas || !source) {  // out of GDI resources: at least the background
         FillRect(paint.Get(), &client, backBrush.Get());
         return;
     }
-    SelectObjectScope selectSurface(buffer.Get(), surface.Get());
+    SelectObjectScope selectSurface(buffer.Get(), canvas);
     FillRect(buffer.Get(), &client, backBrush.Get());
 
     BindControls();

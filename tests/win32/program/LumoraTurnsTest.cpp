@@ -173,8 +173,7 @@ TEST_F(LumoraTurns, AFadeDrawsTheNewCaptionOnceNeverTheTwoOverEachOther) {
             const Capture shot = CaptureScreen();
             const std::uint32_t middle = shot.Pixel(512, 384);
             if (middle == kRed || middle == kBlue) {
-                // The first time: a fade's first step shows the old picture as it was, and
-                // already the new caption.
+                // The first time each picture is seen whole: the caption of that picture.
                 atRest.emplace(middle, box(shot));
             } else if (middle != kBlack && !atRest.empty()) {
                 between.push_back(box(shot));
