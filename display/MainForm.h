@@ -42,7 +42,8 @@ public:
     static constexpr std::int64_t PictureWaitLimit = 2000;
     // How long a new picture takes to fade in, with the choice of fading.
     static constexpr int FadeMs = 500;
-    // How often a shuffled tree lists a few more of its folders while the show runs.
+    // How often a shuffled show reads more of its saved round, or lists a few more of its
+    // folders, while it runs.
     static constexpr std::int64_t DiscoverInterval = 10;
     // With Pass Over Broken Pictures: how many pictures one turn of a screen tries before
     // it settles for the one that cannot be shown.
@@ -75,7 +76,7 @@ public:
     toolkit::Timer Timer1;
     toolkit::Timer HostCheck;  // preview only: ends the program when the pane is gone
     toolkit::Timer PictureDeadline;  // runs from a picture's showing until it has arrived
-    toolkit::Timer Timer2;     // a shuffled tree: lists more of its folders between pictures
+    toolkit::Timer Timer2;     // a shuffled show: reads its saved round and lists its folders between pictures
     toolkit::Timer StateSave;  // saves the state (Shuffle or Resume) and the dates' index now and then
     toolkit::Timer DateSteps;  // the dates: the keeper's steps through the source
     toolkit::Label Label1;

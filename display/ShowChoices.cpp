@@ -66,13 +66,16 @@ void MainForm::TakeChoices(const settings::Settings& s) {
     searches_.assign(1, Search{});
     if (c.StepKeys && RunMode()) history_ = std::make_unique<ShowHistory>();
 
-    std::optional<settings::ShowState> state;
+    // Where the last show stood is read at once; a shuffled round it saved, a part at a
+    // time as the show goes.
+    std::unique_ptr<settings::ShowStateReader> state;
     const std::string statePath = StatePath();
-    if ((c.Shuffle || c.Resume || dated) && !statePath.empty()) state = settings::LoadShowState(storage_, statePath);
-    order_ = std::make_unique<ShowOrder>(machine_.Files, std::move(source), state, RandomSeed(this),
+    if ((c.Shuffle || c.Resume || dated) && !statePath.empty()) state = settings::OpenShowState(storage_, statePath);
+    order_ = std::make_unique<ShowOrder>(machine_.Files, std::move(source), std::move(state), RandomSeed(this),
                                          machine_.Diagnostics, dates_.get());
-    // A shuffled tree is listed in the background, so that the round holds all of it soon.
-    if (c.Shuffle && ShowMode != PictureMode::CustomList) Timer2.SetEnabled(true);
+    // A shuffled show reads the rest of its saved round and lists its folders in the
+    // background, so that the round holds all of it soon.
+    if (c.Shuffle) Timer2.SetEnabled(true);
     if (SavesShowState()) StateSave.SetEnabled(true);
 }
 

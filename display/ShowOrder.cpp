@@ -5,6 +5,8 @@
 #include "display/ShowOrder.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 namespace display {
@@ -42,6 +44,32 @@ ShowOrder::ShowOrder(toolkit::FileSystem& files, ShowSource source, const std::o
     if (sameMode && (source_.Resume || source_.Shuffle)) TakeOver(*state);
     if (anyDated && dated_ && source_.Resume) shown_.last = state->Last;
     computed_ = shown_;
+}
+
+// A state that is not a shuffled show's round of the same mode (a show by date's, one in
+// order), read whole; nothing for one to be read a part at a time.
+std::optional<settings::ShowState> ShowOrder::WholeState(settings::ShowStateReader* state, const ShowSource& source) {
+    if (!state || !state->Head()) return std::nullopt;
+    if (source.Shuffle && state->Head()->ModeCode == settings::ModeCodeOf(source.Mode)) return std::nullopt;
+    settings::ShowState whole = *state->Head();
+    std::vector<std::string> coming, shown;
+    while (state->ReadRound(std::numeric_limits<std::size_t>::max(), coming, shown)) {
+    }
+    whole.Round = std::move(shown);
+    whole.Shown = whole.Round.size();
+    whole.Round.insert(whole.Round.end(), std::make_move_iterator(coming.begin()),
+                       std::make_move_iterator(coming.end()));
+    return whole;
+}
+
+ShowOrder::ShowOrder(toolkit::FileSystem& files, ShowSource source, std::unique_ptr<settings::ShowStateReader> state,
+                     std::uint64_t seed, toolkit::DiagnosticLog* log, DateKeeper* keeper)
+    : ShowOrder(files, std::move(source), WholeState(state.get(), source), seed, log, keeper) {
+    if (!state || !state->Head() || !source_.Shuffle || state->Head()->ModeCode != settings::ModeCodeOf(source_.Mode))
+        return;
+    const settings::ShowState head = *state->Head();
+    if (shuffled_) shuffled_->Restore(std::move(state));
+    if (source_.Resume || source_.Shuffle) TakeOver(head);
 }
 
 ShowOrder::~ShowOrder() = default;

@@ -31,6 +31,11 @@ public:
     // or with the pictures of this day first (null: neither).
     ShowOrder(toolkit::FileSystem& files, ShowSource source, const std::optional<settings::ShowState>& state,
               std::uint64_t seed, toolkit::DiagnosticLog* log = nullptr, DateKeeper* keeper = nullptr);
+    // The same with the state read a part at a time (settings::OpenShowState): where the
+    // last show stood at once, a shuffled round as the show goes on (any other state is
+    // read whole at once).
+    ShowOrder(toolkit::FileSystem& files, ShowSource source, std::unique_ptr<settings::ShowStateReader> state,
+              std::uint64_t seed, toolkit::DiagnosticLog* log = nullptr, DateKeeper* keeper = nullptr);
     ~ShowOrder();
 
     // The picture to show now: a path (or a custom list's entry as it stands); nothing
@@ -38,7 +43,8 @@ public:
     std::optional<std::string> Next();
     // The picture the Next after ahead more will give; empty when none or not known.
     std::string Peek(std::size_t ahead);
-    // A shuffled tree: lists a few more of its folders. True while there are more.
+    // A shuffled show: reads more of its saved round, or lists a few more of its folders.
+    // True while there are more.
     bool Discover();
     // A shuffled tree has folders to list this round (each round looks at them again).
     bool Discovering() const { return shuffled_ && !shuffled_->Discovered(); }
@@ -68,6 +74,7 @@ private:
     Step Compute();
     Step ComputeInOrder();
     void TakeOver(const settings::ShowState& state);
+    static std::optional<settings::ShowState> WholeState(settings::ShowStateReader* state, const ShowSource& source);
     std::unique_ptr<PictureWalk> WalkOf(const std::string& dir);
     void NoteLeftOut(const std::string& folder);
     // The entry of the list a saved state names: its index, found again by its text when

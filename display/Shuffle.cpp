@@ -3,6 +3,7 @@
 #include "display/Shuffle.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace display {
@@ -156,6 +157,59 @@ void ShuffledPictures::Restore(const std::vector<std::string>& round, std::size_
     if (!drawn_.empty()) last_ = drawn_.back();
 }
 
+void ShuffledPictures::Restore(std::unique_ptr<settings::ShowStateReader> reader) {
+    if (reader && reader->Head()) reading_ = std::move(reader);
+}
+
+bool ShuffledPictures::ReadMore(std::size_t n) {
+    if (!reading_) return false;
+    std::vector<std::string> coming, shown;
+    const bool more = reading_->ReadRound(n, coming, shown);
+    for (const std::string& path : coming) {
+        const std::uint32_t id = Intern(path);
+        if (pictures_[id].inRound) continue;  // once per round, whatever the file says
+        pictures_[id].inRound = true;
+        deck_.Append(id);
+    }
+    for (const std::string& path : shown) {
+        const std::uint32_t id = Intern(path);
+        if (pictures_[id].inRound) continue;
+        pictures_[id].inRound = true;
+        // Before those drawn in this show.
+        drawn_.insert(drawn_.begin() + static_cast<std::ptrdiff_t>(restoredShown_++), id);
+        if (!drewAny_) last_ = id;
+    }
+    if (more) return true;
+    // The whole round is known: what the listings found new is dealt in now.
+    reading_.reset();
+    for (const std::uint32_t id : unplaced_) {
+        if (pictures_[id].inRound) continue;
+        pictures_[id].inRound = true;
+        deck_.Deal(id);
+    }
+    unplaced_.clear();
+    unplaced_.shrink_to_fit();
+    return false;
+}
+
+std::optional<std::uint32_t> ShuffledPictures::TakeUnplaced() {
+    int folders = 0;
+    for (;;) {
+        while (!unplaced_.empty()) {
+            const std::size_t i = deck_.Below(unplaced_.size());
+            const std::uint32_t id = unplaced_[i];
+            unplaced_[i] = unplaced_.back();
+            unplaced_.pop_back();
+            Picture& p = pictures_[id];
+            if (p.inRound || !p.present) continue;
+            p.inRound = true;
+            return id;
+        }
+        // A few more folders at a time: the next call of Next goes on from there.
+        if (complete_ || ++folders > FoldersPerStep || !DiscoverFolder()) return std::nullopt;
+    }
+}
+
 void ShuffledPictures::Take(const std::vector<std::string>& paths, bool walked) {
     for (const std::string& path : paths) {
         const std::uint32_t id = Intern(path);
@@ -164,7 +218,10 @@ void ShuffledPictures::Take(const std::vector<std::string>& paths, bool walked) 
         Folder& folder = folders_[p.folder];
         folder.listed = true;
         folder.walked = folder.walked || walked;
-        if (!p.inRound) {
+        if (p.inRound) continue;
+        if (reading_) {
+            unplaced_.push_back(id);  // perhaps in the part of the round still to read
+        } else {
             p.inRound = true;
             deck_.Deal(id);
         }
@@ -217,6 +274,10 @@ bool ShuffledPictures::DiscoverFolder() {
 
 bool ShuffledPictures::Discover() {
     if (!started_) Start();
+    if (reading_) {
+        ReadMore(ReadStep);
+        return true;
+    }
     for (int i = 0; i < FoldersPerStep && DiscoverFolder(); ++i) {
     }
     return !complete_;
@@ -254,8 +315,13 @@ bool ShuffledPictures::BeginRound() {
 
 std::optional<std::string> ShuffledPictures::Next() {
     if (!started_) Start();
+    int passed = 0;
     for (;;) {
-        const std::optional<std::uint32_t> id = deck_.Draw();
+        std::optional<std::uint32_t> id = deck_.Draw();
+        if (!id && reading_) {
+            ReadMore(ReadStep);
+            continue;
+        }
         if (!id) {
             // Every picture known so far has come: the round is over only once every
             // folder has been listed.
@@ -266,9 +332,15 @@ std::optional<std::string> ShuffledPictures::Next() {
             if (!BeginRound()) return std::nullopt;
             continue;
         }
-        if (Gone(*id)) continue;
+        if (Gone(*id)) {
+            // Many gone at the head of a saved round: one listed meanwhile comes instead,
+            // rather than reading on through the rest of the round for one still there.
+            if (!reading_ || ++passed < PassOverWhileReading || !(id = TakeUnplaced())) continue;
+            passed = 0;
+        }
         drawn_.push_back(*id);
         last_ = *id;
+        drewAny_ = true;
         // A round that ended is let go once no picture told ahead can be one of its own.
         std::size_t after = drawn_.size();
         for (std::size_t i = 1; i < ended_.size(); ++i) after += ended_[i].size();
@@ -283,6 +355,8 @@ std::vector<std::string> ShuffledPictures::Round(std::size_t ahead, std::size_t&
 
 ShuffledPictures::RoundCopy ShuffledPictures::CopyRound(std::size_t ahead, std::size_t& shown) {
     if (!started_) Start();
+    while (ReadMore(std::numeric_limits<std::size_t>::max())) {
+    }
     // A round that is over with the whole source known: the next show starts the next one,
     // without listing every folder again first.
     if (ahead == 0 && deck_.Left() == 0 && complete_ && !drawn_.empty()) BeginRound();

@@ -18,6 +18,7 @@
 
 #include "display/PictureWalk.h"
 #include "display/ShowSource.h"
+#include "settings/ShowState.h"
 #include "toolkit/FileSystem.h"
 
 namespace display {
@@ -32,6 +33,8 @@ public:
 
     // The rest of a round, in the order it comes.
     void Restore(std::vector<std::uint32_t> rest);
+    // One more item at the end of the rest of the round.
+    void Append(std::uint32_t item) { order_.push_back(item); }
     void Deal(std::uint32_t item) { pool_.push_back(item); }
     // A new round of these items, in a fresh order whose first is not avoid (unless it
     // is the only one).
@@ -41,9 +44,10 @@ public:
     // What is left of the round, in the order it will come; later draws follow it.
     std::vector<std::uint32_t> Rest();
     std::size_t Left() const { return order_.size() - next_ + pool_.size(); }
+    // A number below n (n > 0), from the deck's random sequence.
+    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
 
 private:
-    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
 
     std::mt19937_64 random_;
     std::vector<std::uint32_t> order_;
@@ -61,6 +65,11 @@ public:
     // that ended is kept until this many have been drawn after it, so that the state knows
     // the round of a picture told ahead and not shown.
     static constexpr std::size_t AheadKept = 64;
+    // The pictures of a saved round one Discover call reads, and Next when it needs more.
+    static constexpr std::size_t ReadStep = 4096;
+    // While a saved round is read: the most pictures one Next passes over as gone before it
+    // takes instead a picture listed meanwhile that the round read so far does not hold.
+    static constexpr int PassOverWhileReading = 256;
 
     ShuffledPictures(toolkit::FileSystem& files, const ShowSource& source, std::uint64_t seed,
                      PictureWalk::LeftOut leftOut = nullptr);
@@ -69,13 +78,18 @@ public:
     // Takes over a saved round: its first shown pictures were shown, the rest come in
     // their order. Before the first Next.
     void Restore(const std::vector<std::string>& round, std::size_t shown);
+    // The same, the round read a part at a time from reader as the show goes: by Next as
+    // far as it needs, and by Discover. Pictures that listings find meanwhile and the part
+    // read does not hold are dealt in once the whole round has been read.
+    void Restore(std::unique_ptr<settings::ShowStateReader> reader);
     // The next picture: the round's next that is still there; a new round when every
     // picture has come. Nothing when the source holds no picture.
     std::optional<std::string> Next();
-    // Lists up to FoldersPerStep more folders of the source, dealing what is new into the
-    // round. False once every folder has been listed this round.
+    // Reads ReadStep more pictures of a saved round, or, once it is read, lists up to
+    // FoldersPerStep more folders of the source, dealing what is new into the round. False
+    // once the round has been read and every folder listed this round.
     bool Discover();
-    bool Discovered() const { return complete_; }
+    bool Discovered() const { return complete_ && !reading_; }
     // The round as it stands: the pictures drawn in it, then the rest in the order it will
     // come. The last ahead pictures drawn were not shown: shown counts the others. Where
     // they reach back into a round that has ended, that round, its last ones to come.
@@ -139,6 +153,11 @@ private:
     std::string PathOf(std::uint32_t id) const;
     // Marks the pictures of a listing present and deals those the round does not know.
     void Take(const std::vector<std::string>& paths, bool walked);
+    // Up to n more pictures of the saved round being read; false once it has been read.
+    bool ReadMore(std::size_t n);
+    // While the round is read: a picture listed meanwhile that it does not hold, at random;
+    // the walk lists more folders for one when none is listed. Nothing when none is found.
+    std::optional<std::uint32_t> TakeUnplaced();
     bool Gone(std::uint32_t id);
     bool InSource(const std::string& path) const;
     bool DiscoverFolder();
@@ -166,6 +185,12 @@ private:
     // ahead may belong to (AheadKept).
     std::vector<std::vector<std::uint32_t>> ended_;
     std::optional<std::uint32_t> last_;
+    bool drewAny_ = false;  // Next gave a picture in this show
+    // The rest of a saved round while it is read; how many of its shown pictures lead
+    // drawn_; pictures listed meanwhile that the part read did not hold.
+    std::unique_ptr<settings::ShowStateReader> reading_;
+    std::size_t restoredShown_ = 0;
+    std::vector<std::uint32_t> unplaced_;
 };
 
 }  // namespace display

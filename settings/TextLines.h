@@ -29,8 +29,10 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The next line as the field "name=value": false when it is not that field.
-inline bool NextField(TextLines& lines, std::string_view name, std::string_view& value) {
+// The next line of lines (TextLines, or any reader with its Next) as the field
+// "name=value": false when it is not that field.
+template <typename Lines>
+bool NextField(Lines& lines, std::string_view name, std::string_view& value) {
     std::string_view line;
     if (!lines.Next(line) || line.size() <= name.size() || line.substr(0, name.size()) != name ||
         line[name.size()] != '=')

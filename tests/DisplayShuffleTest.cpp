@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "FakeFileSystem.h"
+#include "FakeSettingsStorage.h"
 #include "display/ShowOrder.h"
 #include "display/Shuffle.h"
 #include "settings/ShowState.h"
@@ -232,6 +233,57 @@ TEST(ShuffleOfATree, AStateKeepsThePicturesToldAheadToComeWhateverRoundTheyReach
         }
         display::ShowOrder next(fs, source, state, 12);
         EXPECT_EQ(next.Next().value_or(""), toldAhead[0]);
+    }
+}
+
+// A restart over a saved round of the whole tree: its next pictures come from the first
+// part of the file read, the rest is read between pictures, and the round then goes on
+// in the order it was saved.
+TEST(ShuffleOfATree, ARestartShowsItsNextPicturesBeforeTheSavedRoundIsRead) {
+    BigTree fs;
+    settings::ShowState saved;
+    {
+        display::ShowOrder order(fs, BigSource(), std::nullopt, 1);
+        while (order.Discover()) {
+        }
+        for (int i = 0; i < 100; ++i) order.Next();
+        saved = order.State();
+    }
+    ASSERT_EQ(saved.Round.size(), 100000u);
+    FakeSettingsStorage storage;
+    storage.pieceSize = 4096;
+    storage.files["Lumora.state"] = settings::WriteShowState(saved);
+    display::ShowOrder order(fs, BigSource(), settings::OpenShowState(storage, "Lumora.state"), 2);
+    EXPECT_EQ(order.Next().value_or(""), saved.Round[100]);
+    EXPECT_EQ(order.Peek(0), saved.Round[101]);
+    EXPECT_LT(storage.bytesRead, storage.files["Lumora.state"].size() / 10);
+    while (order.Discover()) {
+    }
+    for (std::size_t i = 101; i < saved.Round.size(); ++i) ASSERT_EQ(order.Next().value_or(""), saved.Round[i]) << i;
+}
+
+// A saved round that starts with 50 000 pictures that are gone: a picture still there
+// comes after at most PassOverWhileReading of them, before the rest of the round is
+// read; every picture of the tree still comes once in the round.
+TEST(ShuffleOfATree, ARoundSavedWithManyPicturesGoneGivesOneStillThereBeforeReadingOn) {
+    BigTree fs;
+    settings::ShowState saved;
+    saved.ModeCode = "1000";
+    for (int f = 0; f < 500; ++f)
+        for (int p = 0; p < 100; ++p)
+            saved.Round.push_back("C:\\Big\\gone" + std::to_string(f) + "\\p" + std::to_string(p) + ".jpg");
+    FakeSettingsStorage storage;
+    storage.pieceSize = 4096;
+    storage.files["Lumora.state"] = settings::WriteShowState(saved);
+    display::ShowOrder order(fs, BigSource(), settings::OpenShowState(storage, "Lumora.state"), 3);
+    const std::string first = order.Next().value_or("");
+    EXPECT_EQ(first.rfind("C:\\Big\\t", 0), 0u) << first;
+    EXPECT_LT(storage.bytesRead, storage.files["Lumora.state"].size() / 4);
+    std::set<std::string> seen{first};
+    for (int i = 1; i < 100000; ++i) {
+        const std::string p = order.Next().value_or("");
+        ASSERT_EQ(p.rfind("C:\\Big\\t", 0), 0u) << p;
+        ASSERT_TRUE(seen.insert(p).second) << p << " came twice";
     }
 }
 

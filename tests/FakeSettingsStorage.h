@@ -21,6 +21,7 @@ struct FakeSettingsStorage : settings::SettingsStorage {
     std::string failReason = "Access is denied.";
     int reads = 0;
     int writes = 0;
+    mutable std::size_t bytesRead = 0;  // handed out by the streams, all together
 
     struct Stream : settings::TextStream {
         const FakeSettingsStorage& storage;
@@ -35,6 +36,7 @@ struct FakeSettingsStorage : settings::SettingsStorage {
             const std::size_t n = std::min({storage.pieceSize, text.size() - pos, storage.failReadAt - pos});
             piece.assign(text, pos, n);
             pos += n;
+            storage.bytesRead += n;
             return true;
         }
     };

@@ -155,6 +155,12 @@ settings::ShowState SampleState() {
     return s;
 }
 
+// SampleState as the first kind of state file had it: its round before its place in it.
+const char* const kFirstKindSample =
+    "Lumora show state 1\r\nMode=0100\r\nLast=C:\\A\\sub\\x=1.jpg\r\nEntry=3\r\nEntryText=C:\\A\r\n"
+    "NextEntry=True\r\nFolders=4\r\nC:\\A\\\r\nC:\\A\\sub\\\r\nC:\\\r\n\r\nPictures=6\r\n0\ta.jpg\r\n"
+    "1\tb.jpg\r\n2\ta.jpg\r\n3\trelative.png\r\n0\tc\td.jpg\r\n0\t e.jpg \r\nShown=2\r\n";
+
 TEST(ShowStateFile, WhatIsWrittenReadsBackTheSame) {
     const settings::ShowState states[] = {settings::ShowState{}, SampleState()};
     for (const auto& s : states) {
@@ -163,38 +169,55 @@ TEST(ShowStateFile, WhatIsWrittenReadsBackTheSame) {
         ASSERT_TRUE(back.has_value()) << text;
         EXPECT_TRUE(*back == s) << text;
     }
-    // One folder line for the pictures of a folder.
+    // Both counts with the fields; the pictures to come before those shown; a folder's
+    // line before its first picture.
     const std::string text = settings::WriteShowState(SampleState());
-    EXPECT_NE(text.find("Folders=4\r\nC:\\A\\\r\nC:\\A\\sub\\\r\nC:\\\r\n\r\nPictures=6\r\n0\ta.jpg\r\n"),
-              std::string::npos)
-        << text;
+    const std::string round =
+        "NextEntry=True\r\nPictures=6\r\nShown=2\r\nFolder=C:\\\r\n0\ta.jpg\r\nFolder=\r\n1\trelative.png\r\n"
+        "Folder=C:\\A\\\r\n2\tc\td.jpg\r\n2\t e.jpg \r\n2\ta.jpg\r\nFolder=C:\\A\\sub\\\r\n3\tb.jpg\r\n";
+    ASSERT_GE(text.size(), round.size());
+    EXPECT_EQ(text.substr(text.size() - round.size()), round) << text;
+    // A file of the first kind still reads.
+    const std::optional<settings::ShowState> first = settings::ReadShowState(kFirstKindSample);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(*first == SampleState());
 }
 
 TEST(ShowStateFile, AStateThatIsNotExactlyAsWrittenIsNone) {
-    const std::string good = settings::WriteShowState(SampleState());
-    auto replaced = [&](const std::string& from, const std::string& to) {
+    auto replaced = [](const std::string& good, const std::string& from, const std::string& to) {
         std::string t = good;
         const size_t at = t.find(from);
         EXPECT_NE(at, std::string::npos) << from;
         return t.replace(at, from.size(), to);
     };
+    const std::string good = settings::WriteShowState(SampleState());
+    auto changed = [&](const std::string& from, const std::string& to) { return replaced(good, from, to); };
+    const std::string first = kFirstKindSample;
+    auto changedFirst = [&](const std::string& from, const std::string& to) { return replaced(first, from, to); };
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
-        {"another header", replaced("Lumora show state 1", "Lumora show state 2")},
+        {"another header", changed("Lumora show state 2", "Lumora show state 3")},
         {"cut short", good.substr(0, good.size() / 2)},
         {"no last line end", good.substr(0, good.size() - 2)},
-        {"lone LF line ends", replaced("\r\nMode=", "\nMode=")},
-        {"a field missing", replaced("Entry=3\r\n", "")},
-        {"fields swapped", replaced("Last=", "Lost=")},
-        {"a flag that is no flag", replaced("NextEntry=True", "NextEntry=yes")},
-        {"a negative entry other than -1", replaced("Entry=3", "Entry=-3")},
-        {"a folder beyond the table", replaced("0\ta.jpg", "4\ta.jpg")},
-        {"a picture without its folder", replaced("0\ta.jpg", "a.jpg")},
-        {"more shown than the round holds", replaced("Shown=2", "Shown=7")},
-        {"a count beyond the text", replaced("Pictures=6", "Pictures=99999999999")},
+        {"lone LF line ends", changed("\r\nMode=", "\nMode=")},
+        {"a field missing", changed("Entry=3\r\n", "")},
+        {"fields swapped", changed("Last=", "Lost=")},
+        {"a flag that is no flag", changed("NextEntry=True", "NextEntry=yes")},
+        {"a negative entry other than -1", changed("Entry=3", "Entry=-3")},
+        {"a folder not named yet", changed("0\ta.jpg", "1\ta.jpg")},
+        {"a picture without its folder", changed("0\ta.jpg", "a.jpg")},
+        {"more shown than the round holds", changed("Shown=2", "Shown=7")},
+        {"fewer pictures than counted", changed("Pictures=6", "Pictures=7")},
+        {"more pictures than counted", changed("Pictures=6", "Pictures=5")},
+        {"a count beyond the text", changed("Pictures=6", "Pictures=99999999999")},
         {"lines after the end", good + "more\r\n"},
-        {"a signed count", replaced("Folders=4", "Folders=+4")},
-        {"a lone CR in a value", replaced("Mode=0100", "Mode=01\r00")},
+        {"a signed count", changed("Pictures=6", "Pictures=+6")},
+        {"a lone CR in a value", changed("Mode=0100", "Mode=01\r00")},
+        {"the first kind cut short", first.substr(0, first.size() / 2)},
+        {"the first kind, a folder beyond the table", changedFirst("0\ta.jpg", "4\ta.jpg")},
+        {"the first kind, more shown than the round holds", changedFirst("Shown=2", "Shown=7")},
+        {"the first kind, lines after the end", first + "more\r\n"},
+        {"the first kind, a signed count", changedFirst("Folders=4", "Folders=+4")},
     };
     for (const auto& [what, text] : cases) EXPECT_FALSE(settings::ReadShowState(text).has_value()) << what;
 }
@@ -207,13 +230,81 @@ settings::ShowState Round(std::size_t n, const std::string& folder = "C:\\P") {
     return s;
 }
 
+// A show reads where it stood and its next pictures from the first piece of a long
+// round, the rest as it asks for them: those to come in their order, then those shown.
+TEST(ShowStateFile, AShowReadsWhereItStoodAndItsNextPicturesBeforeTheRestOfTheRound) {
+    settings::ShowState saved = Round(100000);
+    saved.Shown = 40000;
+    saved.Last = saved.Round[39999];
+    const std::string path = "C:\\Saver\\Lumora.state";
+    FakeSettingsStorage storage;
+    storage.pieceSize = 4096;
+    storage.files[path] = settings::WriteShowState(saved);
+    const std::unique_ptr<settings::ShowStateReader> reader = settings::OpenShowState(storage, path);
+    ASSERT_TRUE(reader && reader->Head());
+    EXPECT_EQ(reader->Head()->Last, saved.Last);
+    EXPECT_EQ(reader->Head()->Shown, 40000u);
+    EXPECT_TRUE(reader->Head()->Round.empty());
+    EXPECT_EQ(reader->RoundSize(), 100000u);
+    std::vector<std::string> coming, shown;
+    EXPECT_TRUE(reader->ReadRound(2, coming, shown));
+    EXPECT_EQ(coming, (std::vector<std::string>{saved.Round[40000], saved.Round[40001]}));
+    EXPECT_LE(storage.bytesRead, 8192u) << "of " << storage.files[path].size();
+    while (reader->ReadRound(7000, coming, shown)) {
+    }
+    EXPECT_FALSE(reader->Damaged());
+    EXPECT_EQ(shown, std::vector<std::string>(saved.Round.begin(), saved.Round.begin() + 40000));
+    EXPECT_EQ(coming, std::vector<std::string>(saved.Round.begin() + 40000, saved.Round.end()));
+}
+
+// A file of the first kind is read whole at once, then handed out in the same order.
+// Damage found part way through a round of the second kind ends it there: the pictures
+// before it are as the file has them.
+TEST(ShowStateFile, AShowTakesAFileOfTheFirstKindWholeAndARoundDamagedPartWayUpToTheDamage) {
+    settings::ShowState ten = Round(10);
+    ten.Shown = 4;
+    const std::string good = settings::WriteShowState(ten);
+    auto upTo = [&](const std::string& line) { return good.substr(0, good.find(line) + line.size()); };
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> coming, shown;
+        bool damaged;
+    } cases[] = {
+        {"the first kind", kFirstKindSample, {"C:\\a.jpg", "relative.png", "C:\\A\\c\td.jpg", "C:\\A\\ e.jpg "},
+         {"C:\\A\\a.jpg", "C:\\A\\sub\\b.jpg"}, false},
+        {"cut after its eighth picture", upTo("p1.jpg\r\n"),
+         {"C:\\P2\\p4.jpg", "C:\\P2\\p5.jpg", "C:\\P3\\p6.jpg", "C:\\P3\\p7.jpg", "C:\\P4\\p8.jpg", "C:\\P4\\p9.jpg"},
+         {"C:\\P0\\p0.jpg", "C:\\P0\\p1.jpg"}, true},
+        {"cut after its third picture", upTo("p6.jpg\r\n"), {"C:\\P2\\p4.jpg", "C:\\P2\\p5.jpg", "C:\\P3\\p6.jpg"}, {},
+         true},
+        {"lines after the end", good + "more\r\n", {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        FakeSettingsStorage storage;
+        storage.pieceSize = 7;
+        storage.files["s"] = c.text;
+        const std::unique_ptr<settings::ShowStateReader> reader = settings::OpenShowState(storage, "s");
+        ASSERT_TRUE(reader && reader->Head()) << c.what;
+        std::vector<std::string> coming, shown;
+        while (reader->ReadRound(3, coming, shown)) {
+        }
+        EXPECT_EQ(reader->Damaged(), c.damaged) << c.what;
+        if (c.coming.empty()) continue;  // only where the damage is looked at
+        EXPECT_EQ(coming, c.coming) << c.what;
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
+}
+
 TEST(ShowStateFile, ACountAllocatesNothingBeforeItsLinesCome) {
     // Counts that claim tens of thousands of lines, in a text of 64 KB that holds a few.
-    const std::string head = "Lumora show state 1\r\nMode=1000\r\nLast=\r\nEntry=-1\r\nEntryText=\r\nNextEntry=False\r\n";
+    const std::string fields = "Mode=1000\r\nLast=\r\nEntry=-1\r\nEntryText=\r\nNextEntry=False\r\n";
+    const std::string first = "Lumora show state 1\r\n" + fields, second = "Lumora show state 2\r\n" + fields;
     const std::string padding = std::string(64 << 10, 'x') + "\r\n";
     const std::pair<const char*, std::string> cases[] = {
-        {"folders", head + "Folders=30000\r\nC:\\" + padding},
-        {"pictures", head + "Folders=1\r\nC:\\\r\nPictures=30000\r\n0\tp.jpg\r\n" + padding},
+        {"folders", first + "Folders=30000\r\nC:\\" + padding},
+        {"pictures", first + "Folders=1\r\nC:\\\r\nPictures=30000\r\n0\tp.jpg\r\n" + padding},
+        {"pictures of the second kind", second + "Pictures=30000\r\nShown=0\r\nFolder=C:\\\r\n0\tp.jpg\r\n" + padding},
     };
     for (const auto& [what, text] : cases) {
         AllocationLimit record;

@@ -11,6 +11,7 @@ namespace {
 struct State {
     int depth = 0;
     unsigned long long start = 0;
+    unsigned long long looked = 0;  // when the pointer was last looked at
     unsigned calls = 0;
     bool shown = false;
     HCURSOR previous = nullptr;
@@ -20,6 +21,9 @@ thread_local State state;
 BusyCursor::Clock clock = nullptr;
 
 unsigned long long Now() { return clock ? clock() : GetTickCount64(); }
+
+// How often a long piece of work looks for the pointer, once it is long enough to show it.
+constexpr unsigned long long LookEveryMs = 30;
 
 bool PointerOverOwnWindow() {
     POINT p;
@@ -33,6 +37,7 @@ bool PointerOverOwnWindow() {
 BusyCursor::BusyCursor() {
     if (state.depth++ == 0) {
         state.start = Now();
+        state.looked = 0;
         state.calls = 0;
         state.shown = false;
     }
@@ -50,7 +55,11 @@ void BusyCursor::UseClock(Clock c) { clock = c; }
 void BusyCursor::Progress() {
     // The clock is read every 64th call: a loop step costs a counter.
     if (state.depth == 0 || state.shown || (state.calls++ & 63) != 0) return;
-    if (Now() - state.start < ShowAfterMs || !PointerOverOwnWindow()) return;
+    const unsigned long long now = Now();
+    // Where the pointer is takes the window server a few calls: looked at once in a while.
+    if (now - state.start < ShowAfterMs || now - state.looked < LookEveryMs) return;
+    state.looked = now;
+    if (!PointerOverOwnWindow()) return;
     state.shown = true;
     state.previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 }

@@ -114,6 +114,32 @@ TEST_F(LumoraChoices, ShuffleShowsEveryPictureOnceOverThreeShowsBeforeAnyComesAg
     EXPECT_NE(next[0], seen.back()) << "the new round began with the picture the last one ended with";
 }
 
+// A restart goes on where its state file says: the first pictures are those its round
+// has next, whether the file is of the kind written now (the place first) or of the
+// first kind (the round first).
+TEST_F(LumoraChoices, ARestartShowsFirstThePicturesItsStateHasNext) {
+    std::vector<Picture> pictures;
+    const std::uint32_t colours[] = {0xE00000, 0x00C000, 0x2040E0, 0xF0F000, 0xE000E0, 0x00E0E0};
+    for (int i = 0; i < 6; ++i) pictures.push_back({"p" + std::to_string(i + 1) + ".jpg", 300, 200, colours[i]});
+    const std::string pics = WritePictures("pics", pictures);
+    const std::string fields = "Mode=1000\r\nLast=" + pics + "\\p5.jpg\r\nEntry=-1\r\nEntryText=\r\nNextEntry=False\r\n";
+    // The round p3 p5 | p1 p6 p2 p4, the first two shown.
+    const std::pair<const char*, std::string> states[] = {
+        {"the place first", "Lumora show state 2\r\n" + fields + "Pictures=6\r\nShown=2\r\nFolder=" + pics +
+                                "\\\r\n0\tp1.jpg\r\n0\tp6.jpg\r\n0\tp2.jpg\r\n0\tp4.jpg\r\n0\tp3.jpg\r\n0\tp5.jpg\r\n"},
+        {"the round first", "Lumora show state 1\r\n" + fields + "Folders=1\r\n" + pics +
+                                "\\\r\nPictures=6\r\n0\tp3.jpg\r\n0\tp5.jpg\r\n0\tp1.jpg\r\n0\tp6.jpg\r\n0\tp2.jpg\r\n"
+                                "0\tp4.jpg\r\nShown=2\r\n"},
+    };
+    for (const auto& [kind, state] : states) {
+        MakeDirectory(Path("prog"));
+        ASSERT_TRUE(testsupport::WriteBytes(Path("prog\\Lumora.state"), state));
+        ASSERT_TRUE(Start(Concat({"1000", pics}, TailWith({"Shuffle=True"}, 2000))));
+        EXPECT_EQ(Join(Shown(2, 20s)), "p1.jpg p6.jpg") << kind;
+        ASSERT_TRUE(EndShow());
+    }
+}
+
 // The folder's own picture, then the one two folders down; never the hidden folder's.
 TEST_F(LumoraChoices, SubfoldersShowAPictureTwoFoldersDown) {
     const std::string pics = WritePictures("pics", {{"top.jpg", 400, 300, 0xE00000}});
