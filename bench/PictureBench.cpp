@@ -33,6 +33,13 @@
 //       screen, shown alone by Lumora.scr at 700 ms: a key is typed 1 s after the show's
 //       window appears; reports how long the program took to end after it and the
 //       program's peak working set.
+//   picture_bench pair-sources [--dir D]
+//       Writes the 32-bit sources of the pair of 50 MP PNGs, from which bench/read-ahead-bench
+//       makes the 24-bit PNGs that picture_bench pair shows.
+//   picture_bench pair [--pictures N] [--dir D] [--lumora PATH] [--before PATH]
+//       Two different 50 MP PNGs in turn at 700 ms, then three, N pictures
+//       (20) after the first: how many were prepared at their tick, tick to paint, decode
+//       times and the peak working set, for this build and (--before) another's Lumora.scr.
 #include <windows.h>
 #include <psapi.h>
 #include <wincodec.h>
@@ -108,8 +115,8 @@ private:
 };
 
 // Hills of colour with fine fractal texture, hard-edged regions (as leaves against sky
-// or a roof against a wall), thin dark lines, and sensor grain.
-std::vector<std::uint32_t> PhotoLike(int width, int height, std::uint32_t seed) {
+// or a roof against a wall), thin dark lines, and sensor grain (unless told none).
+std::vector<std::uint32_t> PhotoLike(int width, int height, std::uint32_t seed, bool grainy = true) {
     const Noise shape(seed), texture(seed * 7 + 1), hue(seed * 13 + 5);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
     const float big = static_cast<float>(std::max(width, height)) / 6;
@@ -127,7 +134,7 @@ std::vector<std::uint32_t> PhotoLike(int width, int height, std::uint32_t seed) 
             float b = region ? 40 + 60 * s : 190 + 50 * t;
             const float detail = (t - 0.5f) * 150;
             grain = grain * 1664525u + 1013904223u;
-            const float noise = static_cast<float>(static_cast<int>(grain >> 27) - 16);
+            const float noise = grainy ? static_cast<float>(static_cast<int>(grain >> 27) - 16) : 0.0f;
             auto channel = [&](float v) {
                 v += detail + noise;
                 if (line) v *= 0.35f;
@@ -169,6 +176,7 @@ struct Picture {
     std::uint32_t seed = 0;  // of its content: the same picture whichever others are made
     bool progressive = false, fullChroma = false;  // JPEG: libjpeg's progression; 4:4:4
     bool source = false;  // written only for an encoder outside, neither decoded nor shown
+    bool pair = false;    // the source of one of the pair of large PNGs (photo-50mp-*.png)
 };
 
 PictureType WriterType(Format f) {
@@ -220,6 +228,12 @@ std::vector<Picture> Pictures() {
     list.push_back({"photo-12mp-10bit.avif", Format::Avif, 4032, 3024});
     list.push_back({"heif-source-12mp.png", Format::Png, 4032, 3024, 0, false, false, true});
     list.push_back({"heif-source-48mp.png", Format::Png, 8064, 6048, 0, false, false, true});
+    // Two different photos of 50 MP as 24-bit PNGs (made by bench/read-ahead-bench from
+    // the 32-bit sources written here), without grain: each takes longer to decode than
+    // the show's 700 ms.
+    list.push_back({"pair-source-a.png", Format::Png, 8640, 5760, 0, false, false, true, true});
+    list.push_back({"pair-source-b.png", Format::Png, 8640, 5760, 0, false, false, true, true});
+    list.push_back({"pair-source-c.png", Format::Png, 8640, 5760, 0, false, false, true, true});
     std::uint32_t seed = 17;
     for (Picture& p : list) p.seed = ++seed;
     return list;
@@ -228,7 +242,8 @@ std::vector<Picture> Pictures() {
 // The pictures that are measured.
 std::vector<Picture> Measured() {
     std::vector<Picture> list = Pictures();
-    list.erase(std::remove_if(list.begin(), list.end(), [](const Picture& p) { return p.source; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Picture& p) { return p.source || p.pair; }),
+               list.end());
     return list;
 }
 
@@ -263,7 +278,7 @@ bool MakePictures(const std::string& dir, const std::vector<Picture>& list) {
         if (Exists(path) || Outside(p.format)) continue;
         std::printf("writing %s (%dx%d)\n", path.c_str(), p.width, p.height);
         std::fflush(stdout);
-        std::vector<std::uint32_t> pixels = PhotoLike(p.width, p.height, p.seed);
+        std::vector<std::uint32_t> pixels = PhotoLike(p.width, p.height, p.seed, !p.pair);
         bool ok;
         if (p.format == Format::Jpeg) {
             testsupport::JpegOptions options;
@@ -668,6 +683,78 @@ int Show(const std::string& dir, const std::string& lumora, const std::string& b
     return 0;
 }
 
+// ---- Reading ahead ---------------------------------------------------------------------
+
+// A list of 50 MP PNGs in turn at 700 ms, shown by this build
+// and (with before) another build's Lumora.scr, one after the other: each picture's tick
+// to paint and whether it was prepared at its tick, its decode time on the picture
+// worker, and the peak working set.
+int PairShow(const std::vector<std::string>& paths, const std::string& lumora, const std::string& before,
+             int pictures) {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const driver::Rect screen = driver::ScreenRect();
+    std::printf("%zu different 50 MP PNGs in turn at 700 ms a picture on a %dx%d screen, %u processors, %d pictures "
+                "after the first\n",
+                paths.size(), screen.Width(), screen.Height(), static_cast<unsigned>(system.dwNumberOfProcessors),
+                pictures);
+    const std::pair<const char*, std::string> builds[] = {{"this build", lumora}, {"before", before}};
+    for (const auto& build : builds) {
+        if (build.second.empty()) continue;
+        driver::TempDirectory run("picture-bench-pair");
+        const std::string log = run.File("timing.log");
+        auto shown = StartShow(run, build.second, paths, 700, log);
+        if (!shown) {
+            std::fprintf(stderr, "picture_bench: %s did not start\n", build.second.c_str());
+            continue;
+        }
+        const std::size_t wanted = static_cast<std::size_t>(pictures) + 1;
+        driver::WaitUntil([&] { return LogLines(log).size() >= wanted || !shown->Running(); },
+                          std::chrono::seconds(10 + 2 * pictures));
+        HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, shown->Id());
+        const Usage usage = Sample(h);
+        CloseHandle(h);
+        shown->Kill();
+        // The first picture is the load's; every later one came with a tick.
+        const std::vector<std::string> lines = LogLines(log);
+        int prepared = 0, waited = 0;
+        std::vector<double> late, decodes;
+        for (std::size_t i = 1; i < lines.size() && i < wanted; ++i) {
+            const std::string& line = lines[i];
+            prepared += line.find(" prepared ") != std::string::npos;
+            waited += line.find(" waited ") != std::string::npos;
+            late.push_back(std::atof(line.c_str() + 8));
+            const std::size_t decode = line.find("decode ");
+            if (decode != std::string::npos) decodes.push_back(std::atof(line.c_str() + decode + 7));
+        }
+        std::sort(late.begin(), late.end());
+        std::sort(decodes.begin(), decodes.end());
+        std::printf("  %-11s %2d prepared, %2d waited of %zu; tick to paint median %.1f ms, at most %.1f ms; "
+                    "decodes %.0f to %.0f ms; peak working set %.1f MB\n",
+                    build.first, prepared, waited, late.size(), late.empty() ? 0.0 : late[late.size() / 2],
+                    late.empty() ? 0.0 : late.back(), decodes.empty() ? 0.0 : decodes.front(),
+                    decodes.empty() ? 0.0 : decodes.back(), static_cast<double>(usage.peakWorkingSet) / 1048576.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// The pair of 50 MP PNGs, then the three.
+int Pair(const std::string& dir, const std::string& lumora, const std::string& before, int pictures) {
+    const std::vector<std::string> all = {dir + "\\photo-50mp-a.png", dir + "\\photo-50mp-b.png",
+                                          dir + "\\photo-50mp-c.png"};
+    for (const std::string& path : all)
+        if (!Exists(path)) {
+            std::fprintf(stderr, "picture_bench: no %s (bench/read-ahead-bench makes it)\n", path.c_str());
+            return 1;
+        }
+    for (const std::size_t count : {std::size_t{2}, std::size_t{3}}) {
+        const std::vector<std::string> paths(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+        if (PairShow(paths, lumora, before, pictures) != 0) return 1;
+    }
+    return 0;
+}
+
 // ---- A GIF of many frames -------------------------------------------------------------
 
 // Four coloured quadrants first, then frames of one colour, as long animations often are:
@@ -749,13 +836,14 @@ int wmain(int argc, wchar_t** argv) {
 
     std::string dir = toolkit::JoinPath(win32::ProgramDirectory(), "bench-pictures");
     std::string lumora = driver::LumoraPath(), before, beforeBench, only;
-    int runs = 5, rounds = 2, soak = 0;
+    int runs = 5, rounds = 2, soak = 0, pairPictures = 20;
     std::vector<int> frames = {5000, 500};
     for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--runs") runs = std::max(1, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--rounds") rounds = std::max(1, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--soak") soak = std::max(0, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--frames") frames = {std::max(2, std::atoi(args[i + 1].c_str()))};
+        else if (args[i] == "--pictures") pairPictures = std::max(1, std::atoi(args[i + 1].c_str()));
         else if (args[i] == "--dir") dir = args[i + 1];
         else if (args[i] == "--only") only = args[i + 1];
         else if (args[i] == "--lumora") lumora = args[i + 1];
@@ -763,7 +851,14 @@ int wmain(int argc, wchar_t** argv) {
         else if (args[i] == "--before-bench") beforeBench = args[i + 1];
     }
     if (args.size() >= 6 && args[0] == "grid") return Grid(args);
-    if (!args.empty() && args[0] == "pictures") return MakePictures(dir, Pictures()) ? 0 : 1;
+    if (!args.empty() && (args[0] == "pictures" || args[0] == "pair-sources")) {
+        // The pair's sources only when asked for.
+        std::vector<Picture> list = Pictures();
+        const bool pair = args[0] == "pair-sources";
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Picture& p) { return p.pair != pair; }),
+                   list.end());
+        return MakePictures(dir, list) ? 0 : 1;
+    }
     if (!args.empty() && args[0] == "decode") return Decode(dir, runs, only, beforeBench);
     if (!args.empty() && args[0] == "show") return Show(dir, lumora, before, rounds, soak);
     if (!args.empty() && args[0] == "heif-peaks") {
@@ -771,11 +866,14 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (!args.empty() && args[0] == "frames") return Frames(dir, lumora, frames);
+    if (!args.empty() && args[0] == "pair") return Pair(dir, lumora, before, pairPictures);
     std::fprintf(stderr, "usage: picture_bench pictures [--dir D]\n"
                          "       picture_bench grid OUT COLUMNS WIDTH HEIGHT TILE...\n"
                          "       picture_bench decode [--runs N] [--dir D] [--only TEXT] [--before-bench PATH]\n"
                          "       picture_bench show [--rounds N] [--soak TICKS] [--dir D] [--lumora PATH] [--before PATH]\n"
                          "       picture_bench heif-peaks [--rounds N] [--dir D] [--lumora PATH] [--before PATH]\n"
-                         "       picture_bench frames [--frames N] [--dir D] [--lumora PATH]\n");
+                         "       picture_bench frames [--frames N] [--dir D] [--lumora PATH]\n"
+                         "       picture_bench pair-sources [--dir D]\n"
+                         "       picture_bench pair [--pictures N] [--dir D] [--lumora PATH] [--before PATH]\n");
     return 2;
 }

@@ -197,7 +197,21 @@ std::string MainForm::NextPicturePath() const {
     return {};
 }
 
+std::string MainForm::PictureAfterNextPath() const {
+    const toolkit::ListBox& list = ShowMode == PictureMode::CustomList ? static_cast<const toolkit::ListBox&>(PlayList)
+                                                                        : static_cast<const toolkit::ListBox&>(File1);
+    if (NextPicturePath().empty() || ShowMode == PictureMode::CompleteDrive) return {};
+    const int next = NextIndex(list);
+    // Multi-directory: after the wrap to a directory's first picture comes the next
+    // directory's, which is not listed yet.
+    if (ShowMode == PictureMode::MultiDirectory && next == 0) return {};
+    const int after = next == list.ListCount() - 1 ? 0 : next + 1;
+    return ShowMode == PictureMode::CustomList ? PlayList.List(after) : toolkit::JoinPath(File1.Path(), File1.List(after));
+}
+
 void MainForm::PrepareNextPicture() {
+    // The widgets read ahead by the interval of the show.
+    for (std::size_t i = 0; i < ScreenCount(); ++i) ScreenAt(i).SetShowInterval(static_cast<double>(Timer1.Interval()));
     if (order_) {
         // A show by date finds its next picture in a pass over all of them: not between a
         // picture's showing and its paint, but once the picture is there.
@@ -206,7 +220,11 @@ void MainForm::PrepareNextPicture() {
         return;
     }
     // Only a running timer brings a next picture.
-    screen_->Prepare(Showing{Timer1.Running() ? NextPicturePath() : std::string(), {}});
+    if (!Timer1.Running()) {
+        screen_->Prepare(Showing{});
+        return;
+    }
+    screen_->Prepare(Showing{NextPicturePath(), {}}, {}, PictureAfterNextPath());
 }
 
 void MainForm::NextFile() {

@@ -155,6 +155,8 @@ private:
     // The picture the next tick will show, when it can be told without moving the show
     // on: Image1 is told of it, so that it can be decoded ahead.
     std::string NextPicturePath() const;
+    // The one after it, as far as it can be told the same way; empty when not.
+    std::string PictureAfterNextPath() const;
     void PrepareNextPicture();
 
     bool RunMode() const { return host_.RunMode() == ShowHost::Mode::Run; }

@@ -159,7 +159,7 @@ bool PictureScreen::ShowPair(const std::string& left, const std::string& right) 
     return first && second;
 }
 
-void PictureScreen::Prepare(const Showing& next, const std::string& after) {
+void PictureScreen::Prepare(const Showing& next, const std::string& after, const std::string& afterNext) {
     if (captionKind_ == settings::CaptionKind::NameAndDate && dates_) {
         dates_->Expect(next.first);
         dates_->Expect(next.second);
@@ -167,13 +167,20 @@ void PictureScreen::Prepare(const Showing& next, const std::string& after) {
     if (next.second.empty() || !image2_) {
         image_.SetNextPicture(Preparable(next.first), form_.Width(), form_.Height(), rule_);
         image_.SetPictureAfter(image2_ ? Preparable(after) : std::string());
+        image_.SetPictureAfterNext(next.first.empty() ? std::string() : Preparable(afterNext));
         if (image2_) image2_->SetNextPicture({}, 0, 0);
         return;
     }
     image_.SetPictureAfter({});
     const Box half = Half(false);
     image_.SetNextPicture(Preparable(next.first), half.width, half.height, toolkit::FitRule::Whole);
+    image_.SetPictureAfterNext({});
     image2_->SetNextPicture(Preparable(next.second), half.width, half.height, toolkit::FitRule::Whole);
+}
+
+void PictureScreen::SetShowInterval(double ms) {
+    image_.SetShowInterval(ms);
+    if (image2_) image2_->SetShowInterval(ms);
 }
 
 bool PictureScreen::PictureOnItsWay() const {

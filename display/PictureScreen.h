@@ -81,9 +81,13 @@ public:
     // Tells the widgets the pictures of the next turn: the first alone (second empty), or
     // the two side by side; an empty first names none. For one alone, after is the
     // picture after it, whose size decides with the first's whether the two go side by
-    // side: its header is read ahead, and OnSizeReadAhead raised once it has been.
-    void Prepare(const Showing& next, const std::string& after = {});
+    // side: its header is read ahead, and OnSizeReadAhead raised once it has been;
+    // afterNext is the picture the screen shows after it, when it is known, decoded ahead
+    // too when the pictures take long to decode.
+    void Prepare(const Showing& next, const std::string& after = {}, const std::string& afterNext = {});
     std::function<void()> OnSizeReadAhead;
+    // How long each picture stays, so that the widgets read ahead by it.
+    void SetShowInterval(double ms);
 
     // A picture shown here is still on its way to the screen.
     bool PictureOnItsWay() const;

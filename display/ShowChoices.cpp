@@ -219,11 +219,16 @@ void MainForm::PrepareOrderedPictures() {
     // those of the screens before it.
     const bool running = Timer1.Running() || paused_;
     const Turn* replay = history_ ? history_->Following() : nullptr;
+    // The pictures after next are known while every screen shows one a turn: each
+    // screen's comes a turn of them later.
+    bool single = !replay;
+    for (std::size_t i = 0; i < ScreenCount(); ++i) single = single && !ScreenAt(i).PairsHere();
     std::size_t ahead = 0;
     for (std::size_t i = 0; i < ScreenCount(); ++i) {
         PictureScreen& screen = ScreenAt(i);
         Showing next;
         std::string after;  // whose size is still wanted to decide a pair
+        std::string afterNext;  // what this screen shows the turn after, to decode ahead
         if (running && replay) {
             if (i < replay->size()) next = (*replay)[i];
         } else if (running) {
@@ -232,8 +237,9 @@ void MainForm::PrepareOrderedPictures() {
                 next.second = order_->Peek(ahead++);
             else if (screen.PairsHere() && !next.first.empty())
                 after = order_->Peek(ahead);
+            if (single && !next.first.empty()) afterNext = order_->PeekWithinRound(i + ScreenCount());
         }
-        screen.Prepare(next, after);
+        screen.Prepare(next, after, afterNext);
     }
     // A new round of a shuffled tree, begun by a picture shown or told ahead, lists its
     // folders again between pictures.

@@ -217,6 +217,14 @@ std::string ShowOrder::Peek(std::size_t ahead) {
     return ahead_[ahead].picture.value_or(std::string());
 }
 
+std::string ShowOrder::PeekWithinRound(std::size_t ahead) {
+    while (ahead_.size() <= ahead) {
+        if (shuffled_ && !shuffled_->MoreThisRound()) return {};
+        ahead_.push_back(Compute());
+    }
+    return ahead_[ahead].picture.value_or(std::string());
+}
+
 bool ShowOrder::Discover() { return shuffled_ && shuffled_->Discover(); }
 
 settings::ShowState ShowOrder::State() { return StateLater()(); }

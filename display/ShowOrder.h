@@ -43,6 +43,10 @@ public:
     std::optional<std::string> Next();
     // The picture the Next after ahead more will give; empty when none or not known.
     std::string Peek(std::size_t ahead);
+    // The same, for a picture further ahead than the next: empty when a shuffled order
+    // would have to begin its next round for it (the round saved would then lose the
+    // pictures told ahead of this one).
+    std::string PeekWithinRound(std::size_t ahead);
     // A shuffled show: reads more of its saved round, or lists a few more of its folders.
     // True while there are more.
     bool Discover();

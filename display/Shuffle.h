@@ -90,6 +90,9 @@ public:
     // once the round has been read and every folder listed this round.
     bool Discover();
     bool Discovered() const { return complete_ && !reading_; }
+    // Whether the round may have more to give: pictures still to draw, of a saved round
+    // still to read, or folders still to list (some of those may turn out gone).
+    bool MoreThisRound() const { return deck_.Left() > 0 || reading_ || !complete_; }
     // The round as it stands: the pictures drawn in it, then the rest in the order it will
     // come. The last ahead pictures drawn were not shown: shown counts the others. Where
     // they reach back into a round that has ended, that round, its last ones to come.

@@ -1,7 +1,7 @@
 // Which pictures of one image are decoded, and which held picture may be drawn: the one
-// it shows and the one prepared for next, both decoded at the size they are drawn by a
-// job runner (the platform's worker thread; a fake in the tests). The policy runs on
-// the window thread only; it never decodes.
+// it shows and the one prepared for next (and, when the show reads ahead, the one after),
+// all decoded at the size they are drawn by a job runner (the platform's worker threads;
+// a fake in the tests). The policy runs on the window thread only; it never decodes.
 //
 //   PreparedPictures pictures(jobs, [&] { redraw(); });
 //   pictures.Show({path, w, h});          // the image now shows this: taken from what was
@@ -10,16 +10,23 @@
 //   pictures.Prepare({nextPath, nw, nh}); // what will probably be shown next
 //   pictures.Prepare(nextPath, fit);      // the same, at the size fit gives its header's size
 //   pictures.ReadAhead(afterPath);        // its size is wanted too: read before nextPath's decode
+//   pictures.PrepareAfter(afterPath, fit);  // and the picture after it, decoded when reading ahead
+//   pictures.SetInterval(700);            // how long each picture stays
 //   pictures.ReadSize(path);              // the image waits for path's size: read first
 //   if (auto size = pictures.KnownSize(path)) ...  // once read (or known from a preparation)
 //   jobs report:  pictures.Arrived(id, std::move(decoded));
 //
-// At most one job runs at a time (a header read or a decode), the most urgent first: the
-// size the image waits for, the shown picture's decode, the next picture's size, the size
-// read ahead, the next picture's decode. At most two pictures are held: the shown one and the next one (or the decode in
-// progress).
+// The jobs (header reads and decodes) go the most urgent first: the size the image waits
+// for, the shown picture's decode, the next picture's size, the size read ahead, the next
+// picture's decode, and, when the show reads ahead, the size and decode of the picture
+// after it. While the last decodes are quick beside the interval, one job runs at a time
+// and at most two pictures are held: the shown one and the next one (or the decode in
+// progress). Once one of them took most of the interval or longer and the runner has a
+// second lane, the show reads ahead: two jobs run at once and at most three pictures are
+// held, the shown one and two beyond it, decoded or decoding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,17 +86,23 @@ struct HeaderSize {
     double readMs = 0;
 };
 
-// Runs one decode at a time and reports each job that was neither cancelled nor
-// replaced to PreparedPictures::Arrived, later, on the window thread.
+// Runs jobs, one at a time in each of its lanes, and reports each job that was neither
+// cancelled nor replaced to PreparedPictures::Arrived, later, on the window thread.
 class PictureJobs {
 public:
     virtual ~PictureJobs() = default;
-    // Decodes key next: a job still waiting is dropped, a running one is cancelled.
-    // Returns the job's id; 0 when it cannot run anything.
-    virtual std::uint64_t Start(const PictureKey& key) = 0;
-    // Reads path's header next, the same way: its report has no pixels, and the size.
-    virtual std::uint64_t StartHeader(const std::string& path) = 0;
-    // Drops or cancels whatever is waiting or running; nothing more is reported for it.
+    // How many jobs it can run at once, each in a lane of its own (1 or 2).
+    virtual int Lanes() const { return 1; }
+    // Decodes key next in lane (0 to Lanes() - 1): a job still waiting there is dropped, a
+    // running one is cancelled; the other lane's job goes on. Returns the job's id; 0 when
+    // it cannot run anything.
+    virtual std::uint64_t Start(const PictureKey& key, int lane = 0) = 0;
+    // Reads path's header next in lane, the same way: its report has no pixels, and the size.
+    virtual std::uint64_t StartHeader(const std::string& path, int lane = 0) = 0;
+    // Drops or cancels whatever is waiting or running in lane; nothing more is reported
+    // for it.
+    virtual void Cancel(int lane) = 0;
+    // The same in every lane.
     virtual void Cancel() = 0;
     // The file's stamp now.
     virtual FileStamp Stamp(const std::string& path) = 0;
@@ -112,7 +125,8 @@ public:
 
     // The image now shows key. The picture held for it is kept when its file is unchanged
     // (path, size and last-write time); else the prepared one is taken when it matches the
-    // same way; else key is decoded first of all. Nothing older is ever drawn for key.
+    // same way; else key is decoded first of all. Nothing older is ever drawn for key. The
+    // picture shown before is kept as a prepared one while a preparation names it.
     void Show(const PictureKey& key);
     // The picture to draw for key: null while it is being decoded, when it could not be
     // decoded, or when key is not what Show was last given.
@@ -146,40 +160,69 @@ public:
     // KnownSize has it soon (the picture after the next one, whose size decides how the
     // next is shown). Replaces an earlier one; empty asks for none.
     void ReadAhead(const std::string& path);
+    // The picture after that one, by path and fit the same way, prepared too while the
+    // show reads ahead; replaces an earlier one. An empty path names none.
+    void PrepareAfter(const std::string& path, Fit fit);
     // True when key has been prepared and waits for its Show.
-    bool Prepared(const PictureKey& key) const { return next_ && next_->key == key; }
+    bool Prepared(const PictureKey& key) const;
+
+    // How long the show keeps each picture, in milliseconds; 0 when it does not say.
+    void SetInterval(double ms);
+    // Whether the show reads ahead: one of the last RecentDecodes decodes took more than
+    // three quarters of the interval, and the runner has a second lane.
+    bool ReadsAhead() const;
+    static constexpr std::size_t RecentDecodes = 3;
     // Lets go of every picture and cancels the decode in progress.
     void Clear();
 
     // The job runner's report of a finished job.
     void Arrived(std::uint64_t id, DecodedPicture picture);
 
-    // Pictures held now (shown, next, and one being decoded), for the tests.
+    // Pictures held now (shown, prepared, and those being decoded), for the tests.
     int PicturesHeld() const;
 
 private:
     // What a job is for, the most urgent first. A header read's key has no size.
-    enum class Purpose { ShowSize, Show, PrepareSize, AheadSize, Prepare };
+    enum class Purpose { ShowSize, Show, PrepareSize, AheadSize, Prepare, AfterSize, After };
     struct Job {
         std::uint64_t id;
         PictureKey key;
         Purpose purpose;
-        bool Header() const { return purpose != Purpose::Show && purpose != Purpose::Prepare; }
+        int lane;
+        bool Header() const {
+            return purpose == Purpose::ShowSize || purpose == Purpose::PrepareSize ||
+                   purpose == Purpose::AheadSize || purpose == Purpose::AfterSize;
+        }
     };
     struct Header {
         std::string path;
         FileStamp stamp;
         HeaderSize size;
     };
-    // The most urgent job wanted now that nothing holds the answer to yet.
-    std::optional<Job> Wanted() const;
-    // Starts that job, unless the one in hand does it; cancels a job in hand less urgent.
+    // A picture to prepare: its key, or its path while the size fit needs is not known.
+    struct Preparation {
+        std::optional<PictureKey> key;
+        std::optional<std::string> path;
+        Fit fit;
+    };
+    // The jobs wanted now that nothing holds the answer to yet, the most urgent first: as
+    // many as may run at once.
+    std::vector<Job> Wanted() const;
+    // Keeps the jobs in hand that do something wanted, cancels the others, and starts
+    // the rest of what is wanted in the lanes that are free.
     void Schedule();
-    void StartJob(const Job& wanted);
+    // False when the runner could not start it; what it was for is then settled.
+    bool StartJob(const Job& wanted);
     bool Fresh(const std::optional<DecodedPicture>& held, const PictureKey& key);
     bool HeaderRead(const std::string& path) const;
-    // The next picture's key, from its header's size, once that is known.
-    void FitNext();
+    bool Held(const PictureKey& key) const;
+    // Whether Prepare or PrepareAfter names key.
+    bool Named(const PictureKey& key) const;
+    void KeepHeader(const std::string& path, const FileStamp& stamp, const HeaderSize& size);
+    // A preparation's key, from its header's size, once that is known.
+    void FitSize(Preparation& p);
+    // Lets go of prepared pictures that no preparation names any more.
+    void Tidy();
 
     PictureJobs& jobs_;
     std::function<void()> arrived_;
@@ -187,15 +230,15 @@ private:
     std::function<void()> readAhead_;
     std::optional<DecodedPicture> shown_;
     bool shownWasPrepared_ = false;
-    std::optional<DecodedPicture> next_;
+    std::vector<DecodedPicture> prepared_;   // the next picture's, the one after's
     std::optional<PictureKey> wantedShown_;  // what Show was last given
-    std::optional<PictureKey> wantedNext_;   // what Prepare was last given, or its fit
     std::optional<std::string> wantedSize_;  // the size ReadSize waits for
-    std::optional<std::string> nextPath_;    // a preparation whose size is not known yet
     std::optional<std::string> aheadPath_;   // the size ReadAhead asked for
-    Fit fit_;
-    std::vector<Header> headers_;  // the newest few header reads, newest last
-    std::optional<Job> job_;
+    Preparation next_, after_;               // what Prepare and PrepareAfter were last given
+    std::vector<Header> headers_;            // the newest few header reads, newest last
+    std::vector<Job> inHand_;                // a lane each
+    double intervalMs_ = 0;
+    std::vector<double> recentMs_;  // the last decodes' times, the newest last
 };
 
 }  // namespace media

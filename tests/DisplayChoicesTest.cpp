@@ -390,6 +390,9 @@ TEST(DisplayChoices, EachCoverFitsItsPictureToItsOwnMonitor) {
               (std::vector<float>{0, 0, 1000, 500}));
     EXPECT_EQ(cover.Label1->Caption(), Caption("C:\\P\\p2.jpg"));  // after the show's own p1
     EXPECT_EQ(image.NextPicturePath(), "C:\\P\\p2.jpg");
+    // The pictures after those: each screen's a turn later.
+    EXPECT_EQ(run.Form().Image1.PictureAfterNextPath(), "C:\\P\\p1.jpg");
+    EXPECT_EQ(image.PictureAfterNextPath(), "C:\\P\\p2.jpg");
 }
 
 TEST(DisplayChoices, FadeAsksForEachNewPictureToFadeIn) {

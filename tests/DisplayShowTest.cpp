@@ -94,23 +94,30 @@ TEST(DisplayShow, CustomListShowsEntriesAsStored) {
 // The image is told the picture the next tick will show, so that it can be decoded
 // ahead: every named picture is the one that tick shows, fitted into the window's box.
 // Only a change of directory in mode 1 is not known ahead; the load names the first
-// picture of a custom list, and a show without ticks names none.
+// picture of a custom list, and a show without ticks names none. The picture after it
+// is told too, as far as it is known the same way (never the next directory's), and the
+// interval, by which the image reads ahead.
 TEST(DisplayShow, TheImageIsToldWhichPictureComesNext) {
     struct Case {
         std::vector<std::string> ini;
         int ticks;
         std::vector<std::string> named;  // after the load, then after each tick ("" none)
+        std::vector<std::string> after;  // the pictures after those
     } cases[] = {
         {Ini("1000", {"C:\\Pics"}), 4,
-         {"C:\\Pics\\p2.gif", "C:\\Pics\\p3.jpg", "C:\\Pics\\p1.JPG", "C:\\Pics\\p2.gif", "C:\\Pics\\p3.jpg"}},
-        {Ini("1000", {"C:\\One"}), 1, {"C:\\One\\only.jpg", "C:\\One\\only.jpg"}},
+         {"C:\\Pics\\p2.gif", "C:\\Pics\\p3.jpg", "C:\\Pics\\p1.JPG", "C:\\Pics\\p2.gif", "C:\\Pics\\p3.jpg"},
+         {"C:\\Pics\\p3.jpg", "C:\\Pics\\p1.JPG", "C:\\Pics\\p2.gif", "C:\\Pics\\p3.jpg", "C:\\Pics\\p1.JPG"}},
+        {Ini("1000", {"C:\\One"}), 1, {"C:\\One\\only.jpg", "C:\\One\\only.jpg"},
+         {"C:\\One\\only.jpg", "C:\\One\\only.jpg"}},
         {Ini("0010", {"2", "D:\\x\\e1.bmp", "relative.png"}), 3,
-         {"D:\\x\\e1.bmp", "relative.png", "D:\\x\\e1.bmp", "relative.png"}},
+         {"D:\\x\\e1.bmp", "relative.png", "D:\\x\\e1.bmp", "relative.png"},
+         {"relative.png", "D:\\x\\e1.bmp", "relative.png", "D:\\x\\e1.bmp"}},
         {Ini("0100", {"2", "C:\\A", "C:\\B"}), 6,
-         {"", "C:\\A\\a2.jpeg", "C:\\A\\a3.Gif", "C:\\A\\a1.jpg", "", "C:\\B\\b2.jpg", "C:\\B\\b1.jpg"}},
-        {Ini("1000", {"C:\\Empty"}), 1, {"", ""}},
-        {Ini("0001", {}), 1, {"", ""}},
-        {Ini("1000", {"C:\\Pics"}, {}, "0"), 1, {"", ""}},
+         {"", "C:\\A\\a2.jpeg", "C:\\A\\a3.Gif", "C:\\A\\a1.jpg", "", "C:\\B\\b2.jpg", "C:\\B\\b1.jpg"},
+         {"", "C:\\A\\a3.Gif", "C:\\A\\a1.jpg", "", "", "C:\\B\\b1.jpg", ""}},
+        {Ini("1000", {"C:\\Empty"}), 1, {"", ""}, {"", ""}},
+        {Ini("0001", {}), 1, {"", ""}, {"", ""}},
+        {Ini("1000", {"C:\\Pics"}, {}, "0"), 1, {"", ""}, {"", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini[0] + " " + c.ini[1]);
@@ -118,6 +125,7 @@ TEST(DisplayShow, TheImageIsToldWhichPictureComesNext) {
         run.Start(c.ini);
         display::MainForm& form = run.Form();
         std::vector<std::string> named{form.Image1.NextPicturePath()};
+        std::vector<std::string> after{form.Image1.PictureAfterNextPath()};
         for (int i = 0; i < c.ticks; ++i) {
             const std::string expected = named.back();
             const std::vector<std::string> shown = run.Ticks(1);
@@ -125,10 +133,13 @@ TEST(DisplayShow, TheImageIsToldWhichPictureComesNext) {
                 EXPECT_EQ(shown.front(), Caption(expected)) << "tick " << i;
             }
             named.push_back(form.Image1.NextPicturePath());
+            after.push_back(form.Image1.PictureAfterNextPath());
         }
         EXPECT_EQ(named, c.named);
+        EXPECT_EQ(after, c.after);
         EXPECT_EQ(form.Image1.NextBoxWidth(), form.Width());
         EXPECT_EQ(form.Image1.NextBoxHeight(), form.Height());
+        EXPECT_EQ(form.Image1.ShowInterval(), static_cast<double>(form.Timer1.Interval()));
     }
 }
 

@@ -26,43 +26,56 @@ struct FakePixels : media::HeldPicture {
 };
 
 // Runs nothing by itself: the test finishes the job in hand, as the worker would report it.
+// It has one lane unless told two.
 struct FakeJobs : media::PictureJobs {
     struct Job {
         std::uint64_t id;
         PictureKey key;
     };
+    int lanes = 1;
     std::vector<PictureKey> started;  // every job handed in, in order
-    std::optional<Job> current;       // waiting or running; an earlier one was replaced
+    std::optional<Job> current;       // lane 0's, waiting or running; an earlier one was replaced
+    std::optional<Job> second;        // lane 1's
     int cancels = 0;
     bool canRun = true;
     std::map<std::string, FileStamp> files;  // path -> stamp; a path not listed is gone
     std::map<std::string, std::pair<int, int>> sizes;  // what a header read finds; else 40 x 30
     std::uint64_t lastId = 0;
 
-    std::uint64_t Start(const PictureKey& key) override {
-        if (!canRun) return 0;
+    std::optional<Job>& Lane(int lane) { return lane == 0 ? current : second; }
+    int Lanes() const override { return lanes; }
+    std::uint64_t Start(const PictureKey& key, int lane = 0) override {
+        EXPECT_LT(lane, lanes);
+        if (!canRun || lane >= lanes) return 0;
         started.push_back(key);
-        current = Job{++lastId, key};
+        Lane(lane) = Job{++lastId, key};
         return lastId;
     }
     // A header read is a job whose key has no size.
-    std::uint64_t StartHeader(const std::string& path) override { return Start({path, 0, 0}); }
+    std::uint64_t StartHeader(const std::string& path, int lane = 0) override { return Start({path, 0, 0}, lane); }
+    void Cancel(int lane) override {
+        ++cancels;
+        Lane(lane).reset();
+    }
     void Cancel() override {
         ++cancels;
         current.reset();
+        second.reset();
     }
     FileStamp Stamp(const std::string& path) override {
         auto it = files.find(path);
         return it == files.end() ? FileStamp{} : it->second;
     }
 
-    // Reports the job in hand as decoded (or failed for the reason given); its id.
-    std::uint64_t Finish(media::PreparedPictures& pictures, Failure failure = Failure::None) {
-        EXPECT_TRUE(current) << "no job to finish";
-        if (!current) return 0;
-        const Job job = *current;
-        current.reset();
-        DecodedPicture picture{job.key, Stamp(job.key.path), nullptr, failure, 12.5};
+    // Reports lane's job as decoded in decodeMs (or failed for the reason given); its id.
+    std::uint64_t Finish(media::PreparedPictures& pictures, Failure failure = Failure::None, double decodeMs = 12.5,
+                         int lane = 0) {
+        std::optional<Job>& in = Lane(lane);
+        EXPECT_TRUE(in) << "no job to finish in lane " << lane;
+        if (!in) return 0;
+        const Job job = *in;
+        in.reset();
+        DecodedPicture picture{job.key, Stamp(job.key.path), nullptr, failure, decodeMs};
         if (job.key.width == 0) {
             const auto size = sizes.count(job.key.path) ? sizes[job.key.path] : std::make_pair(40, 30);
             picture.pictureWidth = size.first;
@@ -73,10 +86,11 @@ struct FakeJobs : media::PictureJobs {
         pictures.Arrived(job.id, std::move(picture));
         return job.id;
     }
-    // The path of the job in hand, with "(size)" for a header read; "-" for none.
-    std::string InHand() const {
-        if (!current) return "-";
-        return current->key.path + (current->key.width == 0 ? " (size)" : "");
+    // The path of lane's job, with "(size)" for a header read; "-" for none.
+    std::string InHand(int lane = 0) {
+        const std::optional<Job>& in = Lane(lane);
+        if (!in) return "-";
+        return in->key.path + (in->key.width == 0 ? " (size)" : "");
     }
 };
 
@@ -389,6 +403,185 @@ TEST_F(PreparedPicturesTest, ASizeReadAheadComesAfterTheNextPicturesSizeAndBefor
     pictures_.ReadAhead("");
     EXPECT_EQ(jobs_.InHand(), "-");
     EXPECT_EQ(readAhead_, 2);
+}
+
+// A list of two, one after the other: the picture shown before is kept while it is named
+// to come, so that neither is decoded again, on one lane as on two.
+TEST_F(PreparedPicturesTest, AListOfTwoKeepsThePictureShownBeforeForItsNextTurn) {
+    const media::PreparedPictures::Fit half = [](PictureKey& key) { key.width /= 2, key.height /= 2; };
+    const PictureKey keys[] = {a_, b_};  // 40 x 30 headers, halved
+    for (int round = 0; round < 6; ++round) {
+        const PictureKey& shown = keys[round % 2];
+        const PictureKey& other = keys[1 - round % 2];
+        // As the image does: the size first, then the picture, then the two to come.
+        pictures_.ReadSize(shown.path);
+        if (jobs_.current && jobs_.current->key.width == 0) jobs_.Finish(pictures_);
+        pictures_.Show(shown);
+        if (round > 0) {
+            EXPECT_TRUE(pictures_.ShownWasPrepared()) << "round " << round;
+        }
+        pictures_.Prepare(other.path, half);
+        pictures_.PrepareAfter(shown.path, half);
+        while (jobs_.current) jobs_.Finish(pictures_);
+        EXPECT_TRUE(pictures_.Prepared(other)) << "round " << round;
+        EXPECT_LE(pictures_.PicturesHeld(), 2);
+    }
+    int decodes = 0;
+    for (const PictureKey& k : jobs_.started) decodes += k.width != 0;
+    EXPECT_EQ(decodes, 2);
+}
+
+// The show reads ahead once one of the last three decodes took more than three quarters
+// of the interval, on a runner of two lanes; header reads do not count.
+TEST(PreparedPicturesReadAhead, IsDecidedByTheLastDecodesTimesBesideTheInterval) {
+    const struct {
+        const char* what;
+        std::vector<double> decodes;
+        double interval;
+        int lanes;
+        bool ahead;
+    } cases[] = {
+        {"quick decodes", {300, 300, 300}, 700, 2, false},
+        {"one longer than the interval", {300, 800}, 700, 2, true},
+        {"one of more than three quarters of it", {530}, 700, 2, true},
+        {"one of just under three quarters", {520}, 700, 2, false},
+        {"the slow one no longer among the last three", {900, 300, 300, 300}, 700, 2, false},
+        {"a slow one among the last three", {300, 900, 300, 300}, 700, 2, true},
+        {"a runner of one lane", {900, 900}, 700, 1, false},
+        {"no interval", {900}, 0, 2, false},
+        {"nothing decoded yet", {}, 700, 2, false},
+    };
+    for (const auto& c : cases) {
+        FakeJobs jobs;
+        jobs.lanes = c.lanes;
+        media::PreparedPictures pictures(jobs, nullptr);
+        pictures.SetInterval(c.interval);
+        for (std::size_t i = 0; i < c.decodes.size(); ++i) {
+            pictures.ReadSize("p" + std::to_string(i) + ".jpg");
+            jobs.Finish(pictures, Failure::None, 5000);  // a slow header read
+            pictures.Show({"p" + std::to_string(i) + ".jpg", 20, 15});
+            jobs.Finish(pictures, Failure::None, c.decodes[i]);
+        }
+        EXPECT_EQ(pictures.ReadsAhead(), c.ahead) << c.what;
+    }
+}
+
+// Reading ahead, the picture after next is read and decoded in the second lane beside the
+// next; the shown picture always goes first, taking the lane of the one after next when
+// it must; a picture after next named no more is let go.
+TEST_F(PreparedPicturesTest, ReadingAheadDecodesThePictureAfterNextBesideTheNext) {
+    jobs_.lanes = 2;
+    jobs_.files["d.jpg"] = {4000, 4};
+    const media::PreparedPictures::Fit asRead = [](PictureKey&) {};  // 40 x 30, as the header says
+    const PictureKey b{"b.jpg", 40, 30}, c{"c.jpg", 40, 30}, d{"d.jpg", 40, 30};
+    auto inHand = [&] { return jobs_.InHand(0) + " | " + jobs_.InHand(1); };
+    pictures_.SetInterval(700);
+    // Quick decodes: one job at a time, nothing after next.
+    pictures_.Show(a_);
+    pictures_.Prepare("b.jpg", asRead);
+    pictures_.PrepareAfter("c.jpg", asRead);
+    EXPECT_EQ(inHand(), "a.jpg | -");
+    jobs_.Finish(pictures_, Failure::None, 100);
+    EXPECT_EQ(inHand(), "b.jpg (size) | -");
+    jobs_.Finish(pictures_);
+    EXPECT_FALSE(pictures_.ReadsAhead());
+    EXPECT_EQ(inHand(), "b.jpg | -");
+    // A slow one: the picture after next is prepared too.
+    jobs_.Finish(pictures_, Failure::None, 900);
+    EXPECT_TRUE(pictures_.ReadsAhead());
+    EXPECT_TRUE(pictures_.Prepared(b));
+    EXPECT_EQ(inHand(), "c.jpg (size) | -");
+    jobs_.Finish(pictures_);
+    EXPECT_EQ(inHand(), "c.jpg | -");
+    // The next tick: b is taken, c goes on as the next, d is read and decoded beside it.
+    pictures_.Show(b);
+    EXPECT_TRUE(pictures_.ShownWasPrepared());
+    pictures_.Prepare("c.jpg", asRead);
+    pictures_.PrepareAfter("d.jpg", asRead);
+    EXPECT_EQ(inHand(), "c.jpg | d.jpg (size)");
+    jobs_.Finish(pictures_, Failure::None, 12.5, 1);
+    EXPECT_EQ(inHand(), "c.jpg | d.jpg");
+    EXPECT_EQ(pictures_.PicturesHeld(), 3);
+    // A picture to show that nothing holds (a step back): it takes the lane of the one
+    // after next, whose decode is cancelled; the next goes on.
+    const int cancels = jobs_.cancels, arrivals = arrivals_;
+    pictures_.Show(a_);
+    EXPECT_EQ(inHand(), "c.jpg | a.jpg");
+    EXPECT_EQ(jobs_.cancels, cancels + 1);
+    jobs_.Finish(pictures_, Failure::None, 900, 1);
+    EXPECT_EQ(arrivals_, arrivals + 1);
+    EXPECT_EQ(inHand(), "c.jpg | d.jpg");
+    jobs_.Finish(pictures_, Failure::None, 900, 1);
+    jobs_.Finish(pictures_, Failure::None, 900, 0);
+    EXPECT_TRUE(pictures_.Prepared(c));
+    EXPECT_TRUE(pictures_.Prepared(d));
+    EXPECT_EQ(pictures_.PicturesHeld(), 3);
+    pictures_.PrepareAfter("", nullptr);
+    EXPECT_FALSE(pictures_.Prepared(d));
+    EXPECT_EQ(pictures_.PicturesHeld(), 2);
+}
+
+// Reading ahead with a size read ahead too (the picture after next also decides a pair):
+// the two name one picture, whose header is read once, beside the next one's, and then
+// decoded beside the next; each header tells that it has come.
+TEST_F(PreparedPicturesTest, ASizeReadAheadAndThePictureAfterNextShareOneHeaderRead) {
+    jobs_.lanes = 2;
+    const media::PreparedPictures::Fit asRead = [](PictureKey&) {};
+    auto inHand = [&] { return jobs_.InHand(0) + " | " + jobs_.InHand(1); };
+    pictures_.SetInterval(700);
+    pictures_.Show(a_);
+    jobs_.Finish(pictures_, Failure::None, 900);
+    ASSERT_TRUE(pictures_.ReadsAhead());
+    pictures_.Prepare("b.jpg", asRead);
+    pictures_.ReadAhead("c.jpg");
+    pictures_.PrepareAfter("c.jpg", asRead);
+    EXPECT_EQ(inHand(), "b.jpg (size) | c.jpg (size)");
+    jobs_.Finish(pictures_, Failure::None, 1, 1);
+    EXPECT_EQ(readAhead_, 1);
+    EXPECT_EQ(inHand(), "b.jpg (size) | c.jpg");
+    jobs_.Finish(pictures_);
+    EXPECT_EQ(readAhead_, 2);
+    EXPECT_EQ(inHand(), "b.jpg | c.jpg");
+    int headersOfC = 0;
+    for (const PictureKey& k : jobs_.started) headersOfC += k.path == "c.jpg" && k.width == 0;
+    EXPECT_EQ(headersOfC, 1);
+}
+
+// However the show moves on, reading ahead holds the shown picture and two beyond it at
+// most, runs at most two jobs at once, and has the next two ready at each tick when the
+// jobs are done between ticks.
+TEST_F(PreparedPicturesTest, ReadingAheadHoldsAtMostThreePicturesAndRunsAtMostTwoJobs) {
+    jobs_.lanes = 2;
+    jobs_.files["d.jpg"] = {4000, 4};
+    const media::PreparedPictures::Fit asRead = [](PictureKey&) {};
+    const std::string paths[] = {"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+    auto key = [&](int i) { return PictureKey{paths[i % 4], 40, 30}; };
+    pictures_.SetInterval(700);
+    int most = 0, mostRunning = 0;
+    auto count = [&] {
+        most = std::max(most, pictures_.PicturesHeld());
+        mostRunning = std::max(mostRunning, (jobs_.current ? 1 : 0) + (jobs_.second ? 1 : 0));
+    };
+    for (int round = 0; round < 16; ++round) {
+        pictures_.Show(key(round));
+        count();
+        if (round > 1) {
+            EXPECT_TRUE(pictures_.ShownWasPrepared()) << "round " << round;
+        }
+        pictures_.Prepare(paths[(round + 1) % 4], asRead);
+        count();
+        pictures_.PrepareAfter(paths[(round + 2) % 4], asRead);
+        count();
+        for (int lane = 0; jobs_.current || jobs_.second; lane = 1 - lane) {
+            if (jobs_.Lane(lane)) jobs_.Finish(pictures_, Failure::None, 900, lane);
+            count();
+        }
+        EXPECT_NE(Drawn(key(round)), 0u) << "round " << round;
+        EXPECT_TRUE(pictures_.Prepared(key(round + 1))) << "round " << round;
+        EXPECT_TRUE(pictures_.Prepared(key(round + 2))) << "round " << round;
+    }
+    EXPECT_EQ(most, 3);
+    EXPECT_EQ(mostRunning, 2);
 }
 
 // A runner that cannot run anything (no thread, no window for its reports): a picture to

@@ -32,7 +32,7 @@ enum class Change {
     Checked,      // check mark, option value, current tab
     Look,         // font, colours, border, alignment, stretching
     Picture,      // an image's picture
-    NextPicture,  // the picture an image will probably show next
+    NextPicture,  // the pictures an image will probably show next, or its interval
     Interval,     // a timer's interval
     Filling       // a list began or ended being filled from a folder
 };

@@ -108,6 +108,18 @@ std::optional<PictureSize> Image::KnownSize(const std::string& path) {
     return sizes ? sizes->KnownSize(path) : std::nullopt;
 }
 
+void Image::SetPictureAfterNext(const std::string& path) {
+    if (path == afterNextPath_) return;
+    afterNextPath_ = path;
+    Changed(Change::NextPicture);
+}
+
+void Image::SetShowInterval(double ms) {
+    if (ms == showIntervalMs_) return;
+    showIntervalMs_ = ms;
+    Changed(Change::NextPicture);
+}
+
 void Image::SetSoftBackground(bool on) {
     if (softBackground_ == on) return;
     softBackground_ = on;

@@ -129,6 +129,14 @@ public:
     float NextBoxWidth() const { return nextBoxWidth_; }
     float NextBoxHeight() const { return nextBoxHeight_; }
     FitRule NextFitRule() const { return nextRule_; }
+    // The picture it will probably load after that one, into the same box by the same
+    // rule; empty for none. The binding decodes it ahead too when the pictures take long
+    // to decode beside the show's interval.
+    void SetPictureAfterNext(const std::string& path);
+    const std::string& PictureAfterNextPath() const { return afterNextPath_; }
+    // How long each picture stays, in milliseconds (0: not told).
+    void SetShowInterval(double ms);
+    double ShowInterval() const { return showIntervalMs_; }
 
     // A soft background: the binding fills the backdrop, a box on the form (twips), around
     // the picture with a blurred and darkened copy of it, made off the window thread from
@@ -159,6 +167,8 @@ private:
     std::string afterPath_;
     float nextBoxWidth_ = 0, nextBoxHeight_ = 0;
     FitRule nextRule_ = FitRule::LongerSide;
+    std::string afterNextPath_;
+    double showIntervalMs_ = 0;
     bool earlyFailures_ = false;
     bool softBackground_ = false;
     float backdrop_[4] = {0, 0, 0, 0};

@@ -2,7 +2,7 @@
 // tests cover): decoded on its own thread into a DIB section, its colours converted to the
 // display's profile, or a header read there, reported once through the window thread's
 // messages, a cancelled or replaced job never reported, even one whose read waits for
-// bytes, and its thread gone with it.
+// bytes, a second lane's job run beside the first's, and its threads gone with it.
 #include "win32/platform/PictureWorker.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +291,46 @@ TEST(DisplayProfile, IsNoneOrAnIccProfileFile) {
     const std::string bytes = testsupport::ReadBytes(path);
     ASSERT_GE(bytes.size(), 128u) << path;
     EXPECT_EQ(bytes.substr(36, 4), "acsp") << path;
+}
+
+// Where the machine has two processors, a job in the second lane runs and is reported
+// while the first lane's waits for bytes that do not come (a pipe the test holds); a job
+// started or cancelled in one lane leaves the other's alone; both threads end with it.
+TEST_F(PictureWorkerTest, ASecondLaneRunsBesideTheFirst) {
+    const int before = ThreadCount();
+    {
+        std::vector<std::uint64_t> reported;
+        win32::PictureWorker worker([&](std::uint64_t id, media::DecodedPicture p) {
+            if (p.failure == media::Failure::None) reported.push_back(id);
+        });
+        if (worker.Lanes() < 2) GTEST_SKIP() << "a machine of one processor has one lane";
+        testsupport::HeldPipe pipe("lanes");
+        ASSERT_TRUE(pipe.Ok());
+        const std::string bmp = testsupport::ReadBytes(a_);
+        const std::uint64_t held = worker.Start({pipe.Path(), 20, 15}, 0);
+        ASSERT_TRUE(pipe.WaitForReader(5000));
+        ASSERT_TRUE(pipe.Write(bmp.substr(0, bmp.size() / 2)));
+        const std::uint64_t beside = worker.Start({b_, 20, 15}, 1);
+        ASSERT_TRUE(PumpUntil([&] { return !reported.empty(); }));
+        EXPECT_EQ(reported, std::vector<std::uint64_t>{beside});
+        ASSERT_TRUE(pipe.Write(bmp.substr(bmp.size() / 2)));
+        pipe.Release();
+        ASSERT_TRUE(PumpUntil([&] { return reported.size() == 2; }));
+        EXPECT_EQ(reported[1], held);
+
+        // Cancelled in the first lane, the held read ends and is never reported; the
+        // second lane's job is.
+        worker.Start({pipe.Path(), 20, 15}, 0);
+        ASSERT_TRUE(pipe.WaitForReader(5000));
+        const std::uint64_t second = worker.Start({a_, 20, 15}, 1);
+        worker.Cancel(0);
+        ASSERT_TRUE(PumpUntil([&] { return pipe.ReaderGone() && reported.size() == 3; }));
+        testpump::PumpFor(50);
+        EXPECT_EQ(reported.size(), 3u);
+        EXPECT_EQ(reported[2], second);
+        EXPECT_EQ(ThreadCount(), before + 2);
+    }
+    EXPECT_EQ(ThreadCount(), before);
 }
 
 TEST_F(PictureWorkerTest, ItsThreadEndsWithIt) {

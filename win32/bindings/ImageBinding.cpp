@@ -209,6 +209,7 @@ void ImageBinding::Sync() {
 }
 
 void ImageBinding::PrepareNext() {
+    pictures_.SetInterval(image_.ShowInterval());
     const std::string& path = image_.NextPicturePath();
     if (path.empty()) {
         pictures_.ReadAhead({});
@@ -216,24 +217,27 @@ void ImageBinding::PrepareNext() {
     }
     // The size the show will give it, from its header read on the worker: its own size in
     // twips, then the fit rule, then the paint's rounding to pixels; its soft background
-    // that of its box.
+    // that of its box. The picture after it goes into the same box.
     const float tpp = image_.Owner().TwipsPerPixel();
     const toolkit::FitRule rule = image_.NextFitRule();
     const float boxWidth = image_.NextBoxWidth(), boxHeight = image_.NextBoxHeight();
     const bool soft = image_.SoftBackground();
-    pictures_.Prepare(path, [tpp, rule, boxWidth, boxHeight, soft](media::PictureKey& key) {
-        const toolkit::FittedSize fit = toolkit::FitSize(rule, boxWidth, boxHeight, static_cast<float>(key.width) * tpp,
-                                                         static_cast<float>(key.height) * tpp);
-        if (fit.Stretched) {
-            key.width = AtLeastOnePixel(fit.Width, tpp);
-            key.height = AtLeastOnePixel(fit.Height, tpp);
+    const media::PreparedPictures::Fit fit = [tpp, rule, boxWidth, boxHeight, soft](media::PictureKey& key) {
+        const toolkit::FittedSize fitted = toolkit::FitSize(rule, boxWidth, boxHeight,
+                                                            static_cast<float>(key.width) * tpp,
+                                                            static_cast<float>(key.height) * tpp);
+        if (fitted.Stretched) {
+            key.width = AtLeastOnePixel(fitted.Width, tpp);
+            key.height = AtLeastOnePixel(fitted.Height, tpp);
         }
         if (soft) {
             key.backWidth = static_cast<int>(std::lround(static_cast<double>(boxWidth) / tpp));
             key.backHeight = static_cast<int>(std::lround(static_cast<double>(boxHeight) / tpp));
         }
-    });
+    };
+    pictures_.Prepare(path, fit);
     pictures_.ReadAhead(image_.PictureAfterPath());  // after the next picture's own header
+    pictures_.PrepareAfter(image_.PictureAfterNextPath(), fit);
 }
 
 void ImageBinding::WindowGone() {

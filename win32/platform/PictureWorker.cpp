@@ -1,13 +1,15 @@
-// PictureWorker: one std::thread, one waiting job at most (a header read or a decode), and
-// posted calls through which the thread has the window thread take a finished job. The
-// thread owns its job and the DIB sections it fills (the picture, and its soft background
-// when the job asks for one); the window thread takes them over from the finished slot. A
-// cancel reaches the running job's reads too, so that a file that reads slowly, or a pipe
-// that sends nothing, never holds the worker's end.
+// PictureWorker: a std::thread a lane (the second made at its first job, where the
+// machine has two processors or more), one waiting job at most in each (a header read or
+// a decode), and posted calls through which the threads have the window thread take a
+// finished job. A thread owns its job and the DIB sections it fills (the picture, and its
+// soft background when the job asks for one); the window thread takes them over from the
+// finished slot. A cancel reaches the running job's reads too, so that a file that reads
+// slowly, or a pipe that sends nothing, never holds the worker's end.
 #include "win32/platform/PictureWorker.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -132,26 +134,16 @@ struct Job {
 // How soon a report the window thread's queue refused is posted again.
 constexpr auto kPostRetry = std::chrono::milliseconds(20);
 
-struct PictureWorker::State {
-    Done done;
-    std::unique_ptr<PostedCalls> calls;  // to the window thread: a job is done
-    std::function<bool()> refuse;
+namespace {
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
+// One lane: its job waiting and its job running, and its thread.
+struct Lane {
     std::optional<Job> waiting;  // the job to start next
     std::uint64_t running = 0;   // the job under way
     std::atomic<bool> cancelRunning{false};
     ScopedHandle cancelEvent{CreateEventW(nullptr, TRUE, FALSE, nullptr)};  // set with cancelRunning
-    std::vector<std::pair<std::uint64_t, DecodedPicture>> finished;
-    bool unposted = false;     // finished holds a job the window thread was not told of
     std::uint64_t lastId = 0;  // the newest job handed in; older ones are not reported
-    std::uint64_t started = 0;
-    std::uint64_t headersRead = 0;
-    std::uint64_t cancelled = 0;
-    std::string displayProfile;  // the display's profile file, as the window thread looked it up
-    std::thread thread;  // last: starts once everything above exists
+    std::thread thread;
 
     // Under the lock: the running job stops at its next read, row or scan, or its wait
     // for bytes ends.
@@ -159,19 +151,40 @@ struct PictureWorker::State {
         cancelRunning = true;
         if (cancelEvent) SetEvent(cancelEvent.Get());
     }
+};
+
+}  // namespace
+
+struct PictureWorker::State {
+    Done done;
+    std::unique_ptr<PostedCalls> calls;  // to the window thread: a job is done
+    std::function<bool()> refuse;
+    int lanes = 1;  // as many as the machine has processors for, at most two
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    Lane lane[2];
+    std::vector<std::pair<std::uint64_t, DecodedPicture>> finished;
+    bool unposted = false;     // finished holds a job the window thread was not told of
+    std::uint64_t nextId = 0;  // the last id handed out, in any lane
+    std::uint64_t started = 0;
+    std::uint64_t headersRead = 0;
+    std::uint64_t cancelled = 0;
+    std::string displayProfile;  // the display's profile file, as the window thread looked it up
 
     // Under the lock: tells the window thread that a job is done. A full message queue
     // refuses the post; the thread then posts again, so that the picture is not left
     // waiting for the next job.
     void PostReport() { unposted = (refuse && refuse()) || !calls->Post(0); }
 
-    void Run() {
+    void Run(Lane& mine) {
         // The thread's own: the colour management and the display profile it was given.
         const std::unique_ptr<media::ColourManagement> colours = ProgramColourManagement();
         std::optional<std::string> profileInUse;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            const auto ready = [this] { return stopping || waiting; };
+            const auto ready = [&] { return stopping || mine.waiting; };
             if (!unposted) {
                 wake.wait(lock, ready);
             } else if (!wake.wait_for(lock, kPostRetry, ready)) {
@@ -180,11 +193,11 @@ struct PictureWorker::State {
                 continue;
             }
             if (stopping) return;
-            const Job job = std::move(*waiting);
-            waiting.reset();
-            running = job.id;
-            cancelRunning = false;
-            if (cancelEvent) ResetEvent(cancelEvent.Get());
+            const Job job = std::move(*mine.waiting);
+            mine.waiting.reset();
+            mine.running = job.id;
+            mine.cancelRunning = false;
+            if (mine.cancelEvent) ResetEvent(mine.cancelEvent.Get());
             ++(job.Header() ? headersRead : started);
             const std::string profile = displayProfile;
             lock.unlock();
@@ -192,20 +205,23 @@ struct PictureWorker::State {
                 colours->SetDisplay(ReadProfile(profile));
                 profileInUse = profile;
             }
-            const ReadCancel cancel{&cancelRunning, cancelEvent.Get()};
+            const ReadCancel cancel{&mine.cancelRunning, mine.cancelEvent.Get()};
             DecodedPicture picture =
                 job.Header() ? ReadHeader(job.key.path, cancel) : Decode(job.key, cancel, colours.get());
             lock.lock();
-            running = 0;
+            mine.running = 0;
             if (stopping) return;
-            if (cancelRunning && !job.Header()) ++cancelled;
-            if (job.id != lastId || cancelRunning) continue;  // replaced or cancelled meanwhile
+            if (mine.cancelRunning && !job.Header()) ++cancelled;
+            if (job.id != mine.lastId || mine.cancelRunning) continue;  // replaced or cancelled meanwhile
             finished.emplace_back(job.id, std::move(picture));
             PostReport();
         }
     }
 
-    // On the window thread: hands over what the thread finished.
+    // Under the lock: whether id is its lane's newest job.
+    bool Current(std::uint64_t id) const { return id != 0 && (id == lane[0].lastId || id == lane[1].lastId); }
+
+    // On the window thread: hands over what the threads finished.
     void Deliver() {
         std::vector<std::pair<std::uint64_t, DecodedPicture>> ready;
         {
@@ -216,23 +232,36 @@ struct PictureWorker::State {
             bool current;
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                current = id == lastId;
+                current = Current(id);
             }
             if (current && done) done(id, std::move(picture));
         }
+    }
+
+    // Under the lock: drops what waits in l and cancels what runs there; nothing of it is
+    // reported.
+    void Clear(int l) {
+        Lane& in = lane[l];
+        in.lastId = 0;
+        in.waiting.reset();
+        if (in.running) in.CancelRunning();
+        finished.erase(std::remove_if(finished.begin(), finished.end(),
+                                      [&](const auto& f) { return !Current(f.first); }),
+                       finished.end());
     }
 };
 
 PictureWorker::PictureWorker(Done done, std::function<bool()> refuse) : state_(std::make_unique<State>()) {
     state_->done = std::move(done);
     state_->refuse = std::move(refuse);
+    state_->lanes = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
     state_->calls =
         std::make_unique<PostedCalls>([state = state_.get()](unsigned, std::uintptr_t) { state->Deliver(); });
     // Without a window for its reports no picture would ever arrive: no thread then, and
     // Start says so.
     if (!state_->calls->Ok()) return;
     try {
-        state_->thread = std::thread([state = state_.get()] { state->Run(); });
+        state_->lane[0].thread = std::thread([state = state_.get()] { state->Run(state->lane[0]); });
     } catch (const std::system_error&) {
     }
 }
@@ -241,43 +270,59 @@ PictureWorker::~PictureWorker() {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->stopping = true;
-        state_->CancelRunning();
-        state_->waiting.reset();
+        for (Lane& l : state_->lane) {
+            l.CancelRunning();
+            l.waiting.reset();
+        }
     }
     state_->wake.notify_all();
-    if (state_->thread.joinable()) state_->thread.join();
+    for (Lane& l : state_->lane)
+        if (l.thread.joinable()) l.thread.join();
     // Calls still queued are dropped with state_->calls.
 }
 
-std::uint64_t PictureWorker::Start(const PictureKey& key) {
-    if (!state_->thread.joinable() || (key.width == 0 && key.height == 0)) return 0;
-    return StartJob(key);
+int PictureWorker::Lanes() const { return state_->lanes; }
+
+std::uint64_t PictureWorker::Start(const PictureKey& key, int lane) {
+    if (key.width == 0 && key.height == 0) return 0;
+    return StartJob(key, lane);
 }
 
-std::uint64_t PictureWorker::StartHeader(const std::string& path) {
-    if (!state_->thread.joinable()) return 0;
-    return StartJob({path, 0, 0});
-}
+std::uint64_t PictureWorker::StartHeader(const std::string& path, int lane) { return StartJob({path, 0, 0}, lane); }
 
-std::uint64_t PictureWorker::StartJob(const PictureKey& key) {
+std::uint64_t PictureWorker::StartJob(const PictureKey& key, int lane) {
+    if (lane < 0 || lane >= state_->lanes || !state_->lane[0].thread.joinable()) return 0;
+    Lane& in = state_->lane[lane];
+    if (!in.thread.joinable()) {
+        // The second lane's thread, at its first job; without it the worker has one lane.
+        try {
+            in.thread = std::thread([state = state_.get(), &in] { state->Run(in); });
+        } catch (const std::system_error&) {
+            state_->lanes = 1;
+            return 0;
+        }
+    }
     std::uint64_t id;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        id = ++state_->lastId;
-        state_->waiting = Job{id, key};
-        if (state_->running) state_->CancelRunning();
-        state_->finished.clear();
+        state_->Clear(lane);
+        id = ++state_->nextId;
+        in.lastId = id;
+        in.waiting = Job{id, key};
     }
     state_->wake.notify_all();
     return id;
 }
 
+void PictureWorker::Cancel(int lane) {
+    if (lane < 0 || lane > 1) return;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->Clear(lane);
+}
+
 void PictureWorker::Cancel() {
     std::lock_guard<std::mutex> lock(state_->mutex);
-    ++state_->lastId;  // nothing older is reported
-    state_->waiting.reset();
-    if (state_->running) state_->CancelRunning();
-    state_->finished.clear();
+    for (int l = 0; l < 2; ++l) state_->Clear(l);
 }
 
 media::FileStamp PictureWorker::Stamp(const std::string& path) { return ReadFileStamp(path); }

@@ -1,7 +1,8 @@
-// A thread that decodes one picture at a time, at the size it will be drawn, straight
-// into the DIB section that is drawn, or reads one picture's header, and hands the result
-// to the window thread by a posted message: the job runner of media::PreparedPictures.
-// Create, use and destroy it on the window thread.
+// Threads that each decode one picture at a time, at the size it will be drawn, straight
+// into the DIB section that is drawn, or read one picture's header, and hand the result
+// to the window thread by a posted message: the job runner of media::PreparedPictures, a
+// lane a thread (a second where the machine has the processors for it). Create, use and
+// destroy it on the window thread.
 #pragma once
 
 #include <cstdint>
@@ -51,17 +52,22 @@ public:
     PictureWorker(const PictureWorker&) = delete;
     PictureWorker& operator=(const PictureWorker&) = delete;
 
-    // Decodes key's picture next: a job still waiting is dropped, a running one is
-    // cancelled through its decoder's progress hook. Returns the job's id; 0 when the
-    // worker could not be started (no window for its reports, no thread).
-    std::uint64_t Start(const media::PictureKey& key) override;
-    // Reads path's header next, the same way; its report has no pixels, and the size.
-    std::uint64_t StartHeader(const std::string& path) override;
-    // Drops or cancels whatever is waiting or running; nothing more is reported for it.
+    // Two lanes where the machine has two processors or more, else one.
+    int Lanes() const override;
+    // Decodes key's picture next in lane: a job still waiting there is dropped, a running
+    // one is cancelled through its decoder's progress hook; the other lane's goes on.
+    // Returns the job's id; 0 when the worker could not be started (no window for its
+    // reports, no thread).
+    std::uint64_t Start(const media::PictureKey& key, int lane = 0) override;
+    // Reads path's header next in lane, the same way; its report has no pixels, and the size.
+    std::uint64_t StartHeader(const std::string& path, int lane = 0) override;
+    // Drops or cancels whatever is waiting or running in lane, or in every lane; nothing
+    // more is reported for it.
+    void Cancel(int lane) override;
     void Cancel() override;
     media::FileStamp Stamp(const std::string& path) override;
     // The display's ICC profile file (empty for sRGB), for the decodes started from now
-    // on; read on the worker's thread when it changes, at most kMaxProfileBytes.
+    // on; read on each of the worker's threads when it changes, at most kMaxProfileBytes.
     void SetDisplayProfile(const std::string& path);
 
     // Decodes started since creation, and those of them cancelled while they ran; header
@@ -71,7 +77,7 @@ public:
     std::uint64_t HeadersRead() const;
 
 private:
-    std::uint64_t StartJob(const media::PictureKey& key);
+    std::uint64_t StartJob(const media::PictureKey& key, int lane);
 
     struct State;
     std::unique_ptr<State> state_;
