@@ -36,6 +36,11 @@ protected:
                                                        nullptr));
             ASSERT_TRUE(window);
             PointAt(200, 200);
+            // Another test's window may still be over the pointer for a moment.
+            ASSERT_TRUE(testpump::PumpUntil([&] {
+                POINT p{200, 200};
+                return WindowFromPoint(p) == window.Get();
+            }));
             SetCursor(LoadCursorW(nullptr, IDC_ARROW));
             body();
         }).join();
