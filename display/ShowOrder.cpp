@@ -218,6 +218,8 @@ std::string ShowOrder::Peek(std::size_t ahead) {
 }
 
 std::string ShowOrder::PeekWithinRound(std::size_t ahead) {
+    // An order by date settles as the dates come: a picture told further ahead would fix it.
+    if (dated_ || thisDay_) return {};
     while (ahead_.size() <= ahead) {
         if (shuffled_ && !shuffled_->MoreThisRound()) return {};
         ahead_.push_back(Compute());

@@ -45,7 +45,7 @@ public:
     std::string Peek(std::size_t ahead);
     // The same, for a picture further ahead than the next: empty when a shuffled order
     // would have to begin its next round for it (the round saved would then lose the
-    // pictures told ahead of this one).
+    // pictures told ahead of this one), and for an order by date or of this day.
     std::string PeekWithinRound(std::size_t ahead);
     // A shuffled show: reads more of its saved round, or lists a few more of its folders.
     // True while there are more.
