@@ -135,8 +135,7 @@ TEST_F(LumoraChoices, ARestartShowsFirstThePicturesItsStateHasNext) {
         MakeDirectory(Path("prog"));
         ASSERT_TRUE(testsupport::WriteBytes(Path("prog\\Lumora.state"), state));
         ASSERT_TRUE(Start(Concat({"1000", pics}, TailWith({"Shuffle=True"}, 2000))));
-        EXPECT_EQ(Join(Shown(2, 20s)), "p1.jpg p6.jpg") << kind;
-        ASSERT_TRUE(EndShow());
+        EXPECT_EQ(Join(ShownThenEnded(2)), "p1.jpg p6.jpg") << kind;
     }
 }
 
