@@ -171,6 +171,18 @@ bool OptionsWindow::Select(const std::string& option) {
     return false;
 }
 
+bool OptionsWindow::ClickUntil(const std::string& name, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // As in Select: a click the window did not take (a box that just closed can leave it
+        // not yet active on a busy machine) is sent again. A click that comes while a box the
+        // first one opened is up goes to a disabled window and does nothing.
+        if (attempt > 0) driver::Activate(window_);
+        ClickControl(name);
+        if (driver::WaitUntil(done, 5s)) return true;
+    }
+    return false;
+}
+
 void OptionsWindow::ShowTab(int index) { ClickAt(TabBox(Control("SSTab1"), index)); }
 
 bool OptionsWindow::ClickEntry(const std::string& list, const std::string& entry, bool twice) {

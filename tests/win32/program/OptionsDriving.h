@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -70,6 +71,12 @@ public:
     }
     // Clicks an option button until it is the one selected; false when it never is.
     bool Select(const std::string& option);
+    // Clicks a button until what it does is seen (done); false when it never is.
+    bool ClickUntil(const std::string& name, const std::function<bool()>& done);
+    // Accept (Command1), until the program has ended or a message box of it is open.
+    bool Accept() {
+        return ClickUntil("Command1", [&] { return !program_->Running() || program_->WaitForMessageBox({}) != nullptr; });
+    }
     void ShowTab(int index);
     // Clicks (or double-clicks) the entry of a list once the list is filled and has it;
     // false when it never comes.

@@ -266,7 +266,7 @@ TEST_F(OptionsProgram, ATypedTextThatIsNoDurationIsRefusedAndCancelKeepsTheDurat
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(input); }, 3s));
 
     ASSERT_TRUE(DeleteFileW(win32::Widen(Ini()).c_str()));
-    options.ClickControl("Command1");
+    ASSERT_TRUE(options.Accept());
     ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
     EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines({"0001", "0", "2500", "True", "True", "True"}));
 }
@@ -276,7 +276,7 @@ TEST_F(OptionsProgram, AReadOnlySettingsFileIsReportedAndTheWindowKeepsItsEdits)
     ASSERT_TRUE(Start(old));
     ASSERT_TRUE(SetFileAttributesW(win32::Widen(Ini()).c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(options.Select("Modes(2)"));
-    options.ClickControl("Command1");
+    ASSERT_TRUE(options.Accept());
     HWND box = program().WaitForMessageBox(5s);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(MessageBoxText(box), "The settings could not be saved in " + Ini() +
@@ -298,7 +298,7 @@ TEST_F(OptionsProgram, AReadOnlySettingsFileIsReportedAndTheWindowKeepsItsEdits)
 
     // Writable again: the same Accept saves the edit and closes.
     ASSERT_TRUE(SetFileAttributesW(win32::Widen(Ini()).c_str(), FILE_ATTRIBUTE_NORMAL));
-    options.ClickControl("Command1");
+    ASSERT_TRUE(options.Accept());
     ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
     EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines({"0010", "0", "0", "900", "True", "True", "True"}));
 }
@@ -438,7 +438,7 @@ TEST_F(OptionsProgram, ASettingsFileHeldOpenByAnotherProgramIsReportedAndAcceptA
     // The other program has let go. No keeps the file and the window.
     const std::string question = Ini() + " could not be read when this window opened, so the settings it holds "
                                          "are not the ones shown here.\n\nReplace them with the settings shown here?";
-    options.ClickControl("Command1");
+    ASSERT_TRUE(options.Accept());
     HWND ask = program().WaitForMessageBox(5s);
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(MessageBoxText(ask), question);
@@ -448,7 +448,7 @@ TEST_F(OptionsProgram, ASettingsFileHeldOpenByAnotherProgramIsReportedAndAcceptA
     EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines(held));
 
     // Yes replaces it and closes.
-    options.ClickControl("Command1");
+    ASSERT_TRUE(options.Accept());
     ask = program().WaitForMessageBox(5s);
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(MessageBoxText(ask), question);
@@ -461,7 +461,7 @@ TEST_F(OptionsProgram, TheTemporaryFileOfAKilledSaveIsGoneAfterTheNextSave) {
     ASSERT_TRUE(Start({"0001", "0", "900", "True", "True", "True"}));
     const std::string temp = Ini() + ".tmp";
     ASSERT_TRUE(testsupport::WriteBytes(temp, "0010\r\n2\r\nC:\\Pics\\a"));  // a save cut off halfway
-    options.ClickControl("Command1");
+    ASSERT_TRUE(options.Accept());
     ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
     EXPECT_EQ(GetFileAttributesW(win32::Widen(temp).c_str()), INVALID_FILE_ATTRIBUTES) << "Lumora.ini.tmp is still there";
     EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines({"0001", "0", "900", "True", "True", "True"}));
@@ -487,7 +487,7 @@ TEST_F(OptionsProgram, TheShowMenuAndThePngMarkAreSavedAsChoiceLinesAndLoadedAga
     ASSERT_TRUE(options.ChooseMenu('O', {VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}));
     EXPECT_TRUE(WaitUntil([&] { return Items(Control("File1")) == Strings{"a.jpg", "b.png"}; }, 3s))
         << ::testing::PrintToString(Items(Control("File1")));
-    options.ClickControl("Command1");
+    ASSERT_TRUE(options.Accept());
     ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
     Strings saved = file;
     for (const char* line : {"Shuffle=True", "Subfolders=True", "PNG=True"}) saved.push_back(line);
@@ -498,7 +498,7 @@ TEST_F(OptionsProgram, TheShowMenuAndThePngMarkAreSavedAsChoiceLinesAndLoadedAga
     EXPECT_TRUE(WaitUntil([&] { return Items(options.Control("File1")) == Strings{"a.jpg", "b.png"}; }, 10s))
         << ::testing::PrintToString(Items(options.Control("File1")));
     ASSERT_TRUE(options.ChooseMenu('S', {'S'}));  // Shuffle off again
-    options.ClickControl("Command1");
+    ASSERT_TRUE(options.Accept());
     ASSERT_TRUE(program().WaitForExit(10s)) << program().Describe();
     saved.erase(std::find(saved.begin(), saved.end(), "Shuffle=True"));
     EXPECT_EQ(testsupport::ReadBytes(Ini()), Lines(saved));
