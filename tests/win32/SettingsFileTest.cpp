@@ -235,13 +235,16 @@ TEST_F(SettingsFileTest, AWriteBehindIsMadeOnTheStoragesThreadAndTheLastWriteSta
     storage.WriteTextBehind(path, [] { return std::string("second\r\n"); });
     SetEvent(storage.release.Get());
     // Its size tells the second write is in place; opening the file meanwhile would stand
-    // in the way of the storage replacing it.
+    // in the way of the storage replacing it. The replace itself holds the file for a
+    // moment after its size shows (a handle with delete access that a reader who shares no
+    // deletion cannot pass), so the text is waited for too.
     ASSERT_TRUE(testpump::PumpUntil([&] {
         WIN32_FILE_ATTRIBUTE_DATA data;
         return GetFileAttributesExW(Full(L"Lumora.state").c_str(), GetFileExInfoStandard, &data) &&
                data.nFileSizeLow == std::string("second\r\n").size();
     }));
-    EXPECT_EQ(Bytes(L"Lumora.state"), "second\r\n");
+    EXPECT_TRUE(testpump::PumpUntil([&] { return Bytes(L"Lumora.state") == "second\r\n"; }))
+        << Bytes(L"Lumora.state");
     EXPECT_EQ(storage.writes, 2);
 
     ResetEvent(storage.release.Get());
