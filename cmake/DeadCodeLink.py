@@ -45,7 +45,7 @@ def default_script(ld):
     return parts[1].strip("\n") + "\n"
 
 
-def spec(path):
+def file_pattern(path):
     """A linker-script file pattern for path, 'lib.a(member)' or a file of its own."""
     m = re.match(r"(.*)\(([^)]+)\)$", path)
     if m:
@@ -110,18 +110,18 @@ def second_script(script, dead, kept):
     discard = ["  /DISCARD/ :", "  {"]
     for path in files:
         names = " ".join(kind + suffix for suffix in sorted(dead[path]) for kind in (".text", ".pdata", ".xdata"))
-        discard.append("    %s(%s)" % (spec(path), names))
+        discard.append("    %s(%s)" % (file_pattern(path), names))
     discard.append("  }")
     # A file with functions discarded keeps the unwind tables of its others by name: a KEEP
     # pattern marks what it matches as a root even where /DISCARD/ took it first.
-    excluded = " ".join(spec(path) for path in files)
+    excluded = " ".join(file_pattern(path) for path in files)
 
     def keep(kind):
         lines = ["    KEEP(*(EXCLUDE_FILE(%s) .%s*))" % (excluded, kind)]
         for path in files:
             live = sorted(s[len(".text"):] for s in kept.get(path, ()) if s.startswith(".text"))
             if live:
-                lines.append("    KEEP(%s(%s))" % (spec(path), " ".join("." + kind + s for s in live)))
+                lines.append("    KEEP(%s(%s))" % (file_pattern(path), " ".join("." + kind + s for s in live)))
         return "\n".join(lines)
 
     script = script.replace("SECTIONS\n{\n", "SECTIONS\n{\n" + "\n".join(discard) + "\n", 1)
